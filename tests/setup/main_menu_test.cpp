@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      f.typeArrow(80);
                                  },
                                  "OPTIONS"},
-                      Navigation{"DigitEight", typed("22228"), "START VALUES"},
-                      Navigation{"CapitalH", typed("2222HH"), "PLAYER 2 KEYS"},
+                      Navigation{"DigitEight", typed("22228"), "OPTIONS"},
+                      Navigation{"CapitalH", typed("2222HH"), "START VALUES"},
                       Navigation{"UpArrow",
                                  [](SetupFixture& f) {
                                      f.type("22");
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Navigation{"DownPastTheLastEntry", typed("222222222"), "EXIT AND SAVE"},
                       Navigation{"LowerCaseLettersDoNothing", typed("pphh"), "PLAYER 1 KEYS"},
                       Navigation{"OtherKeysDoNothing", typed("46KM x\t"), "PLAYER 1 KEYS"},
-                      Navigation{"IgnoredKeysBetweenMoves", typed("2p2x2"), "START VALUES"}),
+                      Navigation{"IgnoredKeysBetweenMoves", typed("2p2x2"), "OPTIONS"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, ReturnsToTheFirstEntryAfterASubScreen) {

@@ -16,14 +16,14 @@ const char* const kSetupFile =
     "3\r\n1000\r\n20\r\n50\r\n10\r\n10\r\n100\r\n3\r\n500\r\n1\r\n500\r\n1000\r\n300\r\n";
 
 // A whole run of the setup screen in-process, with the screen as the menu first shows it.
-struct Run {
+struct SetupRun {
     int exitCode = -1;
     std::optional<Adapter> atFirstKeyboardTest;
     Adapter atEnd;
 };
 
-Run runSetup(SetupFixture& f, std::string_view keys) {
-    Run run;
+SetupRun runSetup(SetupFixture& f, std::string_view keys) {
+    SetupRun run;
     f.host.onKeyboardTest = [&run](Machine& machine) {
         if (!run.atFirstKeyboardTest) {
             run.atFirstKeyboardTest = machine.adapter;
@@ -50,7 +50,7 @@ std::string rowText(const Adapter& adapter, int column, int row, int count) {
 TEST(MainScreen, StartsWithTheFinishedScreenFadedIn) {
     SetupFixture f;
     f.folder.write("setup.qx1", kSetupFile);
-    const Run run = runSetup(f, "\x1b");
+    const SetupRun run = runSetup(f, "\x1b");
     ASSERT_TRUE(run.atFirstKeyboardTest);
     const Adapter& start = *run.atFirstKeyboardTest;
 
@@ -87,7 +87,7 @@ TEST(MainScreen, EndsWithAnEmptyScreenTheColoursRestoredAndTheCursorShown) {
         SCOPED_TRACE(keys);
         SetupFixture f;
         f.folder.write("setup.qx1", kSetupFile);
-        const Run run = runSetup(f, keys);
+        const SetupRun run = runSetup(f, keys);
         EXPECT_EQ(run.exitCode, 0);
         for (const TextCell& c : run.atEnd.text) {
             ASSERT_EQ(c, (TextCell{' ', attr(kWhite, kBlack)}));
@@ -102,7 +102,7 @@ TEST(MainScreen, EndsWithAnEmptyScreenTheColoursRestoredAndTheCursorShown) {
 
 TEST(MainScreen, AMissingSetupFileEndsTheRunWithTheScreenBlackAndTheCursorHidden) {
     SetupFixture f;
-    const Run run = runSetup(f, "\x1b");
+    const SetupRun run = runSetup(f, "\x1b");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_FALSE(run.atFirstKeyboardTest);
     EXPECT_EQ(run.atEnd.dac, Palette{});

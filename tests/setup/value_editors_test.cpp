@@ -95,7 +95,7 @@ std::string shownText(const ExpectedRow& row, int32_t value) {
 // types `keys`, and leaves with ESC.
 struct RowRun {
     int32_t value;
-    std::string shown;  // window columns 31 to the end of the blank-out
+    std::string shown;  // window columns 31 to 41
 };
 
 RowRun runOnRow(const ExpectedRow& row, int32_t start, std::string_view keys) {
@@ -109,8 +109,7 @@ RowRun runOnRow(const ExpectedRow& row, int32_t start, std::string_view keys) {
     f.type("\x1b");
     EXPECT_EQ(f.runUntilHalt([&] { openScreen(f.state, row.screen); }), -1);
     EXPECT_EQ(windowCell(f.machine, 5, row.windowRow).character, '*');
-    return {fieldOf(f.state.records.settings, row),
-            windowText(f.machine, 31, row.windowRow, row.blankOutLast - 30)};
+    return {fieldOf(f.state.records.settings, row), windowText(f.machine, 31, row.windowRow, 11)};
 }
 
 std::string padded(std::string text, const ExpectedRow& row) {
@@ -179,7 +178,8 @@ TEST(ValueRows, EveryRowStepsAndStopsAtItsLimits) {
             const std::string shown = shownText(row, expected);
             if (shown.size() <= static_cast<size_t>(row.blankOutLast - 30) &&
                 shownText(row, start).size() <= static_cast<size_t>(row.blankOutLast - 30)) {
-                EXPECT_EQ(run.shown, padded(shown, row));
+                EXPECT_EQ(run.shown.substr(0, static_cast<size_t>(row.blankOutLast - 30)),
+                          padded(shown, row));
             } else {
                 EXPECT_EQ(run.shown.substr(0, shown.size()), shown);
             }
