@@ -21,6 +21,9 @@ HeadlessHost::HeadlessHost(KeyScript script, std::optional<std::filesystem::path
       diagnostics_(diagnostics) {}
 
 void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
+    // A requested break ends the program before anything later in the script happens.
+    if (machine.breakRequested)
+        return;
     while (next_ < script_.size() && nowNs_ >= waitEndsAtNs_) {
         const ScriptItem& item = script_[next_];
         switch (item.kind) {
