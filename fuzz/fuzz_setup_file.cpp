@@ -23,16 +23,30 @@ class QuietHost : public qx::Host {
     void userMessage(std::string_view, bool) override {}
 };
 
-const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
+// A folder of its own for the file, removed when the fuzzer ends.
+class WorkFolder {
+  public:
+    WorkFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "fuzz-setup-file-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             abort();
         }
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path_ = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& workFolder() {
+    static const WorkFolder folder;
+    return folder.path();
 }
 
 }  // namespace
