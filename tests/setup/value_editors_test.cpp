@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "setup/settings_files.h"
 #include "setup/value_rows.h"
 #include "tests/setup/setup_test_support.h"
 
@@ -405,6 +408,42 @@ TEST(ValueRows, PointsToOpponentStaysWithinSixteenBitsOnItsStep) {
     EXPECT_EQ(kPointsToOpponentLimit % 100, 0);
     EXPECT_LE(kPointsToOpponentLimit + 0, std::numeric_limits<int16_t>::max());
     EXPECT_GT(kPointsToOpponentLimit + 100, std::numeric_limits<int16_t>::max());
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The sample setup file that ./run.sh puts into a new working folder.
+TEST(SampleSetupFile, HoldsThirteenCrLfLinesWithEveryValueOnItsRowsStepsAndLimits) {
+    std::ifstream in(QX_SAMPLE_SETUP_FILE, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    int lines = 0;
+    for (size_t start = 0; start < text.size(); ++lines) {
+        const size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "the last line has no CR LF";
+        const std::string line = text.substr(start, end - start);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(std::to_string(std::stoi(line)), line) << "not in shortest decimal form";
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 13);
+
+    SetupFixture f;
+    f.folder.write("setup.qx1", text);
+    GameSettings settings;
+    ASSERT_EQ(f.runUntilHalt([&] { readSetupFile(f.machine, settings); }), -1);
+    for (const ExpectedRow& row : expectedRows()) {
+        SCOPED_TRACE(row.label);
+        const int32_t value = fieldOf(settings, row);
+        EXPECT_GE(value, row.lower);
+        EXPECT_LE(value, row.upper);
+        EXPECT_EQ((value - row.lower) % row.increaseStep, 0);
+    }
 }
 
 }  // namespace
