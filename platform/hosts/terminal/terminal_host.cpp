@@ -186,19 +186,22 @@ uint64_t TerminalHost::nextWakeNs(const Machine& machine, uint64_t now, uint64_t
 }
 
 void TerminalHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) {
-    uint64_t timeoutNs = 0;  // first take what is already there
     for (;;) {
-        waitForEvents(machine, timeoutNs);
         uint64_t now = nowNs();
         decoder_.expire(now, keys_);
         deliver(machine);
-        if (stopOnInput && inputWaiting(machine))
-            return;
+        if (stopOnInput && inputWaiting(machine)) return;
         presentIfDue(machine, now);
-        if (now >= deadlineNs)
+        // One poll() per pass: it sleeps until the next thing due, or, past the deadline,
+        // only takes what has already arrived.
+        uint64_t wake = now >= deadlineNs ? now : nextWakeNs(machine, now, deadlineNs);
+        waitForEvents(machine, wake > now ? wake - now : 0);
+        if (stopOnInput && inputWaiting(machine)) return;
+        if (now >= deadlineNs || nowNs() >= deadlineNs) {
+            decoder_.expire(nowNs(), keys_);
+            deliver(machine);
             return;
-        uint64_t wake = nextWakeNs(machine, now, deadlineNs);
-        timeoutNs = wake > now ? wake - now : 0;
+        }
     }
 }
 
