@@ -140,11 +140,15 @@ TEST(FrameEncoderTest, TheTerminalAlwaysShowsTheLatestFrame) {
         const TerminalColor colors[] = {16, 21, 196, 231, kDefaultColor};
         auto randomCell = [&] {
             TerminalCell cell;
-            cell.solid = random() % 5 == 0;
-            cell.glyph = cell.solid ? U' ' : glyphs[random() % 7];
+            int kind = static_cast<int>(random() % 5);
+            cell.solid = kind == 0;
+            cell.pixelPair = kind == 1;
+            cell.glyph = cell.solid       ? U' '
+                         : cell.pixelPair ? kUpperHalfBlock
+                                          : glyphs[random() % 7];
             cell.foreground = colors[random() % 5];
             cell.background = colors[random() % 5];
-            cell.blink = random() % 7 == 0;
+            cell.blink = kind > 1 && random() % 7 == 0;
             return canonicalCell(cell);
         };
         FrameEncoder encoder(depth);

@@ -85,8 +85,12 @@ bool looksLike(const CapturedCell& shown, const TerminalCell& wanted) {
             return shown.background == wanted.background;
         return shown.glyph == kFullBlock && shown.foreground == wanted.background;
     }
+    if (wanted.pixelPair && shown.glyph == kLowerHalfBlock) {
+        return shown.foreground == wanted.background && shown.background == wanted.foreground;
+    }
     TerminalCell canonical =
-        canonicalCell({shown.glyph, shown.foreground, shown.background, shown.blink, false});
+        canonicalCell({shown.glyph, shown.foreground, shown.background, shown.blink, false, false});
+    canonical.pixelPair = wanted.pixelPair;
     return canonical == wanted;
 }
 
@@ -251,6 +255,8 @@ std::string compareWholePicture(const CapturedScreen& screen, const Adapter& sna
             const CapturedCell& shown = screen.at(left + x, top + row);
             bool right = shown.glyph == kUpperHalfBlock
                              ? shown.foreground == upper && shown.background == lower
+                         : shown.glyph == kLowerHalfBlock
+                             ? shown.foreground == lower && shown.background == upper
                          : shown.glyph == U' '       ? upper == lower && shown.background == upper
                          : shown.glyph == kFullBlock ? upper == lower && shown.foreground == upper
                                                      : false;

@@ -67,10 +67,14 @@ class TerminalModel {
             return shown.glyph == kFullBlock && shown.foreground == wanted.background &&
                    !shown.blink;
         }
+        if (wanted.pixelPair && shown.glyph == kLowerHalfBlock) {
+            return shown.foreground == wanted.background && shown.background == wanted.foreground;
+        }
         if (shown.glyph != wanted.glyph)
             return false;
-        TerminalCell canonical =
-            canonicalCell({shown.glyph, shown.foreground, shown.background, shown.blink, false});
+        TerminalCell canonical = canonicalCell(
+            {shown.glyph, shown.foreground, shown.background, shown.blink, false, false});
+        canonical.pixelPair = wanted.pixelPair;
         return canonical == wanted;
     }
 
@@ -79,8 +83,17 @@ class TerminalModel {
         std::string text;
         for (int row = 0; row < rows_; ++row) {
             for (int column = 0; column < columns_; ++column) {
-                if (!looksLike(at(column, row), frame.grid.at(column, row))) {
-                    text += "cell " + std::to_string(column) + "," + std::to_string(row) + "; ";
+                const Cell& shown = at(column, row);
+                const TerminalCell& wanted = frame.grid.at(column, row);
+                if (!looksLike(shown, wanted)) {
+                    text += "cell " + std::to_string(column) + "," + std::to_string(row) +
+                            " shows " + describe(shown.glyph, shown.foreground, shown.background,
+                                                 shown.blink) +
+                            " for " +
+                            describe(wanted.glyph, wanted.foreground, wanted.background,
+                                     wanted.blink) +
+                            (wanted.solid ? " solid" : "") + (wanted.pixelPair ? " pair" : "") +
+                            "; ";
                 }
             }
         }
@@ -94,6 +107,13 @@ class TerminalModel {
     }
 
   private:
+    static std::string describe(char32_t glyph, TerminalColor foreground,
+                                TerminalColor background, bool blink) {
+        std::string text = "U+" + std::to_string(static_cast<uint32_t>(glyph)) + " " +
+                           std::to_string(foreground) + "/" + std::to_string(background);
+        return blink ? text + " blinking" : text;
+    }
+
     void print(char32_t glyph) {
         if (wrapPending_) {
             ADD_FAILURE() << "a character after the last column wraps the line";

@@ -52,14 +52,31 @@ void FrameEncoder::clearScreen(int columns, int rows, std::string& out) {
     shown_.reset(columns, rows, canonicalCell(TerminalCell{}));
 }
 
-bool FrameEncoder::penDraws(const TerminalCell& cell) const {
+TerminalCell FrameEncoder::drawnAs(const TerminalCell& cell) const {
     if (cell.solid) {
-        return pen_.background == cell.background ||
-               (pen_.foreground == cell.background && !pen_.blink);
+        if (pen_.background != cell.background && pen_.foreground == cell.background &&
+            !pen_.blink) {
+            return {kFullBlock, cell.background, kAnyColor, false, false, false};
+        }
+        return {U' ', kAnyColor, cell.background, false, false, false};
     }
-    return (cell.foreground == kAnyColor || cell.foreground == pen_.foreground) &&
-           (cell.background == kAnyColor || cell.background == pen_.background) &&
-           (cell.blink == pen_.blink || isBlankGlyph(cell.glyph));
+    if (cell.pixelPair) {
+        auto changes = [&](TerminalColor foreground, TerminalColor background) {
+            return (pen_.foreground != foreground) + (pen_.background != background);
+        };
+        if (changes(cell.background, cell.foreground) < changes(cell.foreground, cell.background)) {
+            return {kLowerHalfBlock, cell.background, cell.foreground, false, false, false};
+        }
+        return {kUpperHalfBlock, cell.foreground, cell.background, false, false, false};
+    }
+    return cell;
+}
+
+bool FrameEncoder::penDraws(const TerminalCell& cell) const {
+    TerminalCell drawn = drawnAs(cell);
+    return (drawn.foreground == kAnyColor || drawn.foreground == pen_.foreground) &&
+           (drawn.background == kAnyColor || drawn.background == pen_.background) &&
+           (drawn.blink == pen_.blink || isBlankGlyph(drawn.glyph));
 }
 
 void FrameEncoder::appendColor(bool foreground, TerminalColor color, std::string& out) const {
@@ -116,11 +133,9 @@ void FrameEncoder::setPen(const TerminalCell& cell, std::string& out) {
 }
 
 void FrameEncoder::drawCell(const TerminalCell& cell, std::string& out) {
-    setPen(cell, out);
-    char32_t glyph = cell.glyph;
-    if (cell.solid && pen_.background != cell.background)
-        glyph = kFullBlock;
-    appendUtf8(out, glyph);
+    TerminalCell drawn = drawnAs(cell);
+    setPen(drawn, out);
+    appendUtf8(out, drawn.glyph);
 }
 
 void FrameEncoder::moveTo(const CellGrid& next, int column, int row, std::string& out) {
@@ -145,12 +160,13 @@ void FrameEncoder::moveTo(const CellGrid& next, int column, int row, std::string
         bool redrawable = column - cursorColumn_ <= 4;
         for (int c = cursorColumn_; redrawable && c < column; ++c) {
             const TerminalCell& cell = next.at(c, row);
-            redrawable = penDraws(cell) && !(cell.solid && pen_.background != cell.background);
-            redrawSize += utf8Size(cell.glyph);
+            redrawable = penDraws(cell);
+            redrawSize += utf8Size(drawnAs(cell).glyph);
         }
         if (redrawable && redrawSize < best.size()) {
-            for (int c = cursorColumn_; c < column; ++c)
-                appendUtf8(out, next.at(c, row).glyph);
+            for (int c = cursorColumn_; c < column; ++c) {
+                appendUtf8(out, drawnAs(next.at(c, row)).glyph);
+            }
             cursorColumn_ = column;
             return;
         }

@@ -30,6 +30,8 @@ class FrameEncoder {
 
     void clearScreen(int columns, int rows, std::string& out);
     void moveTo(const CellGrid& next, int column, int row, std::string& out);
+    // The glyph and colours a cell is drawn with, given the current pen.
+    TerminalCell drawnAs(const TerminalCell& cell) const;
     bool penDraws(const TerminalCell& cell) const;
     void drawCell(const TerminalCell& cell, std::string& out);
     void setPen(const TerminalCell& cell, std::string& out);

@@ -189,6 +189,7 @@ void ScreenComposer::composeGraphics(const Adapter& adapter, TerminalFrame& fram
                 cell.glyph = kUpperHalfBlock;
                 cell.foreground = upper;
                 cell.background = lower;
+                cell.pixelPair = true;
             }
             grid.at(left + x, top + row) = canonicalCell(cell);
         }

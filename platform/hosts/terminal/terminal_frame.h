@@ -22,6 +22,9 @@ struct TerminalCell {
     // A cell of one colour (the background) in the half-block picture: drawn as a blank
     // or a full block, whichever the current colours make shorter.
     bool solid = false;
+    // A cell of two pixels in the half-block picture, the upper one in the foreground:
+    // drawn as an upper half block, or as a lower one with the colours swapped.
+    bool pixelPair = false;
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
@@ -30,6 +33,7 @@ inline bool isBlankGlyph(char32_t glyph) {
 }
 inline constexpr char32_t kFullBlock = U'\u2588';
 inline constexpr char32_t kUpperHalfBlock = U'\u2580';
+inline constexpr char32_t kLowerHalfBlock = U'\u2584';
 
 // Makes a cell canonical (see TerminalCell).
 inline TerminalCell canonicalCell(TerminalCell cell) {

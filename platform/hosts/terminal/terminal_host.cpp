@@ -190,13 +190,15 @@ void TerminalHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnIn
         uint64_t now = nowNs();
         decoder_.expire(now, keys_);
         deliver(machine);
-        if (stopOnInput && inputWaiting(machine)) return;
+        if (stopOnInput && inputWaiting(machine))
+            return;
         presentIfDue(machine, now);
         // One poll() per pass: it sleeps until the next thing due, or, past the deadline,
         // only takes what has already arrived.
         uint64_t wake = now >= deadlineNs ? now : nextWakeNs(machine, now, deadlineNs);
         waitForEvents(machine, wake > now ? wake - now : 0);
-        if (stopOnInput && inputWaiting(machine)) return;
+        if (stopOnInput && inputWaiting(machine))
+            return;
         if (now >= deadlineNs || nowNs() >= deadlineNs) {
             decoder_.expire(nowNs(), keys_);
             deliver(machine);
