@@ -26,6 +26,9 @@ namespace {
 // matters (a key, a due frame, the deadline) ends the wait by itself.
 constexpr int kMaxWaitMs = 250;
 
+// A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
+constexpr uint64_t kKeyboardPollNs = 2'000'000;
+
 bool terminalAttached() {
     return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
 }
@@ -50,21 +53,36 @@ class WindowHost : public Host {
     }
 
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
+        const uint64_t startNs = nowNs();
+        // A keyboard poll sleeps until the next event or the next frame that shows
+        // something new rather than for its millisecond: waking the window system a
+        // thousand times a second to find nothing costs several percent of a core, and
+        // a key still ends the sleep the moment it arrives.
+        const bool keyboardPoll =
+            stopOnInput && deadlineNs > startNs && deadlineNs - startNs <= kKeyboardPollNs;
+        bool slept = false;
         for (;;) {
             uint64_t now = nowNs();
             presentIfDue(machine, now);
             SDL_Event event;
-            while (SDL_PollEvent(&event))
+            while (SDL_PollEvent(&event)) {
                 handleEvent(machine, event);
-            if (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested))
+            }
+            if (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)) {
                 return;
+            }
             now = nowNs();
-            if (now >= deadlineNs)
+            if (now >= deadlineNs && (slept || !keyboardPoll)) {
                 return;
-            uint64_t wakeNs = std::min(deadlineNs, nextFrameWanted(machine));
+            }
+            uint64_t wakeNs = nextFrameWanted(machine);
+            if (!keyboardPoll) {
+                wakeNs = std::min(wakeNs, deadlineNs);
+            }
             if (SDL_WaitEventTimeout(&event, waitTimeoutMs(now, wakeNs, kMaxWaitMs))) {
                 handleEvent(machine, event);
             }
+            slept = true;
         }
     }
 
