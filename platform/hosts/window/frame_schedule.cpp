@@ -7,11 +7,11 @@ namespace {
 
 constexpr uint64_t kCursorBlinkFrames = 8;
 constexpr uint64_t kTextBlinkFrames = 16;
-constexpr uint8_t kCursorHiddenBit = 0x20;
 constexpr uint8_t kBlinkAttributeBit = 0x80;
 
 bool cursorShown(const Adapter& adapter) {
-    return adapter.mode == kTextMode && (adapter.cursorStart & kCursorHiddenBit) == 0 &&
+    return adapter.mode == kTextMode &&
+           cursorLines(adapter.cursorStart, adapter.cursorEnd).visible &&
            adapter.cursorColumn >= 0 && adapter.cursorColumn < kTextColumns &&
            adapter.cursorRow >= 0 && adapter.cursorRow < kTextRows;
 }
@@ -29,10 +29,6 @@ uint64_t nextMultiple(uint64_t frame, uint64_t period) {
 }
 
 }  // namespace
-
-BlinkPhase blinkPhaseOfFrame(uint64_t frame) {
-    return {(frame / kCursorBlinkFrames) % 2 == 0, (frame / kTextBlinkFrames) % 2 == 0};
-}
 
 BlinkPhase visibleBlinkPhase(const Adapter& adapter, BlinkPhase phase) {
     if (!cursorShown(adapter))
@@ -55,7 +51,8 @@ uint64_t nextBlinkFrame(const Adapter& adapter, uint64_t frame) {
 int waitTimeoutMs(uint64_t nowNs, uint64_t wakeNs, int maxMs) {
     if (wakeNs <= nowNs)
         return 0;
-    uint64_t ms = (wakeNs - nowNs + 999'999) / 1'000'000;
+    uint64_t remainingNs = wakeNs - nowNs;
+    uint64_t ms = remainingNs / 1'000'000 + (remainingNs % 1'000'000 != 0 ? 1 : 0);
     return static_cast<int>(std::min<uint64_t>(ms, static_cast<uint64_t>(maxMs)));
 }
 

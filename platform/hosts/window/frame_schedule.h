@@ -7,10 +7,6 @@
 
 namespace qx {
 
-// The VGA's blink phases in display frame `frame`: the cursor is on for 8 frames and off
-// for 8, blinking text on for 16 and off for 16.
-BlinkPhase blinkPhaseOfFrame(uint64_t frame);
-
 // The phase as far as it can change the picture: in graphics mode, with the cursor hidden
 // or with no blinking cell, the corresponding half is fixed to on, so that a host need
 // not redraw an unchanged screen when the phase turns.

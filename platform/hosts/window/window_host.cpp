@@ -115,7 +115,7 @@ class WindowHost : public Host {
         if (lastFrame_ && *lastFrame_ == frame)
             return;
         lastFrame_ = frame;
-        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseOfFrame(frame));
+        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
         if (!repaint_ && presentedChange_ == machine.adapter.changeCount &&
             presentedPhase_.cursorOn == phase.cursorOn && presentedPhase_.textOn == phase.textOn) {
             return;
@@ -137,7 +137,7 @@ class WindowHost : public Host {
     }
 
     void present(const Machine& machine, uint64_t frame) {
-        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseOfFrame(frame));
+        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
         renderScreen(machine.adapter, phase, picture_);
         presentedChange_ = machine.adapter.changeCount;
         presentedPhase_ = phase;
@@ -239,12 +239,11 @@ class WindowHost : public Host {
     void takeScreenshot(const Machine& machine) {
         RgbImage image;
         renderScreen(machine.adapter, presentedPhase_, image);
-        std::optional<std::filesystem::path> path = saveScreenshot(machine.currentDirectory, image);
-        if (path) {
+        std::string error;
+        if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
             std::fprintf(stderr, "Screenshot saved as %s\n", path->filename().c_str());
         } else {
-            std::fprintf(stderr, "Screenshot could not be saved in %s\n",
-                         machine.currentDirectory.c_str());
+            std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }
     }
 
