@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -269,11 +270,28 @@ class WindowHost : public Host {
     bool messagesHaveError_ = false;
 };
 
+// Starts SDL's video on a real display. SDL falls back to drivers that draw nowhere
+// ("offscreen", "dummy") when there is no display; a window there could never be seen
+// or typed into, so those count as no display.
 bool initVideo() {
+#if !defined(_WIN32) && !defined(__APPLE__)
+    // Without either variable there is no desktop session to open a window in; asking
+    // SDL anyway only makes its Wayland library complain on stderr.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
+#endif
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
 }
 
 PixelSize openingSize() {
@@ -288,9 +306,8 @@ PixelSize openingSize() {
 bool windowDisplayAvailable() {
     if (!initVideo())
         return false;
-    bool available = SDL_GetNumVideoDisplays() > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return available;
+    return true;
 }
 
 std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
