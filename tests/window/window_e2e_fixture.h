@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,11 +31,22 @@ class WindowE2eTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(display_.started()) << display_.error();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        work_ = std::filesystem::path(testing::TempDir()) / "window_e2e" /
-                (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(work_);
+        // A folder of its own for each run, so that runs of two builds never meet.
+        std::string pattern = (std::filesystem::path(testing::TempDir()) /
+                               ("window_e2e-" + std::string(info->test_suite_name()) + "." +
+                                info->name() + "-XXXXXX"))
+                                  .string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work_ = pattern;
         std::filesystem::create_directories(windowFolder());
         std::filesystem::create_directories(headlessFolder());
+    }
+
+    // What a failed test leaves stays for a look; a passed test cleans up.
+    void TearDown() override {
+        std::error_code ignored;
+        if (!work_.empty() && !HasFailure())
+            std::filesystem::remove_all(work_, ignored);
     }
 
     std::filesystem::path windowFolder() const { return work_ / "window"; }
