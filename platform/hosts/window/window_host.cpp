@@ -188,7 +188,7 @@ class WindowHost : public Host {
                 repaint_ = true;
                 break;
             case SDL_KEYDOWN:
-                handleKeyDown(machine, event.key.keysym);
+                handleKeyDown(machine, event.key.keysym, event.key.repeat != 0);
                 break;
             case SDL_KEYUP:
                 swallowText_ = false;
@@ -207,9 +207,12 @@ class WindowHost : public Host {
         }
     }
 
-    void handleKeyDown(Machine& machine, const SDL_Keysym& keysym) {
+    void handleKeyDown(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
         KeyAction action = translateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
         swallowText_ = action.swallowsText();
+        // A held key types again, as on a PC; a held command acts once.
+        if (repeat && action.kind != KeyAction::Kind::Characters)
+            return;
         switch (action.kind) {
             case KeyAction::Kind::Characters:
                 for (uint8_t character : action.characters) {
