@@ -140,10 +140,6 @@ class WindowHost : public Host {
     void present(const Machine& machine, uint64_t frame) {
         BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
         renderScreen(machine.adapter, phase, picture_);
-        presentedChange_ = machine.adapter.changeCount;
-        presentedPhase_ = phase;
-        repaint_ = false;
-
         if (!texture_ || textureSize_.width != picture_.width ||
             textureSize_.height != picture_.height) {
             if (texture_)
@@ -169,6 +165,9 @@ class WindowHost : public Host {
         SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         SDL_RenderPresent(renderer_);
+        presentedChange_ = machine.adapter.changeCount;
+        presentedPhase_ = phase;
+        repaint_ = false;
     }
 
     void handleEvent(Machine& machine, const SDL_Event& event) {
