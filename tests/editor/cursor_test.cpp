@@ -1,3 +1,5 @@
+#include "editor/cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <map>
 #include <utility>
 
-#include "editor/cursor.h"
 #include "platform/adapter.h"
 
 namespace qx {
@@ -112,8 +113,8 @@ const MarkerCase kMarkerCases[] = {
 };
 
 TEST_F(CursorTest, EachMarkerDrawsAndErasesExactlyItsPixels) {
-    const std::pair<int16_t, int16_t> cursors[] = {{15, 10}, {135, 90}, {295, 170}, {304, 179},
-                                                   {123, 57}};
+    const std::pair<int16_t, int16_t> cursors[] = {
+        {15, 10}, {135, 90}, {295, 170}, {304, 179}, {123, 57}};
     for (const MarkerCase& marker : kMarkerCases) {
         for (auto [x, y] : cursors) {
             SCOPED_TRACE(testing::Message() << marker.name << " at (" << x << ", " << y << ")");
@@ -156,8 +157,8 @@ TEST_F(CursorTest, MovesStepByCellOrPixelAndStopAtTheEdges) {
         {EditorMode::StartPosition, moveCursorDown, 15, 179, 15, 179},
     };
     for (const MoveCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " from (" << c.fromX << ", "
-                                        << c.fromY << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << int(c.mode) << " from (" << c.fromX << ", " << c.fromY << ")");
         state.editorMode = c.mode;
         state.cursorX = c.fromX;
         state.cursorY = c.fromY;
@@ -225,8 +226,8 @@ struct SnapCase {
 
 TEST_F(CursorTest, SnapPutsTheCursorOnTheTopLeftOfItsCell) {
     const SnapCase cases[] = {
-        {304, 179, 295, 170}, {271, 10, 265, 10}, {274, 19, 265, 10}, {275, 20, 275, 20},
-        {15, 10, 15, 10},     {295, 170, 295, 170}, {24, 11, 15, 10},  {16, 178, 15, 170},
+        {304, 179, 295, 170}, {271, 10, 265, 10},   {274, 19, 265, 10}, {275, 20, 275, 20},
+        {15, 10, 15, 10},     {295, 170, 295, 170}, {24, 11, 15, 10},   {16, 178, 15, 170},
     };
     for (const SnapCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");

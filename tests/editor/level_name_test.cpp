@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"VERYLONGNAME", "VERYLONG", "VERYLONG.QX"},
                     NameCase{"A:.X", "", ".QX"}, NameCase{"CASTLE.TXT", "CASTLE", "CASTLE.QX"},
                     // The first full stop after the folder ends the name, even several.
-                    NameCase{"my.level.qx", "my", "MY.QX"},
-                    NameCase{"D:NAME", "NAME", "NAME.QX"},
+                    NameCase{"my.level.qx", "my", "MY.QX"}, NameCase{"D:NAME", "NAME", "NAME.QX"},
                     // The cut to 8 characters comes after the extension is dropped.
                     NameCase{"ABCDEFGHIJ.TXT", "ABCDEFGH", "ABCDEFGH.QX"},
                     // Folders never reach the name, whichever separator they use.
@@ -41,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A folder's full stop is not the name's.
                     NameCase{"old.dir\\new", "new", "NEW.QX"},
                     // Quotation marks are part of the word.
-                    NameCase{"\"castle\"", "\"castle\"", "\"CASTLE\".QX"}, NameCase{"", "", ".QX"}));
+                    NameCase{"\"castle\"", "\"castle\"", "\"CASTLE\".QX"},
+                    NameCase{"", "", ".QX"}));
 
 TEST(UpperCaseTest, ChangesOnlyLettersAToZ) {
     EXPECT_EQ(upperCase("level1.qx"), "LEVEL1.QX");
