@@ -18,5 +18,5 @@ ctest --preset asan -j "$jobs" -LE real-host
 
 echo "== fuzz targets"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
 ./tools/run-fuzzers.sh build-fuzz "${QX_FUZZ_SECONDS:-20}"

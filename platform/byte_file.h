@@ -33,6 +33,7 @@ class ByteFile {
   private:
     Machine& machine_;
     int fd_ = -1;
+    int64_t position_ = 0;
 };
 
 }  // namespace qx

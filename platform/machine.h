@@ -26,8 +26,7 @@ struct ConsoleState {
 // test process can run many.
 class Machine {
   public:
-    Machine(Host& host, std::vector<std::string> arguments,
-            std::filesystem::path currentDirectory);
+    Machine(Host& host, std::vector<std::string> arguments, std::filesystem::path currentDirectory);
 
     Host& host;
     Adapter adapter;

@@ -38,24 +38,28 @@ bool rasterise(FT_Library library, const char* path, Cell cell,
     glyphs.assign(256, std::vector<uint16_t>(cell.height, 0));
     for (int code = 0; code < 256; ++code) {
         char32_t character = qx::cp437ToUnicode(static_cast<uint8_t>(code));
-        if (character == 0 || character == U' ' || character == 0xA0) continue;
+        if (character == 0 || character == U' ' || character == 0xA0)
+            continue;
         FT_UInt index = FT_Get_Char_Index(face, character);
         if (index == 0) {
             std::cerr << "make_vga_font: " << path << " lacks U+" << std::hex
                       << static_cast<uint32_t>(character) << std::dec << "\n";
             return false;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            return false;
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         int top = ascender - face->glyph->bitmap_top;
         int left = face->glyph->bitmap_left;
         for (unsigned y = 0; y < bitmap.rows; ++y) {
             int row = top + static_cast<int>(y);
-            if (row < 0 || row >= cell.height) continue;
+            if (row < 0 || row >= cell.height)
+                continue;
             const unsigned char* line = bitmap.buffer + y * bitmap.pitch;
             for (unsigned x = 0; x < bitmap.width; ++x) {
                 int column = left + static_cast<int>(x);
-                if (column < 0 || column >= cell.width) continue;
+                if (column < 0 || column >= cell.width)
+                    continue;
                 if (line[x / 8] & (0x80 >> (x % 8))) {
                     glyphs[code][row] |= static_cast<uint16_t>(1u << (cell.width - 1 - column));
                 }
@@ -74,11 +78,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) return 1;
+    if (FT_Init_FreeType(&library) != 0)
+        return 1;
     std::vector<std::vector<uint16_t>> text;
     std::vector<std::vector<uint16_t>> graphics;
-    if (!rasterise(library, argv[1], {9, 16}, text)) return 1;
-    if (!rasterise(library, argv[2], {8, 8}, graphics)) return 1;
+    if (!rasterise(library, argv[1], {9, 16}, text))
+        return 1;
+    if (!rasterise(library, argv[2], {8, 8}, graphics))
+        return 1;
     FT_Done_FreeType(library);
 
     std::ofstream out(argv[3]);
@@ -87,13 +94,15 @@ int main(int argc, char** argv) {
         << "namespace {\n\nconst uint16_t kTextGlyphs[256][16] = {\n";
     for (const auto& glyph : text) {
         out << "    {";
-        for (uint16_t row : glyph) out << "0x" << std::hex << row << std::dec << ",";
+        for (uint16_t row : glyph)
+            out << "0x" << std::hex << row << std::dec << ",";
         out << "},\n";
     }
     out << "};\n\nconst uint8_t kGraphicsGlyphs[256][8] = {\n";
     for (const auto& glyph : graphics) {
         out << "    {";
-        for (uint16_t row : glyph) out << "0x" << std::hex << row << std::dec << ",";
+        for (uint16_t row : glyph)
+            out << "0x" << std::hex << row << std::dec << ",";
         out << "},\n";
     }
     out << "};\n\n}  // namespace\n\n"

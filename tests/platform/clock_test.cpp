@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "tests/platform/test_host.h"
+
+namespace qx {
+namespace {
+
+TEST(ClockTest, FramesRunAt70086PerKiloSecond) {
+    EXPECT_EQ(frameStartNs(0), 0u);
+    EXPECT_EQ(frameStartNs(70086), 1'000'000'000'000u);
+    for (uint64_t frame : {1u, 2u, 63u, 64u, 1000u, 123456789u}) {
+        EXPECT_EQ(frameAt(frameStartNs(frame)), frame);
+        EXPECT_EQ(frameAt(frameStartNs(frame) - 1), frame - 1);
+    }
+    // 64 frames, a whole fade, take a little under a second.
+    EXPECT_NEAR(frameStartNs(64) / 1e6, 913.2, 0.1);
+}
+
+TEST(ClockTest, WaitsGoThroughTheHostClock) {
+    test::TestHost host;
+    Machine machine{host, {}, "."};
+    delayMs(machine, 0);
+    EXPECT_EQ(host.now, 0u);
+    delayMs(machine, 1500);
+    EXPECT_EQ(host.now, 1'500'000'000u);
+    waitForNextFrame(machine);
+    EXPECT_EQ(host.now, frameStartNs(frameAt(1'500'000'000u) + 1));
+    waitForNextFrame(machine);  // exactly at a frame start: the next one
+    EXPECT_EQ(frameAt(host.now), frameAt(1'500'000'000u) + 2);
+}
+
+TEST(KeyboardTest, ExtendedKeysComeAsTwoCharacters) {
+    test::TestHost host;
+    Machine machine{host, {}, "."};
+    EXPECT_FALSE(keyPressed(machine));
+    machine.keyboard.pushExtended(72);
+    EXPECT_TRUE(keyPressed(machine));
+    EXPECT_EQ(readKey(machine), 0);
+    EXPECT_TRUE(keyPressed(machine));
+    EXPECT_EQ(readKey(machine), 72);
+    host.pendingKeys.push_back('x');
+    EXPECT_EQ(readKey(machine), 'x');  // waits for the key to arrive
+}
+
+}  // namespace
+}  // namespace qx
