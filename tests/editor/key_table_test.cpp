@@ -311,10 +311,12 @@ TEST_F(KeyTableTest, StartPositionShowsItsStatusAndFineMarkers) {
 }
 
 TEST_F(KeyTableTest, DirectionWaitShowsSetDirectionUntilTheLetterComes) {
+    // While the wait polls, other keys arrive first and the letter last.
     int testsWhileWaiting = 0;
     host.onKeyboardTested = [&](Machine& m) {
-        if (statusShows(Picture::StatusSetDirection) && ++testsWhileWaiting == 3) {
-            m.keyboard.pushCharacter('n');
+        if (m.keyboard.empty() && statusShows(Picture::StatusSetDirection)) {
+            ++testsWhileWaiting;
+            m.keyboard.pushCharacter(testsWhileWaiting < 3 ? 'N' : 'n');
         }
     };
     type("! ");
