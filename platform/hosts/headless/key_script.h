@@ -32,7 +32,24 @@ struct KeyScriptError {
 
 using KeyScript = std::vector<ScriptItem>;
 
-// Parses a key script (UTF-8 text). Repetitions (`*N`) are expanded.
+// The most times one token may be repeated with `*N`.
+inline constexpr uint32_t kMaxRepeat = 100000;
+// The longest snapshot name.
+inline constexpr size_t kMaxShotNameLength = 64;
+
+// Parses a key script (UTF-8 text). Every character other than `<`, CR and LF types its
+// code page 437 code; CR and LF are skipped. Tokens, names case-insensitive:
+//   <Enter> <Esc> <Space> <Tab> <Bksp> <lt>            13 27 32 9 8 '<'
+//   <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>
+//                                                      0 then the key's scan code
+//   <#N>                                               the character N, 0 to 255
+//   <Break>                                            Ctrl-Break
+//   <Wait N>                                           N ms of virtual time
+//   <Shot NAME>                                        a snapshot
+// A key token (every one but Wait and Shot) may end in *N, N from 1 to kMaxRepeat, to
+// repeat it; repetitions are expanded. A shot NAME is a plain file name: 1 to
+// kMaxShotNameLength letters, digits, '-', '_' and '.', not starting with '.', so that its
+// files always land inside the snapshot folder. A token ends on its own line.
 std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
 
 }  // namespace qx
