@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct KeyCase {
     std::optional<BrickKind> kind;
     BrickSet set;
 };
+
+// Parameterised tests name their case by its name alone.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BrickKind A1 = BrickKind::of(BrickSet::A, 1);
 constexpr EditorMode kEdit = EditorMode::Edit;
