@@ -1,0 +1,17 @@
+#pragma once
+
+namespace qx {
+
+struct SetupState;
+struct ValueScreen;
+
+// The three value editor screens. Each changes its values in memory at once and returns
+// when ESC is read, with that ESC consumed.
+void editStartValues(SetupState& state);
+void editOptions(SetupState& state);
+void editWeaponCosts(SetupState& state);
+
+// The mechanism all three share.
+void runValueScreen(SetupState& state, const ValueScreen& screen);
+
+}  // namespace qx
