@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "graphics/pcx_format.h"
 #include "platform/adapter.h"
 
 namespace qx {
@@ -15,19 +15,30 @@ class Vga;
 // The transparent colour of drawPcxImage.
 inline constexpr uint8_t kTransparentColor = 255;
 
+// The free memory the full-screen loader asks for before it reserves its buffer.
+inline constexpr uint32_t kPictureMemoryNeeded = 65000;
+
 // Draws a 256-colour PCX picture held in memory with its top-left pixel at (x, y) of the
 // 320-pixel-wide target. Colour 255 leaves the target unchanged; the picture's palette is
-// not used. Nothing is read outside image and nothing written outside target, whatever the
-// image holds.
+// not used. A picture whose first word is not 0x050A draws nothing. Runs that pass the end
+// of a line go on to the right of it. Nothing is read outside image and nothing written
+// outside target, whatever the image holds: drawing stops where either would happen.
 void drawPcxImage(uint16_t x, uint16_t y, std::span<const uint8_t> image,
                   std::span<uint8_t, kFrameBufferSize> target);
+
+// Decodes the encoded pixels of a full-screen picture into target from offset 0 on, one
+// pixel after the other, without a transparent colour: Ymax - Ymin + 1 lines of "bytes per
+// line" pixels, as the header gives them. Stops cleanly at the end of encoded or of target.
+void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
+                     std::span<const uint8_t> encoded, std::span<uint8_t, kFrameBufferSize> target);
 
 // True when the file opens for reading and the name is not empty.
 bool fileExists(Machine& machine, std::string_view name);
 
 // Loads a full-screen picture file: its palette into the colour registers, its pixels into
-// the frame buffer while the screen is black, then fades it in. Returns silently when the
-// file is not a picture it can show.
+// the frame buffer while the screen is black, then fades it in. Returns silently, leaving
+// screen and colours as they were, when the file is not a picture it can show; a read that
+// fails once the header has been accepted ends the program with the run-time error.
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
 
 // Writes text and a line end to the console and ends the program with exit code 0.

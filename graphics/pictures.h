@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/adapter.h"
 
@@ -43,6 +45,40 @@ enum class Picture : uint8_t {
 };
 
 inline constexpr int kPictureCount = 29;
+
+// The pictures' names in the order of Picture; the picture files in build/assets/pictures/
+// carry them (StatusEdit.pcx).
+inline constexpr std::array<std::string_view, kPictureCount> kPictureNames = {
+    "StatusEdit",
+    "StatusSaving",
+    "StatusStartPosition",
+    "StatusSetDirection",
+    "StatusExit",
+    "StatusNoStartPos",
+    "BrickA1",
+    "BrickA2",
+    "BrickA3",
+    "BrickA4",
+    "BrickA5",
+    "BrickA6",
+    "BrickA7",
+    "BrickB1",
+    "BrickB2",
+    "BrickB3",
+    "BrickB4",
+    "BrickB5",
+    "BrickB6",
+    "BrickB7",
+    "BrickC1",
+    "BrickC2",
+    "BrickC3",
+    "BrickC4",
+    "BrickC5",
+    "BrickC6",
+    "BrickC7",
+    "BrickBlack",
+    "BrickBlank",
+};
 
 // The picture's complete PCX file, as built into the program.
 std::span<const uint8_t> pictureData(Picture picture);

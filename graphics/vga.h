@@ -32,6 +32,9 @@ class Vga {
 
     const Palette& savedPalette() const { return savedPalette_; }
     std::array<uint8_t, kFrameBufferSize>& frameBuffer();
+    // The machine whose adapter this module drives: code that writes the frame buffer
+    // directly tells the hosts through machine().adapter.touch().
+    Machine& machine() { return machine_; }
 
   private:
     Machine& machine_;

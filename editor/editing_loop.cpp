@@ -1,0 +1,73 @@
+#include "editor/editing_loop.h"
+
+#include "editor/cursor.h"
+#include "editor/editor_session.h"
+#include "editor/start_up.h"
+#include "editor/tool_bar.h"
+#include "graphics/pcx.h"
+#include "graphics/vga.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+
+namespace qx {
+namespace {
+
+constexpr std::string_view kBackgroundPicture = "edback.pcx";
+constexpr uint16_t kExitFadeStepMs = 1;
+
+}  // namespace
+
+void openEditingScreen(EditorSession& session) {
+    EditorState& state = session.state;
+    Adapter& adapter = session.machine.adapter;
+    session.vga.enterGraphicsMode();
+    state.currentBrickKind = BrickKind::of(BrickSet::A, 1);
+    state.editorMode = EditorMode::Edit;
+    // A missing picture ends the program here, before any level file exists.
+    showPcxFile(session.machine, session.vga, kBackgroundPicture);
+    session.levelFile.create(state.levelFileName);
+    state.cursorX = kPlayfieldLeft;
+    state.cursorY = kPlayfieldTop;
+    drawStatus(session.vga, Picture::StatusEdit);
+    session.levelFile.writeBrickCode(BrickKind::of(BrickSet::A, 1));
+    drawGridColumnMarker(adapter, state);
+    drawGridRowMarker(adapter, state);
+    state.currentBrickSet = BrickSet::A;
+    drawCurrentBrickSlot(session.vga, Picture::BrickA1);
+    drawColorSlots(session.vga, BrickSet::A);
+}
+
+LoopOutcome runEditingLoop(EditorSession& session) {
+    for (;;) {
+        if (keyPressed(session.machine)) {
+            session.state.lastKey = readKey(session.machine);
+        }
+        const LoopOutcome outcome = actOnLastKey(session);
+        if (outcome != LoopOutcome::Continue) {
+            return outcome;
+        }
+    }
+}
+
+void leaveEditor(EditorSession& session, LoopOutcome outcome) {
+    session.levelFile.close();
+    if (outcome == LoopOutcome::Abandon) {
+        deleteLevelFile(session.machine, session.state.levelFileName);
+    }
+    drawStatus(session.vga, Picture::StatusExit);
+    session.vga.fadeOut(kExitFadeStepMs);
+    session.vga.enterTextMode();
+    halt(session.machine, 0);
+}
+
+void runEditor(Machine& machine) {
+    Vga vga(machine);
+    EditorSession session(machine, vga);
+    session.state.noStartPositionYet = true;
+    editorStartUp(machine, vga, session.state);
+    openEditingScreen(session);
+    leaveEditor(session, runEditingLoop(session));
+}
+
+}  // namespace qx

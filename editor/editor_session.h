@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/editor_state.h"
+#include "editor/level_file.h"
+
+namespace qx {
+
+class Machine;
+class Vga;
+
+// One run of the level editor: the machine it runs on, its display module, its state and
+// the level file it writes.
+struct EditorSession {
+    EditorSession(Machine& machine, Vga& vga) : machine(machine), vga(vga), levelFile(machine) {}
+
+    Machine& machine;
+    Vga& vga;
+    EditorState state;
+    LevelFile levelFile;
+};
+
+}  // namespace qx

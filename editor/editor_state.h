@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "editor/brick_kind.h"
+
+namespace qx {
+
+// Stored as the last key once that key has acted, so that each key acts only once although
+// the loop tests the last key on every pass. It matches no key of the editor.
+inline constexpr uint8_t kConsumedKey = 219;
+
+// Edit moves by whole cells and places bricks; StartPosition moves by pixels and sets a
+// player's start.
+enum class EditorMode : uint8_t { Edit = 0, StartPosition = 1 };
+
+// The playfield and its 10x10 grid, in screen pixels. In Edit mode the cursor is the
+// top-left pixel of a cell; in StartPosition mode any pixel of the playfield.
+inline constexpr int16_t kPlayfieldLeft = 15;
+inline constexpr int16_t kPlayfieldTop = 10;
+inline constexpr int16_t kPlayfieldRight = 304;
+inline constexpr int16_t kPlayfieldBottom = 179;
+inline constexpr int16_t kCellSize = 10;
+inline constexpr int16_t kLastCellLeft = 295;
+inline constexpr int16_t kLastCellTop = 170;
+
+// Everything the level editor keeps for one run.
+struct EditorState {
+    // The level file in the current directory, e.g. LEVEL1.QX.
+    std::string levelFileName;
+
+    int16_t cursorX = kPlayfieldLeft;
+    int16_t cursorY = kPlayfieldTop;
+    EditorMode editorMode = EditorMode::Edit;
+    BrickSet currentBrickSet = BrickSet::A;
+    // What SPACE places in Edit mode; none after a start position until a kind is chosen.
+    std::optional<BrickKind> currentBrickKind = BrickKind::of(BrickSet::A, 1);
+    // True until the first start position of either player is complete; Q keeps the file
+    // only after that.
+    bool noStartPositionYet = true;
+    // The character last read; 0 at first, which matches no key.
+    uint8_t lastKey = 0;
+};
+
+}  // namespace qx

@@ -1,0 +1,164 @@
+#include "editor/start_up.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "graphics/vga.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_names.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/text_cursor.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kMaxNameLength = 8;
+constexpr unsigned kStartPauseMs = 500;
+
+constexpr std::string_view kTitle =
+    "                     BLORVIK-ZAP  LEVEL-EDITOR  v1.0                          ";
+
+struct HelpLine {
+    std::string_view text;
+    uint8_t color;
+};
+
+// Rows 5 to 16 of the help screen, after the file line and an empty row.
+constexpr std::array<HelpLine, 12> kHelpLines = {{
+    {" KEYS:", kWhite},
+    {" A,B,C.........Select set of bricks", kYellow},
+    {" 1-7...........Select brick color", kYellow},
+    {" 0.............Black brick", kYellow},
+    {" ARROW KEYS....Move position", kYellow},
+    {" SHIFT + 1.....Set player one startposition", kYellow},
+    {" SHIFT + 2.....Set player two startposition", kYellow},
+    {" SPACE.........Place brick / startposition + direction (N,S,E,W)", kYellow},
+    {" Q.............Exit and save", kYellow},
+    {" ESC...........Exit without saving", kYellow},
+    {"", kYellow},
+    {" PRESS ENTER TO BEGIN...", kLightGreen},
+}};
+
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A refusal line: on the text screen, and to the person running the program, who may no
+// longer see that screen once the program has ended.
+void writeRefusalLine(Machine& machine, std::string_view text) {
+    writeText(machine, text);
+    writeLineEnd(machine);
+    machine.host.userMessage(trimmed(text), /*isError=*/true);
+}
+
+[[noreturn]] void endRefusal(Machine& machine) {
+    setTextColor(machine, kLightGray);
+    setTextBackground(machine, kBlack);
+    showTextCursor(machine);
+    halt(machine, 0);
+}
+
+[[noreturn]] void refuseMissingName(Machine& machine) {
+    setTextColor(machine, kWhite);
+    setTextBackground(machine, kBlack);
+    writeLineEnd(machine);
+    writeRefusalLine(machine, " NO FILE NAME SPECIFIED!");
+    writeLineEnd(machine);
+    writeRefusalLine(machine, " USE: QXEDITOR \"FILENAME\" ");
+    writeLineEnd(machine);
+    endRefusal(machine);
+}
+
+[[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
+    setTextColor(machine, kWhite);
+    setTextBackground(machine, kBlack);
+    writeLineEnd(machine);
+    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" ALLREADY EXISTS !  ");
+    writeLineEnd(machine);
+    endRefusal(machine);
+}
+
+// The DOS file search gives upper-case names, so a level file of any spelling on disk
+// counts as the upper-case name the editor would create.
+bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
+    const std::vector<std::string> names = findFiles(machine, "*.qx");
+    return std::find(names.begin(), names.end(), levelFileName) != names.end();
+}
+
+void showHelpScreen(Machine& machine, const std::string& levelFileName) {
+    setTextColor(machine, kWhite);
+    setTextBackground(machine, kBlack);
+    writeLineEnd(machine);
+    writeText(machine, " FILE: ");
+    writeText(machine, upperCase(levelFileName));
+    writeLineEnd(machine);
+    writeLineEnd(machine);
+    uint8_t color = kWhite;
+    for (const HelpLine& line : kHelpLines) {
+        if (line.color != color) {
+            color = line.color;
+            setTextColor(machine, color);
+        }
+        writeText(machine, line.text);
+        writeLineEnd(machine);
+    }
+}
+
+}  // namespace
+
+std::string namePart(std::string_view path) {
+    size_t start = path.find_last_of("\\/:");
+    std::string_view name = start == std::string_view::npos ? path : path.substr(start + 1);
+    name = name.substr(0, name.find('.'));
+    return std::string(name.substr(0, kMaxNameLength));
+}
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    for (char& character : result) {
+        if (character >= 'a' && character <= 'z') {
+            character = static_cast<char>(character - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string levelFileNameFor(std::string_view argument) {
+    return upperCase(namePart(argument) + ".qx");
+}
+
+void editorStartUp(Machine& machine, Vga& vga, EditorState& state) {
+    hideTextCursor(machine);
+    clearWindow(machine);
+    delayMs(machine, kStartPauseMs);
+
+    setTextColor(machine, kYellow);
+    setTextBackground(machine, kRed);
+    writeText(machine, kTitle);
+    writeLineEnd(machine);
+
+    if (machine.arguments.empty()) {
+        refuseMissingName(machine);
+    }
+    state.levelFileName = levelFileNameFor(machine.arguments.front());
+    if (levelFileExists(machine, state.levelFileName)) {
+        refuseExistingFile(machine, state.levelFileName);
+    }
+
+    showHelpScreen(machine, state.levelFileName);
+    (void)readKey(machine);
+    vga.fadeOut(0);
+}
+
+}  // namespace qx

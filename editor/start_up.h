@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+class Machine;
+class Vga;
+struct EditorState;
+
+// The name part of a path: the characters after the last "\", "/" or ":", up to the first
+// "." after that point, cut to 8 characters. "C:\LEVELS\CASTLE.LEV" gives "CASTLE". The
+// forward slash separates too, so no folder part ever reaches the level file's name.
+std::string namePart(std::string_view path);
+
+// A copy in which a to z become A to Z; every other character stays as it is.
+std::string upperCase(std::string_view text);
+
+// The level file's name for a command-line word: its name part with ".qx", upper-cased.
+std::string levelFileNameFor(std::string_view argument);
+
+// The text-mode start of the editor: title, the command-line check, the check that no level
+// file of that name exists, the help screen, a key, and the fade of the text screen. Sets
+// state.levelFileName. Refusals leave their message on the screen and end the program
+// with exit code 0.
+void editorStartUp(Machine& machine, Vga& vga, EditorState& state);
+
+}  // namespace qx

@@ -1,0 +1,181 @@
+#include "graphics/pcx.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "graphics/vga.h"
+#include "platform/byte_file.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+
+namespace qx {
+
+namespace {
+
+// The memory free when the picture is loaded: the editor's whole heap, of which nothing is
+// reserved before the picture's buffer.
+constexpr uint32_t kFreeMemory = 355360;
+
+// Writes count pixels of colour from offset destination on. Gives false when the pixels
+// do not all lie inside target; those that do are written.
+bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination, int count,
+                uint8_t colour) {
+    if (count == 0)
+        return true;
+    if (destination < 0 || destination >= kFrameBufferSize)
+        return false;
+    int64_t room = kFrameBufferSize - destination;
+    std::fill_n(target.begin() + destination, std::min<int64_t>(count, room), colour);
+    return count <= room;
+}
+
+}  // namespace
+
+void drawPcxImage(uint16_t x, uint16_t y, std::span<const uint8_t> image,
+                  std::span<uint8_t, kFrameBufferSize> target) {
+    if (image.size() < kPcxYmaxOffset + 2 || pcxWord(image, 0) != kPcxSignature)
+        return;
+    // Width wraps as the 16-bit field does; of Ymax only the low byte counts.
+    auto width = static_cast<uint16_t>(pcxWord(image, kPcxXmaxOffset) + 1);
+    int height = image[kPcxYmaxOffset] + 1;
+
+    int64_t destination = int64_t{y} * kScreenWidth + x;
+    size_t source = kPcxHeaderSize;
+    for (int line = 0; line < height; ++line) {
+        uint16_t count = 0;
+        do {
+            if (source >= image.size())
+                return;
+            uint8_t byte = image[source++];
+            if (byte >= kPcxRunFlag) {
+                if (source >= image.size())
+                    return;
+                int run = byte & kPcxRunCountMask;
+                uint8_t colour = image[source++];
+                count = static_cast<uint16_t>(count + run);
+                if (colour != kTransparentColor && !fillPixels(target, destination, run, colour))
+                    return;
+                destination += run;
+            } else {
+                if (!fillPixels(target, destination, 1, byte))
+                    return;
+                ++destination;
+                ++count;
+            }
+        } while (count < width);
+        // The start of the picture's next line when this one ended exactly at its width;
+        // a run past the end shifts the next line right by as much.
+        destination += kScreenWidth - width;
+    }
+}
+
+void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
+                     std::span<const uint8_t> encoded,
+                     std::span<uint8_t, kFrameBufferSize> target) {
+    auto lines = static_cast<uint16_t>(pcxWord(header, kPcxYmaxOffset) -
+                                       pcxWord(header, kPcxYminOffset) + 1);
+    uint16_t bytesPerLine = pcxWord(header, kPcxBytesPerLineOffset);
+    size_t source = 0;
+    int64_t destination = 0;
+    for (uint32_t line = 0; line < lines; ++line) {
+        uint16_t count = 0;
+        while (count < bytesPerLine) {
+            if (source >= encoded.size())
+                return;
+            uint8_t byte = encoded[source++];
+            int run = 1;
+            uint8_t colour = byte;
+            if (byte >= kPcxRunFlag) {
+                if (source >= encoded.size())
+                    return;
+                run = byte & kPcxRunCountMask;
+                colour = encoded[source++];
+            }
+            if (!fillPixels(target, destination, run, colour))
+                return;
+            destination += run;
+            count = static_cast<uint16_t>(count + run);
+        }
+    }
+}
+
+bool fileExists(Machine& machine, std::string_view name) {
+    ByteFile file(machine);
+    if (file.tryOpen(name) != 0)
+        return false;
+    file.close();
+    return !name.empty();
+}
+
+void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
+    if (kFreeMemory < kPictureMemoryNeeded)
+        return;
+    ByteFile file(machine);
+    file.open(name);
+
+    std::array<uint8_t, kPcxHeaderSize> header{};
+    if (file.read(header.data(), header.size()) != header.size() ||
+        header[kPcxVersionOffset] != kPcxVersion ||
+        header[kPcxEncodingOffset] != kPcxRunLengthEncoding) {
+        file.close();
+        return;
+    }
+
+    // The palette block is the last 769 bytes. A file too short to hold one reads its
+    // marker from before the start, which comes up short like any other failed read.
+    int64_t fileSize = file.size();
+    file.seek(fileSize - static_cast<int64_t>(kPcxPaletteBlockSize));
+    uint8_t marker = 0;
+    file.readExactly(&marker, 1);
+    if (marker != kPcxPaletteMarker) {
+        file.close();
+        return;
+    }
+    std::array<uint8_t, kPcxPaletteSize> paletteBytes{};
+    if (file.read(paletteBytes.data(), paletteBytes.size()) != paletteBytes.size()) {
+        file.close();
+        return;
+    }
+
+    // 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
+    Palette palette{};
+    for (size_t color = 0; color < palette.size(); ++color) {
+        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
+    }
+    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+
+    // The encoded pixels lie between header and palette block; their size is kept in 16
+    // bits, so a file that is too short or too long gives a size that does not fit it.
+    auto encodedSize = static_cast<uint16_t>(
+        fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
+    std::vector<uint8_t> encoded(encodedSize);
+    file.seek(kPcxHeaderSize);
+    file.readExactly(encoded.data(), encoded.size());
+
+    vga.savePalette();
+    file.close();
+    vga.blackOutPalette();
+    decodePcxScreen(header, encoded, vga.frameBuffer());
+    machine.adapter.touch();
+    std::vector<uint8_t>().swap(encoded);
+    vga.fadeIn(10);
+}
+
+void haltWithMessage(Machine& machine, std::string_view text) {
+    writeText(machine, text);
+    writeLineEnd(machine);
+    machine.host.userMessage(text, false);
+    halt(machine, 0);
+}
+
+void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {
+    if (!fileExists(machine, name))
+        haltWithMessage(machine, "Unable to find file.");
+    loadPcxFile(machine, vga, name);
+}
+
+}  // namespace qx

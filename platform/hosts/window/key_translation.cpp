@@ -1,0 +1,253 @@
+#include "platform/hosts/window/key_translation.h"
+
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/key_queue.h"
+
+namespace qx {
+namespace {
+
+KeyAction characters(std::vector<uint8_t> bytes) {
+    return KeyAction{KeyAction::Kind::Characters, std::move(bytes)};
+}
+KeyAction extended(uint8_t scanCode) {
+    return characters({0, scanCode});
+}
+KeyAction ofKind(KeyAction::Kind kind) {
+    return KeyAction{kind, {}};
+}
+
+// The cursor-block keys with their plain, Ctrl and Alt scan codes.
+struct NavigationCodes {
+    uint8_t plain, ctrl, alt;
+};
+
+std::optional<NavigationCodes> navigationCodes(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_HOME:
+            return NavigationCodes{kScanHome, 119, 151};
+        case SDLK_UP:
+            return NavigationCodes{kScanUp, 141, 152};
+        case SDLK_PAGEUP:
+            return NavigationCodes{kScanPageUp, 132, 153};
+        case SDLK_LEFT:
+            return NavigationCodes{kScanLeft, 115, 155};
+        case SDLK_RIGHT:
+            return NavigationCodes{kScanRight, 116, 157};
+        case SDLK_END:
+            return NavigationCodes{kScanEnd, 117, 159};
+        case SDLK_DOWN:
+            return NavigationCodes{kScanDown, 145, 160};
+        case SDLK_PAGEDOWN:
+            return NavigationCodes{kScanPageDown, 118, 161};
+        case SDLK_INSERT:
+            return NavigationCodes{kScanInsert, 146, 162};
+        case SDLK_DELETE:
+            return NavigationCodes{kScanDelete, 147, 163};
+        default:
+            return std::nullopt;
+    }
+}
+
+// The key a keypad key stands for when Num Lock (inverted by Shift) does not make it a digit.
+std::optional<SDL_Keycode> keypadNavigationKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_KP_7:
+            return SDLK_HOME;
+        case SDLK_KP_8:
+            return SDLK_UP;
+        case SDLK_KP_9:
+            return SDLK_PAGEUP;
+        case SDLK_KP_4:
+            return SDLK_LEFT;
+        case SDLK_KP_6:
+            return SDLK_RIGHT;
+        case SDLK_KP_1:
+            return SDLK_END;
+        case SDLK_KP_2:
+            return SDLK_DOWN;
+        case SDLK_KP_3:
+            return SDLK_PAGEDOWN;
+        case SDLK_KP_0:
+            return SDLK_INSERT;
+        case SDLK_KP_PERIOD:
+            return SDLK_DELETE;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isKeypadDigitKey(SDL_Keycode key) {
+    return keypadNavigationKey(key).has_value() || key == SDLK_KP_5;
+}
+
+// Function keys: F1 to F10 are 59 to 68 plain, 84 to 93 with Shift, 94 to 103 with Ctrl
+// and 104 to 113 with Alt; F11 and F12 are 133/134, 135/136, 137/138 and 139/140.
+std::optional<uint8_t> functionKeyCode(SDL_Keycode key, bool shift, bool ctrl, bool alt) {
+    int index = -1;
+    if (key >= SDLK_F1 && key <= SDLK_F10)
+        index = static_cast<int>(key - SDLK_F1);
+    if (key == SDLK_F11)
+        index = 10;
+    if (key == SDLK_F12)
+        index = 11;
+    if (index < 0)
+        return std::nullopt;
+    if (index < 10) {
+        int base = alt ? 104 : ctrl ? 94 : shift ? 84 : kScanF1;
+        return static_cast<uint8_t>(base + index);
+    }
+    int base = alt ? 139 : ctrl ? 137 : shift ? 135 : kScanF11;
+    return static_cast<uint8_t>(base + index - 10);
+}
+
+// Scan codes of the letter and digit keys by their place on the keyboard, for Alt chords.
+std::optional<uint8_t> altScanCode(SDL_Scancode scancode) {
+    static constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                     36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                     31, 20, 22, 47, 17, 45, 21, 44};
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return kLetterScanCodes[scancode - SDL_SCANCODE_A];
+    }
+    // Alt+1 to Alt+9 and Alt+0 are 120 to 129, Alt+- 130, Alt+= 131.
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+        return static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1));
+    }
+    if (scancode == SDL_SCANCODE_MINUS)
+        return 130;
+    if (scancode == SDL_SCANCODE_EQUALS)
+        return 131;
+    return std::nullopt;
+}
+
+// Control characters that Ctrl chords type besides Ctrl+letter.
+std::optional<KeyAction> ctrlChord(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return characters({static_cast<uint8_t>(key - SDLK_a + 1)});
+    }
+    switch (key) {
+        case SDLK_LEFTBRACKET:
+            return characters({27});
+        case SDLK_BACKSLASH:
+            return characters({28});
+        case SDLK_RIGHTBRACKET:
+            return characters({29});
+        case SDLK_6:
+            return characters({30});
+        case SDLK_MINUS:
+            return characters({31});
+        case SDLK_2:
+            return extended(3);
+        case SDLK_SPACE:
+            return characters({' '});
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isModifierKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+    const bool alt = (modifiers & KMOD_ALT) != 0;
+    // Right Alt is AltGr on many layouts and Ctrl+Alt is AltGr on some systems: such
+    // chords type characters, so only a lone left Alt makes Alt chords of letters.
+    const bool leftAltOnly =
+        (modifiers & KMOD_LALT) && !(modifiers & KMOD_RALT) && !(modifiers & KMOD_MODE) && !ctrl;
+    const bool ctrlOnly = ctrl && !alt && !(modifiers & KMOD_MODE);
+
+    if (isModifierKey(key))
+        return ofKind(KeyAction::Kind::FromTextInput);
+
+    if (key == SDLK_PAUSE) {
+        return ofKind(ctrl ? KeyAction::Kind::Break : KeyAction::Kind::Ignored);
+    }
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_RETURN2) {
+        if (alt)
+            return ofKind(KeyAction::Kind::ToggleFullscreen);
+        return characters({static_cast<uint8_t>(ctrl ? 10 : kKeyEnter)});
+    }
+    if (key == SDLK_F5 && ctrl && !alt && !shift)
+        return ofKind(KeyAction::Kind::Screenshot);
+    if (auto code = functionKeyCode(key, shift, ctrl, alt))
+        return extended(*code);
+
+    if (key == SDLK_ESCAPE)
+        return alt ? extended(1) : characters({kKeyEscape});
+    if (key == SDLK_BACKSPACE) {
+        if (alt)
+            return extended(14);
+        return characters({static_cast<uint8_t>(ctrl ? 127 : kKeyBackspace)});
+    }
+    if (key == SDLK_TAB) {
+        if (alt)
+            return extended(165);
+        if (ctrl)
+            return extended(148);
+        if (shift)
+            return extended(15);
+        return characters({kKeyTab});
+    }
+
+    SDL_Keycode navigationKey = key;
+    if (isKeypadDigitKey(key)) {
+        const bool numeric = ((modifiers & KMOD_NUM) != 0) != shift;
+        if (numeric && !ctrl && !alt)
+            return ofKind(KeyAction::Kind::FromTextInput);
+        if (numeric || key == SDLK_KP_5)
+            return ofKind(KeyAction::Kind::Ignored);
+        navigationKey = *keypadNavigationKey(key);
+    }
+    if (auto codes = navigationCodes(navigationKey)) {
+        return extended(alt ? codes->alt : ctrl ? codes->ctrl : codes->plain);
+    }
+
+    if (ctrlOnly) {
+        if (auto action = ctrlChord(key))
+            return *action;
+        return ofKind(KeyAction::Kind::Ignored);
+    }
+    if (leftAltOnly) {
+        if (auto code = altScanCode(scancode))
+            return extended(*code);
+        return ofKind(KeyAction::Kind::Ignored);
+    }
+    return ofKind(KeyAction::Kind::FromTextInput);
+}
+
+std::vector<uint8_t> translateTextInput(std::string_view utf8) {
+    std::vector<uint8_t> out;
+    size_t position = 0;
+    while (position < utf8.size()) {
+        std::optional<char32_t> character = decodeUtf8(utf8, position);
+        if (!character || *character < 0x20 || *character == 0x7F)
+            continue;
+        if (std::optional<uint8_t> code = unicodeToCp437(*character))
+            out.push_back(*code);
+    }
+    return out;
+}
+
+}  // namespace qx

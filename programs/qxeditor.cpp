@@ -1,0 +1,9 @@
+// The level editor: qxeditor NAME creates the level file NAME.QX in the current directory.
+#include "editor/editing_loop.h"
+#include "platform/hosts/program_main.h"
+#include "platform/machine.h"
+
+int main(int argc, char** argv) {
+    return qx::programMain("qxeditor", argc, argv,
+                           [](qx::Machine& machine) { qx::runEditor(machine); });
+}

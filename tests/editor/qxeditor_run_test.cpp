@@ -1,0 +1,326 @@
+// Runs the real qxeditor binary headless in a scratch folder, with a key script, and looks
+// at the level file, the exit code, the messages and the screen snapshots it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/editor/editor_test_support.h"
+
+extern char** environ;
+
+namespace qx {
+namespace {
+
+using test::levelText;
+using test::readFile;
+using test::TempDir;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class QxeditorRunTest : public testing::Test {
+  protected:
+    QxeditorRunTest() { test::installBackground(work.path()); }
+
+    // Starts the program with these command-line words in the work folder, typing script.
+    RunResult run(const std::vector<std::string>& words, const std::string& script) {
+        const std::string scriptPath = (aux / "keys.txt").string();
+        const std::string shotsPath = (aux / "shots").string();
+        const std::string outPath = (aux / "stdout.txt").string();
+        const std::string errPath = (aux / "stderr.txt").string();
+        test::writeFile(scriptPath, script);
+
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, "QX_", 3) != 0) {
+                env.emplace_back(*entry);
+            }
+        }
+        env.push_back("QX_VIDEO=headless");
+        env.push_back("QX_KEYS=" + scriptPath);
+        env.push_back("QX_SHOTS=" + shotsPath);
+        const std::string program = std::string(QX_BIN_DIR) + "/qxeditor";
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), words.begin(), words.end());
+
+        std::vector<char*> argvPointers, envPointers;
+        for (std::string& word : argv) {
+            argvPointers.push_back(word.data());
+        }
+        argvPointers.push_back(nullptr);
+        for (std::string& entry : env) {
+            envPointers.push_back(entry.data());
+        }
+        envPointers.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+                chdir(work.path().c_str()) != 0) {
+                _exit(127);
+            }
+            execve(program.c_str(), argvPointers.data(), envPointers.data());
+            _exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) {
+            ADD_FAILURE() << "could not run " << program;
+            return result;
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = readFile(outPath);
+        result.err = readFile(errPath);
+        return result;
+    }
+
+    std::filesystem::path shot(const std::string& name) const { return aux / ("shots/" + name); }
+
+    // Row 1 to 25 of a text snapshot's characters or attributes.
+    std::string shotRow(const std::string& file, int row) const {
+        std::istringstream lines(readFile(shot(file)));
+        std::string line;
+        for (int i = 0; i < row && std::getline(lines, line); ++i) {
+        }
+        return line;
+    }
+
+    // The files of the work folder besides the background picture.
+    std::vector<std::string> levelFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+            if (entry.path().filename() != "edback.pcx") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    std::string levelFile(const std::string& name) const { return readFile(work / name); }
+
+    TempDir work;
+    TempDir aux;
+};
+
+constexpr const char* kTitleRow =
+    "                     BLORVIK-ZAP  LEVEL-EDITOR  v1.0                          ";
+
+std::string padded(std::string text) {
+    text.resize(80, ' ');
+    return text;
+}
+
+// Attributes of a row: `count` cells of `attribute` from column 1, the rest `rest`.
+std::string attributes(int count, const std::string& attribute, const std::string& rest) {
+    std::string row;
+    for (int column = 0; column < 80; ++column) {
+        row += column < count ? attribute : rest;
+    }
+    return row;
+}
+
+TEST_F(QxeditorRunTest, RecordsBricksKindsAndAStartPositionInOrder) {
+    const RunResult result =
+        run({"level1"}, "<Enter><Space><Right><Space>b3<Down><Space>!<Right*3><Down*2><Space>eQ");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(levelFiles(), std::vector<std::string>{"LEVEL1.QX"});
+    EXPECT_EQ(levelFile("LEVEL1.QX"), levelText({"#1", "15", "10", "25", "10", "#11", "#13", "25",
+                                                 "20", "$1", "28", "22", "e"}));
+    // The program ends back in text mode.
+    EXPECT_TRUE(std::filesystem::exists(shot("end.txt")));
+    EXPECT_FALSE(std::filesystem::exists(shot("end.vga")));
+}
+
+TEST_F(QxeditorRunTest, AStartPositionAtOnceGivesFiveLines) {
+    const RunResult result = run({"castle"}, "<Enter>!<Space>nQ");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(levelFile("CASTLE.QX"), levelText({"#1", "$1", "15", "10", "n"}));
+}
+
+TEST_F(QxeditorRunTest, QBeforeAnyStartPositionIsRefusedAndTheEditorGoesOn) {
+    const RunResult refused = run({"castle"}, "<Enter>Q");
+    EXPECT_EQ(refused.exitCode, 255) << "still editing when the keys ran out";
+    EXPECT_EQ(levelFile("CASTLE.QX"), levelText({"#1"}));
+
+    std::filesystem::remove(work / "CASTLE.QX");
+    const RunResult later = run({"castle"}, "<Enter>Qq<PgDn>\"<Space>wQ");
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_EQ(levelFile("CASTLE.QX"), levelText({"#1", "$2", "15", "10", "w"}));
+}
+
+TEST_F(QxeditorRunTest, EscapeDeletesTheLevelFile) {
+    const RunResult result = run({"castle"}, "<Enter><Space>b<Right><Space>!<Space>n<Esc>");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(levelFiles().empty());
+    EXPECT_TRUE(std::filesystem::exists(work / "edback.pcx"));
+    EXPECT_TRUE(std::filesystem::exists(shot("end.txt")));
+}
+
+TEST_F(QxeditorRunTest, HelpScreenShowsTheFileAndTheKeys) {
+    const RunResult result = run({"C:\\LEVELS\\Castle.lev"}, "<Shot help><Esc><Esc>");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> rows = {
+        kTitleRow,
+        "",
+        " FILE: CASTLE.QX",
+        "",
+        " KEYS:",
+        " A,B,C.........Select set of bricks",
+        " 1-7...........Select brick color",
+        " 0.............Black brick",
+        " ARROW KEYS....Move position",
+        " SHIFT + 1.....Set player one startposition",
+        " SHIFT + 2.....Set player two startposition",
+        " SPACE.........Place brick / startposition + direction (N,S,E,W)",
+        " Q.............Exit and save",
+        " ESC...........Exit without saving",
+        "",
+        " PRESS ENTER TO BEGIN...",
+        "",
+    };
+    for (size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(shotRow("help.txt", static_cast<int>(row + 1)), padded(rows[row]))
+            << "row " << row + 1;
+    }
+    EXPECT_EQ(shotRow("help.attr", 1), attributes(78, "4E", "07"));
+    const std::pair<int, std::string> colouredRows[] = {{3, "0F"},  {5, "0F"},  {6, "0E"},
+                                                        {12, "0E"}, {14, "0E"}, {16, "0A"}};
+    for (const auto& [row, attribute] : colouredRows) {
+        EXPECT_EQ(shotRow("help.attr", row),
+                  attributes(static_cast<int>(rows[row - 1].size()), attribute, "07"))
+            << "row " << row;
+    }
+}
+
+TEST_F(QxeditorRunTest, NoNameIsRefused) {
+    const RunResult result = run({}, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(levelFiles().empty());
+    EXPECT_EQ(shotRow("end.txt", 1), padded(kTitleRow));
+    EXPECT_EQ(shotRow("end.txt", 2), padded(""));
+    EXPECT_EQ(shotRow("end.txt", 3), padded(" NO FILE NAME SPECIFIED!"));
+    EXPECT_EQ(shotRow("end.txt", 4), padded(""));
+    EXPECT_EQ(shotRow("end.txt", 5), padded(" USE: QXEDITOR \"FILENAME\" "));
+    EXPECT_EQ(shotRow("end.attr", 1), attributes(78, "4E", "07"));
+    EXPECT_EQ(shotRow("end.attr", 3), attributes(24, "0F", "07"));
+    EXPECT_EQ(shotRow("end.attr", 5), attributes(26, "0F", "07"));
+    // Someone whose window has closed still reads why.
+    EXPECT_NE((result.out + result.err).find("NO FILE NAME SPECIFIED!"), std::string::npos);
+    EXPECT_NE((result.out + result.err).find("USE: QXEDITOR \"FILENAME\""), std::string::npos);
+}
+
+TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
+    const std::string existing[] = {"CASTLE.QX", "castle.qx", "Castle.Qx"};
+    const std::string words[] = {"castle", "CASTLE.TXT", "levels/Castle"};
+    for (const std::string& name : existing) {
+        for (const std::string& word : words) {
+            SCOPED_TRACE(name + " and " + word);
+            test::writeFile(work / name, "keep me\r\n");
+            const RunResult result = run({word}, "");
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(levelFiles(), std::vector<std::string>{name});
+            EXPECT_EQ(levelFile(name), "keep me\r\n");
+            const std::string message = "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !  ";
+            EXPECT_EQ(shotRow("end.txt", 1), padded(kTitleRow));
+            EXPECT_EQ(shotRow("end.txt", 3), padded(message));
+            EXPECT_EQ(shotRow("end.attr", 3),
+                      attributes(static_cast<int>(message.size()), "0F", "07"));
+            EXPECT_NE((result.out + result.err).find("ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS"),
+                      std::string::npos);
+            std::filesystem::remove(work / name);
+        }
+    }
+}
+
+TEST_F(QxeditorRunTest, OtherLevelFilesDoNotStopANewOne) {
+    test::writeFile(work / "CASTLE2.QX", "other\r\n");
+    test::writeFile(work / "CASTLE", "other\r\n");
+    const RunResult result = run({"castle"}, "<Enter>!<Space>sQ");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(levelFile("CASTLE.QX"), levelText({"#1", "$1", "15", "10", "s"}));
+    EXPECT_EQ(levelFile("CASTLE2.QX"), "other\r\n");
+}
+
+TEST_F(QxeditorRunTest, AnExtendedKeyAtTheHelpScreenActsOnceInTheEditor) {
+    struct Case {
+        std::string key;
+        std::string x, y;
+    };
+    const Case cases[] = {{"<Right>", "25", "10"}, {"<Down>", "15", "20"}, {"<Up>", "15", "10"},
+                          {"<Left>", "15", "10"},  {"<PgDn>", "15", "10"}, {"<F9>", "15", "10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const RunResult result = run({"castle"}, c.key + "<Space>!<Space>nQ");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string kind = c.key == "<F9>" ? "#21" : "";
+        std::vector<std::string> lines = {"#1"};
+        if (!kind.empty()) {
+            lines.push_back(kind);
+        }
+        for (const std::string& line : {c.x, c.y, std::string("$1"), c.x, c.y, std::string("n")}) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(levelFile("CASTLE.QX"), levelText(lines));
+        std::filesystem::remove(work / "CASTLE.QX");
+    }
+}
+
+TEST_F(QxeditorRunTest, MissingBackgroundPictureEndsBeforeAnyLevelFile) {
+    std::filesystem::remove(work / "edback.pcx");
+    const RunResult result = run({"castle"}, "<Enter><Space>");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(levelFiles().empty());
+    EXPECT_NE((result.out + result.err).find("Unable to find file."), std::string::npos);
+    // The display stays in graphics mode.
+    EXPECT_TRUE(std::filesystem::exists(shot("end.vga")));
+}
+
+TEST_F(QxeditorRunTest, CtrlBreakKeepsEveryLineWrittenSoFar) {
+    const RunResult result = run({"castle"}, "<Enter><Space><Right><Space>b!<Break><Space>n");
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(levelFile("CASTLE.QX"), levelText({"#1", "15", "10", "25", "10", "#11", "$1"}));
+}
+
+TEST_F(QxeditorRunTest, FoldersInTheNameNeverLeaveTheCurrentDirectory) {
+    const std::string words[] = {"../escape", "/tmp/escape", "..\\escape", "sub/../../escape"};
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        const RunResult result = run({word}, "<Enter>!<Space>eQ");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(levelFiles(), std::vector<std::string>{"ESCAPE.QX"});
+        EXPECT_FALSE(std::filesystem::exists(work.path().parent_path() / "ESCAPE.QX"));
+        std::filesystem::remove(work / "ESCAPE.QX");
+    }
+}
+
+TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScreen) {
+    const std::string words[] = {"\"castle\"", "A:.X", "a*b"};
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        const RunResult result = run({word}, "<Enter><Space>");
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.exitCode, 255);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_NE(result.err.find("untime error"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(QxeditorRunTest, OnlyTheFirstWordCounts) {
+    const RunResult result = run({"a", "b"}, "<Enter>!<Space>nQ");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(levelFiles(), std::vector<std::string>{"A.QX"});
+}
+
+}  // namespace
+}  // namespace qx
