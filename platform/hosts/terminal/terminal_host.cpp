@@ -21,6 +21,11 @@
 namespace qx {
 namespace {
 
+// A wait for input whose deadline is at most this far ahead is a keyboard poll.
+constexpr uint64_t kKeyboardPollNs = 2'000'000;
+// How long a keyboard poll may sleep when no key comes.
+constexpr uint64_t kKeyboardPollSleepNs = 250'000'000;
+
 uint64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -186,6 +191,14 @@ uint64_t TerminalHost::nextWakeNs(const Machine& machine, uint64_t now, uint64_t
 }
 
 void TerminalHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) {
+    // A keyboard poll sleeps until a key comes (or a while) rather than for its
+    // millisecond: waking a thousand times a second to find nothing costs more than a
+    // percent of a core, and a key still ends the sleep the moment it arrives. Frames
+    // that fall due meanwhile are drawn.
+    uint64_t start = nowNs();
+    if (stopOnInput && deadlineNs > start && deadlineNs - start <= kKeyboardPollNs) {
+        deadlineNs = start + kKeyboardPollSleepNs;
+    }
     for (;;) {
         uint64_t now = nowNs();
         decoder_.expire(now, keys_);
