@@ -311,6 +311,13 @@ TEST(TerminalE2eTest, GraphicsInHalfBlocks) {
     }
 }
 
+// A fault ends the program with SIGSEGV, or with the sanitizer's report and exit code 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kFaultStatus = 1;
+#else
+constexpr int kFaultStatus = 128 + SIGSEGV;
+#endif
+
 // Every way out puts the terminal back: its settings, the main screen, the cursor.
 TEST(TerminalE2eTest, TheTerminalIsRestoredOnEveryWayOut) {
     struct WayOut {
@@ -324,7 +331,7 @@ TEST(TerminalE2eTest, TheTerminalIsRestoredOnEveryWayOut) {
         {"SIGTERM", {kBin + "/qxsetup"}, {}, SIGTERM, 128 + SIGTERM},
         {"SIGHUP", {kBin + "/qxsetup"}, {}, SIGHUP, 128 + SIGHUP},
         {"Ctrl-Break", {kBin + "/qxsetup"}, {"C-c"}, 0, 255},
-        {"a fault", {kBin + "/terminal_probe", "crash"}, {"s"}, 0, 128 + SIGSEGV},
+        {"a fault", {kBin + "/terminal_probe", "crash"}, {"s"}, 0, kFaultStatus},
         {"an abort", {kBin + "/terminal_probe", "crash"}, {"a"}, 0, 128 + SIGABRT},
         {"a run-time error", {kBin + "/terminal_probe", "crash"}, {"e"}, 0, 101},
         {"a normal end", {kBin + "/terminal_probe", "crash"}, {"x"}, 0, 0},

@@ -7,6 +7,8 @@
 //                              waits for a key
 //   terminal_probe crash       a text screen; "s" faults, "a" aborts, "e" ends with a
 //                              run-time error, "x" leaves a message and ends
+#include <sys/mman.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +95,9 @@ void crash(Machine& machine) {
     for (;;) {
         uint8_t key = readKey(machine);
         if (key == 's') {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            // A write into a read-only page: a real fault, not one a sanitizer sees first.
+            void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
         } else if (key == 'a') {
             std::abort();
         } else if (key == 'e') {

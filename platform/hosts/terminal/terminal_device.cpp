@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define QX_SANITIZED 1
+#endif
+
 namespace qx {
 namespace {
 
@@ -215,6 +220,10 @@ void TerminalDevice::enter() {
     gRestore.saved = saved_;
     if (!gRestore.atExitRegistered) {
         std::atexit(restoreAtExit);
+#ifdef QX_SANITIZED
+        // A sanitizer ends the program without exit handlers or signals.
+        __sanitizer_set_death_callback(restoreAtExit);
+#endif
         gRestore.atExitRegistered = true;
     }
     if (!entered_)
