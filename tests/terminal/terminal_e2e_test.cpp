@@ -357,6 +357,56 @@ TEST(TerminalE2eTest, TheTerminalIsRestoredOnEveryWayOut) {
     }
 }
 
+// A stop (SIGTSTP) gives the terminal back to the shell as it was; "fg" continues the
+// program, which takes the terminal again and draws the whole screen anew.
+TEST(TerminalE2eTest, AStopGivesTheTerminalBackUntilContinued) {
+    TempFolder headless;
+    headless.write("setup.qx1", kSetupFile);
+    ASSERT_EQ(runHeadless("qxsetup", headless, "<Down><Shot down1><Esc>"), 0);
+
+    TempFolder folder;
+    folder.write("setup.qx1", kSetupFile);
+    // An interactive shell with job control, as a person has it.
+    TmuxSession session(80, 25, folder.path(), {"COLORTERM=truecolor", "PS1=$ "},
+                        {"/bin/bash", "--norc", "--noprofile", "-i"});
+    auto shellSays = [&](const std::string& text) {
+        return TmuxSession::waitFor([&] {
+            return parseCapture(session.captureWithColors(), 80, 25).allText().find(text) !=
+                   std::string::npos;
+        });
+    };
+    ASSERT_TRUE(shellSays("$"));
+    session.sendKeys({"stty -g > before", "Enter"});
+    session.sendKeys({kBin + "/qxsetup", "Enter"});
+    session.sendKeys({"Down"});
+    expectTextScreen(session, snapshot(headless, "down1"), ColorDepth::TrueColor, 80, 25,
+                     "before the stop");
+
+    pid_t shell = static_cast<pid_t>(std::stol("0" + session.display("#{pane_pid}")));
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                           "/children");
+    pid_t program = 0;
+    children >> program;
+    ASSERT_GT(program, 0);
+    kill(program, SIGTSTP);
+    EXPECT_TRUE(shellSays("Stopped"));
+    EXPECT_EQ(session.display("#{alternate_on}"), "0");
+    EXPECT_EQ(session.display("#{cursor_flag}"), "1");
+
+    session.sendKeys({"fg", "Enter"});
+    expectTextScreen(session, snapshot(headless, "down1"), ColorDepth::TrueColor, 80, 25,
+                     "after the continue");
+    std::this_thread::sleep_for(100ms);
+    session.sendKeys({"Escape"});
+    EXPECT_TRUE(TmuxSession::waitFor([&] { return session.display("#{alternate_on}") == "0"; }));
+    session.sendKeys({"echo \"status $?\"; stty -g > after", "Enter"});
+    EXPECT_TRUE(shellSays("status 0"));
+    EXPECT_TRUE(TmuxSession::waitFor([&] { return !folder.read("after").empty(); }));
+    EXPECT_EQ(folder.read("after"), folder.read("before"));
+    EXPECT_EQ(session.display("#{alternate_on}"), "0");
+    EXPECT_EQ(session.display("#{cursor_flag}"), "1");
+}
+
 TEST(TerminalE2eTest, MessagesArePrintedOnTheMainScreenAfterwards) {
     TempFolder folder;
     RecordedRun run(80, 25, folder, true, {kBin + "/terminal_probe", "crash"});
