@@ -31,7 +31,8 @@ const std::string kSetupFile =
     "3\r\n1000\r\n20\r\n50\r\n10\r\n10\r\n100\r\n3\r\n500\r\n1\r\n500\r\n1000\r\n300\r\n";
 
 // Runs a program headless in folder with a key script; snapshots go to folder/shots.
-int runHeadless(const std::string& program, const TempFolder& folder, const std::string& script) {
+int runHeadless(const std::string& program, const TempFolder& folder, const std::string& script,
+                const std::vector<std::string>& words = {}) {
     folder.write("keys.txt", script);
     std::vector<std::string> environment = {"QX_VIDEO=headless",
                                             "QX_KEYS=" + (folder.path() / "keys.txt").string(),
@@ -45,13 +46,18 @@ int runHeadless(const std::string& program, const TempFolder& folder, const std:
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string binary = kBin + "/" + program;
-    char* argv[] = {binary.data(), nullptr};
+    std::vector<std::string> arguments = {binary};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -235,8 +241,8 @@ TEST(TerminalE2eTest, SetupScreenCentredIn256Colours) {
 
     TempFolder folder;
     folder.write("setup.qx1", kSetupFile);
-    RecordedRun run(100, 30, folder, false, {kBin + "/qxsetup"});
-    expectTextScreen(run.session, snapshot(headless, "menu"), ColorDepth::Palette256, 100, 30,
+    RecordedRun run(320, 100, folder, false, {kBin + "/qxsetup"});
+    expectTextScreen(run.session, snapshot(headless, "menu"), ColorDepth::Palette256, 320, 100,
                      "menu centred");
     run.session.sendKeys({"Escape"});
     ASSERT_TRUE(run.ended());
@@ -309,6 +315,92 @@ TEST(TerminalE2eTest, GraphicsInHalfBlocks) {
         EXPECT_EQ(run.exitStatus(), 0);
         run.expectTerminalRestored();
     }
+}
+
+void copyBackground(const TempFolder& folder) {
+    std::filesystem::copy_file(std::filesystem::path(QX_ASSETS_DIR) / "edback.pcx",
+                               folder.path() / "edback.pcx");
+}
+
+// Waits until the pane shows the graphics snapshot: pixel for pixel in a pane of 320x100
+// or more, scaled down as the host scales it in a smaller one.
+void expectPicture(TmuxSession& session, const Adapter& expected, int columns, int rows,
+                   const std::string& what) {
+    std::string differences;
+    bool same = TmuxSession::waitFor([&] {
+        CapturedScreen screen = parseCapture(session.captureWithColors(), columns, rows);
+        if (columns >= kScreenWidth && rows >= kScreenHeight / 2) {
+            differences = compareWholePicture(screen, expected, ColorDepth::TrueColor);
+        } else {
+            ScreenComposer composer(ColorDepth::TrueColor);
+            TerminalFrame frame;
+            composer.compose(expected, columns, rows, frame);
+            differences = compareWithFrame(screen, frame);
+        }
+        return differences.empty();
+    });
+    EXPECT_TRUE(same) << what << ":\n" << differences;
+}
+
+// The level editor from its help screen through bricks, a kind, a start position to Q,
+// in a 320x100 pane: every screen as the headless host shows it, the same level file.
+TEST(TerminalE2eTest, LevelEditorAtFullSizeKeepsTheLevel) {
+    const std::string script =
+        "<Shot help><Enter><Shot editing><Space><Right><Space>b3<Down><Space><Shot placed>"
+        "!<Right*3><Down*2><Shot fine><Space>e<Shot started>Q";
+    TempFolder headless;
+    copyBackground(headless);
+    ASSERT_EQ(runHeadless("qxeditor", headless, script, {"castle"}), 0);
+
+    TempFolder folder;
+    copyBackground(folder);
+    RecordedRun run(320, 100, folder, true, {kBin + "/qxeditor", "castle"});
+    TmuxSession& session = run.session;
+    expectTextScreen(session, snapshot(headless, "help"), ColorDepth::TrueColor, 320, 100,
+                     "help screen");
+    session.sendKeys({"Enter"});
+    expectPicture(session, snapshot(headless, "editing"), 320, 100, "editing");
+    session.sendKeys({"Space", "Right", "Space", "b", "3", "Down", "Space"});
+    expectPicture(session, snapshot(headless, "placed"), 320, 100, "bricks placed");
+    session.sendKeys({"!"}, true);
+    session.sendKeys({"Right", "Right", "Right", "Down", "Down"});
+    expectPicture(session, snapshot(headless, "fine"), 320, 100, "fine cursor moved");
+    session.sendKeys({"Space", "e"});
+    expectPicture(session, snapshot(headless, "started"), 320, 100, "start position set");
+    session.sendKeys({"Q"});
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.exitStatus(), 0);
+    run.expectTerminalRestored();
+    EXPECT_EQ(folder.read("CASTLE.QX"), headless.read("CASTLE.QX"));
+    EXPECT_FALSE(folder.read("CASTLE.QX").empty());
+}
+
+// In an 80x25 pane the editor's picture is scaled down with the hint below it; ESC leaves
+// and deletes the level file, as it does headless.
+TEST(TerminalE2eTest, LevelEditorScaledDownLeavesWithEsc) {
+    const std::string script = "<Enter><Right*4><Down*3><Shot moved><Esc>";
+    TempFolder headless;
+    copyBackground(headless);
+    ASSERT_EQ(runHeadless("qxeditor", headless, script, {"castle"}), 0);
+
+    TempFolder folder;
+    copyBackground(folder);
+    RecordedRun run(80, 25, folder, true, {kBin + "/qxeditor", "castle"});
+    TmuxSession& session = run.session;
+    ASSERT_TRUE(TmuxSession::waitFor(
+        [&] { return session.captureWithColors().find("BLORVIK-ZAP") != std::string::npos; }));
+    session.sendKeys({"Enter"});
+    session.sendKeys({"Right", "Right", "Right", "Right", "Down", "Down", "Down"});
+    expectPicture(session, snapshot(headless, "moved"), 80, 25, "cursor moved");
+    std::string hint = parseCapture(session.captureWithColors(), 80, 25).rowText(24);
+    EXPECT_NE(hint.find("QX_VIDEO=window"), std::string::npos) << hint;
+    std::this_thread::sleep_for(100ms);
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.exitStatus(), 0);
+    run.expectTerminalRestored();
+    EXPECT_EQ(folder.exists("CASTLE.QX"), headless.exists("CASTLE.QX"));
+    EXPECT_FALSE(folder.exists("CASTLE.QX"));
 }
 
 // A fault ends the program with SIGSEGV, or with the sanitizer's report and exit code 1.

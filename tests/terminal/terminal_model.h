@@ -86,14 +86,12 @@ class TerminalModel {
                 const Cell& shown = at(column, row);
                 const TerminalCell& wanted = frame.grid.at(column, row);
                 if (!looksLike(shown, wanted)) {
-                    text += "cell " + std::to_string(column) + "," + std::to_string(row) +
-                            " shows " + describe(shown.glyph, shown.foreground, shown.background,
-                                                 shown.blink) +
-                            " for " +
-                            describe(wanted.glyph, wanted.foreground, wanted.background,
-                                     wanted.blink) +
-                            (wanted.solid ? " solid" : "") + (wanted.pixelPair ? " pair" : "") +
-                            "; ";
+                    text +=
+                        "cell " + std::to_string(column) + "," + std::to_string(row) + " shows " +
+                        describe(shown.glyph, shown.foreground, shown.background, shown.blink) +
+                        " for " +
+                        describe(wanted.glyph, wanted.foreground, wanted.background, wanted.blink) +
+                        (wanted.solid ? " solid" : "") + (wanted.pixelPair ? " pair" : "") + "; ";
                 }
             }
         }
@@ -107,8 +105,8 @@ class TerminalModel {
     }
 
   private:
-    static std::string describe(char32_t glyph, TerminalColor foreground,
-                                TerminalColor background, bool blink) {
+    static std::string describe(char32_t glyph, TerminalColor foreground, TerminalColor background,
+                                bool blink) {
         std::string text = "U+" + std::to_string(static_cast<uint32_t>(glyph)) + " " +
                            std::to_string(foreground) + "/" + std::to_string(background);
         return blink ? text + " blinking" : text;
