@@ -1,7 +1,6 @@
 #include "platform/hosts/terminal/terminal_host.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
