@@ -2,7 +2,7 @@
 
 #include <csignal>
 #include <exception>
-#include <iostream>
+#include <string>
 #include <utility>
 
 #include "platform/host.h"
@@ -24,8 +24,9 @@ int runOnHost(Host& host, std::vector<std::string> arguments,
     } catch (const ProgramHalt& halted) {
         exitCode = halted.exitCode;
     } catch (const std::exception& error) {
-        // Not a DOS outcome: an internal fault. Say so instead of pretending success.
-        std::cerr << "internal error: " << error.what() << "\n";
+        // Not a DOS outcome: an internal fault. Say so instead of pretending success, through
+        // the host, so that a terminal or window host shows it after restoring the screen.
+        host.userMessage(std::string("internal error: ") + error.what(), true);
         exitCode = 1;
     }
     host.programEnded(machine, exitCode);
