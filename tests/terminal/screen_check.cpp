@@ -6,6 +6,7 @@
 
 #include "platform/bios_palettes.h"
 #include "platform/cp437.h"
+#include "tests/terminal/csi_parameters.h"
 
 namespace qx::test {
 namespace {
@@ -15,21 +16,6 @@ std::optional<std::string> fileBytes(const std::filesystem::path& path) {
     if (!in)
         return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<int> parameters(std::string_view text) {
-    std::vector<int> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        int value = 0;
-        std::from_chars(text.data() + start, text.data() + end, value);
-        values.push_back(value);
-        start = end + 1;
-    }
-    return values;
 }
 
 void applyRendition(const std::vector<int>& values, CapturedCell& pen) {
@@ -132,8 +118,8 @@ CapturedScreen parseCapture(const std::string& capture, int columns, int rows) {
             while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E))
                 ++end;
             if (end < capture.size() && capture[end] == 'm') {
-                applyRendition(parameters(std::string_view(capture).substr(at + 2, end - at - 2)),
-                               pen);
+                applyRendition(
+                    csiParameters(std::string_view(capture).substr(at + 2, end - at - 2)), pen);
             }
             at = end + 1;
         } else {

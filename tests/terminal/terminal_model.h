@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hosts/terminal/terminal_frame.h"
+#include "tests/terminal/csi_parameters.h"
 
 namespace qx::test {
 
@@ -126,21 +127,6 @@ class TerminalModel {
         }
     }
 
-    std::vector<int> numbers(std::string_view text) {
-        std::vector<int> values;
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find(';', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            int value = 0;
-            std::from_chars(text.data() + start, text.data() + end, value);
-            values.push_back(value);
-            start = end + 1;
-        }
-        return values;
-    }
-
     size_t escape(std::string_view bytes, size_t at) {
         if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
             ADD_FAILURE() << "unexpected escape sequence";
@@ -155,7 +141,7 @@ class TerminalModel {
         }
         std::string_view parameters = bytes.substr(at + 2, end - at - 2);
         char final = bytes[end];
-        std::vector<int> values = numbers(parameters);
+        std::vector<int> values = csiParameters(parameters);
         int first = values.empty() || values[0] == 0 ? 1 : values[0];
         switch (final) {
             case 'H':
