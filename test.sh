@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 jobs=$(nproc)
 
+echo "== formatting"
+./tools/check-format.sh
+
 echo "== release build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
