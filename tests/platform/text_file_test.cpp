@@ -10,7 +10,7 @@
 
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/test_host.h"
 
 namespace qx {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "setup/setup_state.h"
+#include "tests/support/temp_folder.h"
 
 namespace qx::test {
 
@@ -35,25 +35,6 @@ class TestHost : public Host {
     uint64_t nowNs_ = 0;
 };
 
-// A fresh folder that stands for the current directory; removed with its files.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    void write(std::string_view name, std::string_view bytes) const;
-    std::string read(std::string_view name) const;
-    bool exists(std::string_view name) const;
-    // The names of the folder's entries, sorted.
-    std::vector<std::string> entries() const;
-
-  private:
-    std::filesystem::path path_;
-};
-
 // A machine on a TestHost in a TempFolder, with a setup state on it.
 struct SetupFixture {
     SetupFixture();
@@ -65,7 +46,7 @@ struct SetupFixture {
     // The exit code of a halt inside body, or -1 when body returned.
     int runUntilHalt(const std::function<void()>& body);
 
-    TempFolder folder;
+    TempFolder folder{"qxsetup-test-"};
     TestHost host;
     Machine machine;
     SetupState state;

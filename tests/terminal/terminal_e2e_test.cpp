@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/hosts/terminal/screen_composer.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/terminal/screen_check.h"
 #include "tests/terminal/tmux_session.h"
 
