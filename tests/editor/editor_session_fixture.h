@@ -77,7 +77,7 @@ class EditorSessionTest : public testing::Test {
         return brickAt(brick, 53 + 13 * (color - 1), 185);
     }
 
-    TempDir dir;
+    TempFolder dir{"qxeditor-"};
     EditorTestHost host;
     Machine machine;
     Vga vga;

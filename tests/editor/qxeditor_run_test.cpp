@@ -19,7 +19,7 @@ namespace {
 
 using test::levelText;
 using test::readFile;
-using test::TempDir;
+using test::TempFolder;
 
 struct RunResult {
     int exitCode = -1;
@@ -109,8 +109,8 @@ class QxeditorRunTest : public testing::Test {
 
     std::string levelFile(const std::string& name) const { return readFile(work / name); }
 
-    TempDir work;
-    TempDir aux;
+    TempFolder work{"qxeditor-"};
+    TempFolder aux{"qxeditor-"};
 };
 
 constexpr const char* kTitleRow =

@@ -52,7 +52,7 @@ class StartUpTest : public testing::Test {
         return texts;
     }
 
-    test::TempDir dir;
+    test::TempFolder dir{"qxeditor-"};
     test::EditorTestHost host;
     std::unique_ptr<Machine> machine;
     EditorState state;

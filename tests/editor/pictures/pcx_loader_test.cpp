@@ -9,6 +9,7 @@
 #include "platform/program_end.h"
 #include "tests/editor/pictures/pcx_test_support.h"
 #include "tests/platform/test_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace qx {
 namespace {
@@ -75,7 +76,7 @@ class PcxLoader : public ::testing::Test {
         EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
     }
 
-    test::TemporaryFolder folder;
+    test::TempFolder folder{"qx-pcx-"};
     test::TestHost host;
     Machine machine{host, {}, folder.path()};
     Vga vga{machine};

@@ -7,6 +7,7 @@
 #include "graphics/pcx.h"
 #include "graphics/pictures.h"
 #include "tests/editor/pictures/pcx_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace qx {
 namespace {
@@ -60,7 +61,7 @@ class ImageMagickPictures : public ::testing::TestWithParam<Size> {};
 
 TEST_P(ImageMagickPictures, ShowAsImageMagickReadsThem) {
     auto [width, height] = GetParam();
-    test::TemporaryFolder folder;
+    test::TempFolder folder{"qx-pcx-"};
     fs::path ppm = folder.path() / "picture.ppm";
     fs::path pcx = folder.path() / "picture.pcx";
     test::writeFileBytes(ppm, ppmPicture(width, height));
@@ -111,14 +112,14 @@ Screen edbackAsTheEditorShowsIt(std::span<const uint8_t> file) {
 }
 
 TEST(OtherReaders, ImageMagickShowsEdbackAsTheEditorDoes) {
-    test::TemporaryFolder folder;
+    test::TempFolder folder{"qx-pcx-"};
     std::vector<uint8_t> file = test::readFileBytes(edbackPath());
     EXPECT_EQ(rgbOf(file, edbackAsTheEditorShowsIt(file), 0, 0, 320, 200),
               imageMagickRgb(edbackPath(), folder.path()));
 }
 
 TEST(OtherReaders, ImageMagickShowsTheBuiltInPicturesAsTheEditorDraws) {
-    test::TemporaryFolder folder;
+    test::TempFolder folder{"qx-pcx-"};
     for (int index = 0; index < kPictureCount; ++index) {
         std::span<const uint8_t> file = pictureData(static_cast<Picture>(index));
         fs::path path = folder.path() / "picture.pcx";

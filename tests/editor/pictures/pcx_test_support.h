@@ -55,19 +55,6 @@ Screen screenOf(uint8_t colour);
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// A fresh, empty folder under the system's temporary folder, removed with the object.
-class TemporaryFolder {
-  public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Runs a program found on PATH with the given arguments (no shell) and gives its exit
 // code, or -1 when it could not be started.
 int runTool(const std::vector<std::string>& arguments);
