@@ -53,7 +53,7 @@ TmuxSession::TmuxSession(int columns, int rows, const std::filesystem::path& fol
                          const std::vector<std::string>& command) {
     static std::atomic<int> sessions{0};
     socket_ = "qxterm-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
-    config_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
+    config_ = configFolder_ / "tmux.conf";
     std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
                               "set -g status off\n"
                               "set -sg escape-time 0\n"
@@ -71,8 +71,6 @@ TmuxSession::TmuxSession(int columns, int rows, const std::filesystem::path& fol
 
 TmuxSession::~TmuxSession() {
     tmux({"kill-server"});
-    std::error_code ignored;
-    std::filesystem::remove(config_, ignored);
 }
 
 CommandResult TmuxSession::tmux(std::vector<std::string> arguments) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace qx::test {
 
 struct CommandResult {
@@ -49,6 +51,7 @@ class TmuxSession {
     CommandResult tmux(std::vector<std::string> arguments);
 
     std::string socket_;
+    TempFolder configFolder_{"qxterm-"};  // holds the config; goes after the server
     std::filesystem::path config_;
 };
 

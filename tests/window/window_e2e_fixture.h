@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "platform/hosts/common/png_writer.h"
 #include "platform/hosts/common/screen_render.h"
 #include "tests/headless/png_reader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/window/x_session.h"
 
 namespace qx::xtest {
@@ -32,26 +32,22 @@ class WindowE2eTest : public testing::Test {
         ASSERT_TRUE(display_.started()) << display_.error();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         // A folder of its own for each run, so that runs of two builds never meet.
-        std::string pattern = (std::filesystem::path(testing::TempDir()) /
-                               ("window_e2e-" + std::string(info->test_suite_name()) + "." +
-                                info->name() + "-XXXXXX"))
-                                  .string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
+        work_.emplace(
+            "window_e2e-" + std::string(info->test_suite_name()) + "." + info->name() + "-",
+            testing::TempDir());
         std::filesystem::create_directories(windowFolder());
         std::filesystem::create_directories(headlessFolder());
     }
 
     // What a failed test leaves stays for a look; a passed test cleans up.
     void TearDown() override {
-        std::error_code ignored;
-        if (!work_.empty() && !HasFailure())
-            std::filesystem::remove_all(work_, ignored);
+        if (work_ && HasFailure())
+            work_->keep();
     }
 
-    std::filesystem::path windowFolder() const { return work_ / "window"; }
-    std::filesystem::path headlessFolder() const { return work_ / "headless"; }
-    std::filesystem::path shots() const { return work_ / "shots"; }
+    std::filesystem::path windowFolder() const { return *work_ / "window"; }
+    std::filesystem::path headlessFolder() const { return *work_ / "headless"; }
+    std::filesystem::path shots() const { return *work_ / "shots"; }
     const std::string& display() const { return display_.display(); }
 
     // Puts the same file into both folders.
@@ -62,7 +58,7 @@ class WindowE2eTest : public testing::Test {
 
     ToolResult runHeadless(const std::filesystem::path& binary,
                            const std::vector<std::string>& arguments, const std::string& keys) {
-        std::filesystem::path script = work_ / "keys.txt";
+        std::filesystem::path script = *work_ / "keys.txt";
         std::ofstream(script, std::ios::binary) << keys;
         std::vector<std::string> argv{binary.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -106,7 +102,7 @@ class WindowE2eTest : public testing::Test {
 
   private:
     VirtualDisplay display_;
-    std::filesystem::path work_;
+    std::optional<test::TempFolder> work_;
 };
 
 }  // namespace qx::xtest

@@ -15,6 +15,7 @@
 
 #include "platform/hosts/window/picture_geometry.h"
 #include "tests/headless/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -94,31 +95,12 @@ void stop(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
-// A fresh folder for one tool run's output files, removed with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qxtool-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 }  // namespace
 
 ToolResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                       const std::vector<std::string>& settings, std::chrono::milliseconds timeout) {
     ToolResult result;
-    ScratchFolder scratch;
+    test::TempFolder scratch("qxtool-");
     std::string out = (scratch.path() / "out").string();
     std::string err = (scratch.path() / "err").string();
     pid_t pid = spawn(argv, environmentWith(settings), folder, out, err);
@@ -253,7 +235,7 @@ bool WindowProgram::pressKeys(const std::vector<std::string>& keys) {
 }
 
 std::optional<RgbImage> WindowProgram::screenshot() {
-    ScratchFolder scratch;
+    test::TempFolder scratch("qxtool-");
     std::filesystem::path file = scratch.path() / "window.png";
     ToolResult taken =
         runTool({"import", "-window", windowId_, "png24:" + file.string()}, display_);
