@@ -10,8 +10,8 @@
 
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "tests/support/temp_folder.h"
 #include "tests/platform/test_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace qx {
 namespace {
