@@ -5,76 +5,18 @@
 
 #include "platform/cp437.h"
 #include "platform/key_queue.h"
+#include "platform/pc_keys.h"
 
 namespace qx {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// The keys of the cursor and editing block and the function keys.
-enum class NamedKey : uint8_t {
-    Up,
-    Down,
-    Left,
-    Right,
-    Home,
-    End,
-    PageUp,
-    PageDown,
-    Insert,
-    Delete,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-};
-
-// The scan codes the PC BIOS gives for a key alone and with Shift, Ctrl or Alt.
-struct ScanCodes {
-    uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<ScanCodes, 22> kScanCodes = {{
-    {kScanUp, kScanUp, 141, 152},
-    {kScanDown, kScanDown, 145, 160},
-    {kScanLeft, kScanLeft, 115, 155},
-    {kScanRight, kScanRight, 116, 157},
-    {kScanHome, kScanHome, 119, 151},
-    {kScanEnd, kScanEnd, 117, 159},
-    {kScanPageUp, kScanPageUp, 132, 153},
-    {kScanPageDown, kScanPageDown, 118, 161},
-    {kScanInsert, kScanInsert, 146, 162},
-    {kScanDelete, kScanDelete, 147, 163},
-    {59, 84, 94, 104},
-    {60, 85, 95, 105},
-    {61, 86, 96, 106},
-    {62, 87, 97, 107},
-    {63, 88, 98, 108},
-    {64, 89, 99, 109},
-    {65, 90, 100, 110},
-    {66, 91, 101, 111},
-    {67, 92, 102, 112},
-    {68, 93, 103, 113},
-    {kScanF11, 135, 137, 139},
-    {kScanF12, 136, 138, 140},
-}};
-
 constexpr uint8_t kScanShiftTab = 15;
 constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+2, which the terminal sends as NUL
 
-struct Modifiers {
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;
-};
+using NamedKey = PcKey;
+using Modifiers = KeyModifiers;
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
 Modifiers xtermModifiers(int parameter) {
@@ -89,13 +31,7 @@ Modifiers xtermModifiers(int parameter) {
 }
 
 void pushNamed(NamedKey key, Modifiers modifiers, std::vector<DosKey>& keys) {
-    const ScanCodes& codes = kScanCodes[static_cast<size_t>(key)];
-    // The BIOS lets Alt win over Ctrl, and Ctrl over Shift.
-    uint8_t code = modifiers.alt     ? codes.alt
-                   : modifiers.ctrl  ? codes.ctrl
-                   : modifiers.shift ? codes.shift
-                                     : codes.plain;
-    keys.push_back({DosKey::Kind::Extended, code});
+    keys.push_back({DosKey::Kind::Extended, extendedScanCode(key, modifiers)});
 }
 
 // A byte typed without ESC before it, as the PC keyboard gives it.
@@ -109,28 +45,6 @@ void pushTyped(uint8_t byte, std::vector<DosKey>& keys) {
     } else {
         keys.push_back({DosKey::Kind::Character, byte});
     }
-}
-
-// The BIOS scan code of Alt with a letter, digit, '-' or '='; 0 when it has none.
-uint8_t altScanCode(uint8_t character) {
-    static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr uint8_t kRowStarts[] = {16, 30, 44};
-    if (character >= 'A' && character <= 'Z')
-        character = static_cast<uint8_t>(character + 32);
-    for (size_t row = 0; row < 3; ++row) {
-        size_t at = kRows[row].find(static_cast<char>(character));
-        if (at != std::string_view::npos)
-            return static_cast<uint8_t>(kRowStarts[row] + at);
-    }
-    if (character >= '1' && character <= '9')
-        return static_cast<uint8_t>(120 + character - '1');
-    if (character == '0')
-        return 129;
-    if (character == '-')
-        return 130;
-    if (character == '=')
-        return 131;
-    return 0;
 }
 
 // The numeric parameters of a CSI sequence ("1;5" gives 1, 5); missing ones are 0, and
@@ -254,7 +168,7 @@ void pushModifiedCharacter(int code, Modifiers modifiers, std::vector<DosKey>& k
         }
     }
     if (modifiers.alt && code < 128) {
-        if (uint8_t scan = altScanCode(static_cast<uint8_t>(code))) {
+        if (uint8_t scan = altScanCode(static_cast<char>(code))) {
             keys.push_back({DosKey::Kind::Extended, scan});
             return;
         }
@@ -394,7 +308,7 @@ ParseResult parseEscape(std::string_view text, std::vector<DosKey>& keys) {
     }
     if (second >= 0x20 && second < 0x7F) {
         // ESC before a printable character: the terminal's Alt (meta sends escape).
-        if (uint8_t scan = altScanCode(second)) {
+        if (uint8_t scan = altScanCode(static_cast<char>(second))) {
             keys.push_back({DosKey::Kind::Extended, scan});
         } else {
             pushTyped(second, keys);

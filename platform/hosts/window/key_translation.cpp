@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_queue.h"
+#include "platform/pc_keys.h"
 
 namespace qx {
 namespace {
@@ -18,33 +19,29 @@ KeyAction ofKind(KeyAction::Kind kind) {
     return KeyAction{kind, {}};
 }
 
-// The cursor-block keys with their plain, Ctrl and Alt scan codes.
-struct NavigationCodes {
-    uint8_t plain, ctrl, alt;
-};
-
-std::optional<NavigationCodes> navigationCodes(SDL_Keycode key) {
+// The PC key of a key of the cursor block.
+std::optional<PcKey> navigationKeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_HOME:
-            return NavigationCodes{kScanHome, 119, 151};
+            return PcKey::Home;
         case SDLK_UP:
-            return NavigationCodes{kScanUp, 141, 152};
+            return PcKey::Up;
         case SDLK_PAGEUP:
-            return NavigationCodes{kScanPageUp, 132, 153};
+            return PcKey::PageUp;
         case SDLK_LEFT:
-            return NavigationCodes{kScanLeft, 115, 155};
+            return PcKey::Left;
         case SDLK_RIGHT:
-            return NavigationCodes{kScanRight, 116, 157};
+            return PcKey::Right;
         case SDLK_END:
-            return NavigationCodes{kScanEnd, 117, 159};
+            return PcKey::End;
         case SDLK_DOWN:
-            return NavigationCodes{kScanDown, 145, 160};
+            return PcKey::Down;
         case SDLK_PAGEDOWN:
-            return NavigationCodes{kScanPageDown, 118, 161};
+            return PcKey::PageDown;
         case SDLK_INSERT:
-            return NavigationCodes{kScanInsert, 146, 162};
+            return PcKey::Insert;
         case SDLK_DELETE:
-            return NavigationCodes{kScanDelete, 147, 163};
+            return PcKey::Delete;
         default:
             return std::nullopt;
     }
@@ -82,42 +79,29 @@ bool isKeypadDigitKey(SDL_Keycode key) {
     return keypadNavigationKey(key).has_value() || key == SDLK_KP_5;
 }
 
-// Function keys: F1 to F10 are 59 to 68 plain, 84 to 93 with Shift, 94 to 103 with Ctrl
-// and 104 to 113 with Alt; F11 and F12 are 133/134, 135/136, 137/138 and 139/140.
-std::optional<uint8_t> functionKeyCode(SDL_Keycode key, bool shift, bool ctrl, bool alt) {
-    int index = -1;
+// The PC key of a function key.
+std::optional<PcKey> functionKeyOf(SDL_Keycode key) {
     if (key >= SDLK_F1 && key <= SDLK_F10)
-        index = static_cast<int>(key - SDLK_F1);
+        return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (key - SDLK_F1));
     if (key == SDLK_F11)
-        index = 10;
+        return PcKey::F11;
     if (key == SDLK_F12)
-        index = 11;
-    if (index < 0)
-        return std::nullopt;
-    if (index < 10) {
-        int base = alt ? 104 : ctrl ? 94 : shift ? 84 : kScanF1;
-        return static_cast<uint8_t>(base + index);
-    }
-    int base = alt ? 139 : ctrl ? 137 : shift ? 135 : kScanF11;
-    return static_cast<uint8_t>(base + index - 10);
+        return PcKey::F12;
+    return std::nullopt;
 }
 
-// Scan codes of the letter and digit keys by their place on the keyboard, for Alt chords.
-std::optional<uint8_t> altScanCode(SDL_Scancode scancode) {
-    static constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                     36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                     31, 20, 22, 47, 17, 45, 21, 44};
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return kLetterScanCodes[scancode - SDL_SCANCODE_A];
-    }
-    // Alt+1 to Alt+9 and Alt+0 are 120 to 129, Alt+- 130, Alt+= 131.
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-        return static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1));
-    }
+// The character on the US key at this place, for the Alt chords the BIOS knows by place.
+std::optional<char> usKeyCharacter(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
+    if (scancode == SDL_SCANCODE_0)
+        return '0';
     if (scancode == SDL_SCANCODE_MINUS)
-        return 130;
+        return '-';
     if (scancode == SDL_SCANCODE_EQUALS)
-        return 131;
+        return '=';
     return std::nullopt;
 }
 
@@ -191,8 +175,8 @@ KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
     }
     if (key == SDLK_F5 && ctrl && !alt && !shift)
         return ofKind(KeyAction::Kind::Screenshot);
-    if (auto code = functionKeyCode(key, shift, ctrl, alt))
-        return extended(*code);
+    if (auto function = functionKeyOf(key))
+        return extended(extendedScanCode(*function, {shift, ctrl, alt}));
 
     if (key == SDLK_ESCAPE)
         return alt ? extended(1) : characters({kKeyEscape});
@@ -220,8 +204,8 @@ KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
             return ofKind(KeyAction::Kind::Ignored);
         navigationKey = *keypadNavigationKey(key);
     }
-    if (auto codes = navigationCodes(navigationKey)) {
-        return extended(alt ? codes->alt : ctrl ? codes->ctrl : codes->plain);
+    if (auto navigation = navigationKeyOf(navigationKey)) {
+        return extended(extendedScanCode(*navigation, {shift, ctrl, alt}));
     }
 
     if (ctrlOnly) {
@@ -230,8 +214,8 @@ KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
         return ofKind(KeyAction::Kind::Ignored);
     }
     if (leftAltOnly) {
-        if (auto code = altScanCode(scancode))
-            return extended(*code);
+        if (auto character = usKeyCharacter(scancode))
+            return extended(altScanCode(*character));
         return ofKind(KeyAction::Kind::Ignored);
     }
     return ofKind(KeyAction::Kind::FromTextInput);
