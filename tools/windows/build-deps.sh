@@ -161,14 +161,23 @@ add_executable(smoke smoke.cpp)
 target_link_libraries(smoke PRIVATE PkgConfig::SDL2 PkgConfig::PNG PkgConfig::ZLIB)
 EOF
     cat >"$dir/src/smoke.cpp" <<'EOF'
-// Prints the versions that SDL2.dll, libpng16.dll and zlib1.dll report. SDL is not initialised:
-// no display is needed. The line is made on a thread, so libstdc++'s threads get linked as well.
+// Prints the versions that SDL2.dll, libpng16.dll and zlib1.dll report, and which of them Windows
+// loaded from the program's own folder. SDL is not initialised: no display is needed. The line
+// is made on a thread, so that libstdc++'s threads are linked in too.
 #include <SDL.h>
 #include <png.h>
+#include <windows.h>
 #include <zlib.h>
 #include <cstdio>
 #include <string>
 #include <thread>
+
+static std::string folder(HMODULE module)
+{
+    char path[MAX_PATH];
+    const std::string name(path, GetModuleFileNameA(module, path, MAX_PATH));
+    return name.substr(0, name.find_last_of('\\'));
+}
 
 int main(int, char**)
 {
@@ -180,7 +189,10 @@ int main(int, char**)
         line = "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
                std::to_string(sdl.patch) + ", libpng " + std::to_string(png / 10000) + "." +
                std::to_string(png / 100 % 100) + "." + std::to_string(png % 100) + ", zlib " +
-               zlibVersion();
+               zlibVersion() + "; beside the program:";
+        for (const char* dll : {"SDL2.dll", "libpng16.dll", "zlib1.dll"})
+            if (GetModuleHandleA(dll) && folder(GetModuleHandleA(dll)) == folder(nullptr))
+                line += std::string(" ") + dll;
     }).join();
     std::printf("%s\n", line.c_str());
     return 0;
@@ -204,12 +216,19 @@ EOF
 
     log "smoke test: running it with $wine"
     export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    # Wine has a zlib1.dll of its own, which it would load instead of the program's one (and
+    # still report the program's folder): tell it to take the program's. This also makes the
+    # Wine prefix. Mono and Gecko, which Wine would offer to fetch, are switched off above.
+    run "$dir/wine.log" env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
+        'HKCU\Software\Wine\AppDefaults\smoke.exe\DllOverrides' /v zlib1 /d native /f
     local output expected status=0
     output=$(cd "$dir/build" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 \
-        "$wine" smoke.exe 2>"$dir/wine.log") || status=$?
+        "$wine" smoke.exe 2>>"$dir/wine.log") || status=$?
     "$wineserver" -w 2>/dev/null || true
     output=${output//$'\r'/}
-    expected="SDL $(plain_version "${upstream[libsdl2]}"), libpng $(plain_version "${upstream[libpng1.6]}"), zlib $(plain_version "${upstream[zlib]}")"
+    expected="SDL $(plain_version "${upstream[libsdl2]}")"
+    expected+=", libpng $(plain_version "${upstream[libpng1.6]}")"
+    expected+=", zlib $(plain_version "${upstream[zlib]}"); beside the program: ${dlls[*]}"
     if [ "$status" -ne 0 ] || [ "$output" != "$expected" ]; then
         log "smoke test FAILED (exit status $status)"
         log "  expected: $expected"
