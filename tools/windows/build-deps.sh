@@ -35,7 +35,7 @@ packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w
 dlls=(SDL2.dll libpng16.dll zlib1.dll)
 runtime_dlls='^(libgcc_s_.*|libstdc\+\+-.*|libwinpthread-.*|libatomic-.*|libssp-.*|libgomp-.*)\.dll$'
 
-log() { printf 'build-deps: %s\n' "$*" >&2; }
+log() { printf 'build-deps [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
 
 print_prefix=false
@@ -50,7 +50,6 @@ for arg in "$@"; do
 done
 [ -f "$toolchain" ] || die "toolchain file missing: $toolchain"
 jobs=$(nproc)
-started=$SECONDS
 
 # --- The build machine's packages ---------------------------------------------------------------
 
@@ -94,7 +93,8 @@ if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then apt_user=_apt; fi
 run() {
     local logfile=$1
     shift
-    if ! "$@" >>"$logfile" 2>&1; then
+    # 9 is the cache lock: a program that stays behind (wineserver) must not hold it.
+    if ! "$@" >>"$logfile" 2>&1 9>&-; then
         log "failed: $*"
         tail -n 40 "$logfile" | sed 's/^/    /' >&2
         log "whole log: $logfile (kept with QX_WIN_DEPS_KEEP_WORK=1)"
@@ -118,7 +118,7 @@ uris=$(apt-get "${apt_opts[@]}" source --print-uris zlib libpng1.6 libsdl2 2>>"$
     die "apt-get source --print-uris failed: $(tail -n 5 "$work/apt.log")"
 declare -A version upstream
 for name in zlib libpng1.6 libsdl2; do
-    dsc=$(awk -v p="^${name//./\\.}_" '$2 ~ p && $2 ~ /\.dsc$/ {print $2}' <<<"$uris")
+    dsc=$(awk -v n="${name}_" 'index($2, n) == 1 && $2 ~ /\.dsc$/ {print $2}' <<<"$uris")
     [ -n "$dsc" ] || die "no source package '$name' in $archive (${suites[*]})"
     version[$name]=${dsc#"${name}_"}
     version[$name]=${version[$name]%.dsc}
@@ -223,7 +223,7 @@ EOF
         'HKCU\Software\Wine\AppDefaults\smoke.exe\DllOverrides' /v zlib1 /d native /f
     local output expected status=0
     output=$(cd "$dir/build" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 \
-        "$wine" smoke.exe 2>>"$dir/wine.log") || status=$?
+        "$wine" smoke.exe 2>>"$dir/wine.log" 9>&-) || status=$?
     "$wineserver" -w 2>/dev/null || true
     output=${output//$'\r'/}
     expected="SDL $(plain_version "${upstream[libsdl2]}")"
@@ -242,7 +242,7 @@ EOF
 finish() {
     log "prefix: $prefix"
     log "DLLs to ship (in $prefix/bin): ${dlls[*]}"
-    log "done in $((SECONDS - started)) s"
+    log "done in $SECONDS s"
     if $print_prefix; then printf '%s\n' "$prefix"; fi
     exit 0
 }
@@ -340,7 +340,7 @@ done
 
 smoke_test
 
-log "built from nothing in $((SECONDS - started)) s"
+log "built from nothing in $SECONDS s"
 {
     echo "key: $key"
     echo "built: $(date -u +%Y-%m-%dT%H:%M:%SZ)"
