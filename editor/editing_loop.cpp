@@ -1,14 +1,14 @@
 #include "editor/editing_loop.h"
 
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
 #include "graphics/pcx.h"
 #include "graphics/vga.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {

@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "dos/byte_file.h"
+#include "dos/console.h"
+#include "dos/program_end.h"
 #include "graphics/vga.h"
-#include "platform/byte_file.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 
 namespace qx {
 

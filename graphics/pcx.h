@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "graphics/pcx_format.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 

@@ -3,11 +3,11 @@
 // graphics mode that fades in, waits for a key, fades out and says goodbye in text mode.
 #include <string>
 
+#include "dos/console.h"
+#include "dos/keyboard.h"
 #include "graphics/vga.h"
-#include "platform/console.h"
-#include "platform/hosts/program_main.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "hosts/program_main.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {

@@ -1,7 +1,7 @@
 // The level editor: qxeditor NAME creates the level file NAME.QX in the current directory.
 #include "editor/editing_loop.h"
-#include "platform/hosts/program_main.h"
-#include "platform/machine.h"
+#include "hosts/program_main.h"
+#include "pc/machine.h"
 
 int main(int argc, char** argv) {
     return qx::programMain("qxeditor", argc, argv,

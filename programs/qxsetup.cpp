@@ -1,4 +1,4 @@
-#include "platform/hosts/program_main.h"
+#include "hosts/program_main.h"
 #include "setup/main_screen.h"
 
 // The setup screen takes no arguments; any given are ignored, as they always were.

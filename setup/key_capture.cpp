@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/clock.h"
 #include "setup/screen_frame.h"
 #include "setup/setup_state.h"
 

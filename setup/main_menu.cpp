@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/key_queue.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/clock.h"
+#include "pc/key_queue.h"
+#include "pc/machine.h"
 #include "setup/key_capture.h"
 #include "setup/screen_frame.h"
 #include "setup/settings_files.h"

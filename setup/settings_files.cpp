@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace qx {
 

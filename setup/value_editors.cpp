@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/key_queue.h"
-#include "platform/keyboard.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/key_queue.h"
 #include "setup/screen_frame.h"
 #include "setup/setup_state.h"
 #include "setup/value_rows.h"

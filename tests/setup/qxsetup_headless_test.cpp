@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_palettes.h"
+#include "pc/bios_palettes.h"
 #include "tests/setup/setup_test_support.h"
 
 namespace qx::test {

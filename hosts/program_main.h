@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "dos/run_program.h"
+
+namespace qx {
+
+// Exit code of a run that could not start: a malformed key script, a snapshot folder that
+// cannot be written, an unknown QX_VIDEO, no screen to show the program on. A headless run
+// whose snapshot could not be written ends with it too.
+inline constexpr int kNotStartedExitCode = 254;
+
+// The whole main of a program: chooses the host from QX_VIDEO (window when a display is
+// available, else terminal; headless for tests), builds the DOS command line from argv,
+// runs the body and gives the exit code. Headless runs read the key script from the file
+// QX_KEYS (none: no keys) and write snapshots into the folder QX_SHOTS (none: no
+// snapshots); a malformed key script is refused with FILE:LINE:COLUMN on stderr.
+int programMain(std::string_view programName, int argc, char** argv, const ProgramBody& body);
+
+}  // namespace qx
