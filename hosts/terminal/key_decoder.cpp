@@ -66,93 +66,62 @@ std::array<int, 3> csiParameters(std::string_view text) {
     return values;
 }
 
-std::optional<NamedKey> tildeKey(int code) {
-    switch (code) {
-        case 1:
-        case 7:
-            return NamedKey::Home;
-        case 2:
-            return NamedKey::Insert;
-        case 3:
-            return NamedKey::Delete;
-        case 4:
-        case 8:
-            return NamedKey::End;
-        case 5:
-            return NamedKey::PageUp;
-        case 6:
-            return NamedKey::PageDown;
-        case 11:
-            return NamedKey::F1;
-        case 12:
-            return NamedKey::F2;
-        case 13:
-            return NamedKey::F3;
-        case 14:
-            return NamedKey::F4;
-        case 15:
-            return NamedKey::F5;
-        case 17:
-            return NamedKey::F6;
-        case 18:
-            return NamedKey::F7;
-        case 19:
-            return NamedKey::F8;
-        case 20:
-            return NamedKey::F9;
-        case 21:
-            return NamedKey::F10;
-        case 23:
-            return NamedKey::F11;
-        case 24:
-            return NamedKey::F12;
-        default:
-            return std::nullopt;
+template <typename Code>
+struct KeyCode {
+    Code code;
+    NamedKey key;
+};
+
+template <typename Code, size_t N>
+std::optional<NamedKey> lookUp(const std::array<KeyCode<Code>, N>& table, Code code) {
+    for (const auto& entry : table) {
+        if (entry.code == code)
+            return entry.key;
     }
+    return std::nullopt;
 }
+
+// The number of a "CSI number ~" key.
+constexpr std::array<KeyCode<int>, 20> kTildeKeys = {{
+    {1, NamedKey::Home}, {7, NamedKey::Home}, {2, NamedKey::Insert}, {3, NamedKey::Delete},
+    {4, NamedKey::End},  {8, NamedKey::End},  {5, NamedKey::PageUp}, {6, NamedKey::PageDown},
+    {11, NamedKey::F1},  {12, NamedKey::F2},  {13, NamedKey::F3},    {14, NamedKey::F4},
+    {15, NamedKey::F5},  {17, NamedKey::F6},  {18, NamedKey::F7},    {19, NamedKey::F8},
+    {20, NamedKey::F9},  {21, NamedKey::F10}, {23, NamedKey::F11},   {24, NamedKey::F12},
+}};
 
 // The final letter of a cursor key or of F1 to F4, after CSI or SS3.
-std::optional<NamedKey> letterKey(uint8_t final) {
-    switch (final) {
-        case 'A':
-            return NamedKey::Up;
-        case 'B':
-            return NamedKey::Down;
-        case 'C':
-            return NamedKey::Right;
-        case 'D':
-            return NamedKey::Left;
-        case 'H':
-            return NamedKey::Home;
-        case 'F':
-            return NamedKey::End;
-        case 'P':
-            return NamedKey::F1;
-        case 'Q':
-            return NamedKey::F2;
-        case 'R':
-            return NamedKey::F3;
-        case 'S':
-            return NamedKey::F4;
-        default:
-            return std::nullopt;
-    }
-}
+constexpr std::array<KeyCode<uint8_t>, 10> kLetterKeys = {{
+    {'A', NamedKey::Up},
+    {'B', NamedKey::Down},
+    {'C', NamedKey::Right},
+    {'D', NamedKey::Left},
+    {'H', NamedKey::Home},
+    {'F', NamedKey::End},
+    {'P', NamedKey::F1},
+    {'Q', NamedKey::F2},
+    {'R', NamedKey::F3},
+    {'S', NamedKey::F4},
+}};
 
 // rxvt's shifted (lower-case) cursor keys.
+constexpr std::array<KeyCode<uint8_t>, 4> kRxvtArrows = {{
+    {'a', NamedKey::Up},
+    {'b', NamedKey::Down},
+    {'c', NamedKey::Right},
+    {'d', NamedKey::Left},
+}};
+
+std::optional<NamedKey> tildeKey(int code) {
+    return lookUp(kTildeKeys, code);
+}
+
+std::optional<NamedKey> letterKey(uint8_t final) {
+    return lookUp(kLetterKeys, final);
+}
+
 std::optional<NamedKey> rxvtArrow(uint8_t final) {
-    switch (final) {
-        case 'a':
-            return NamedKey::Up;
-        case 'b':
-            return NamedKey::Down;
-        case 'c':
-            return NamedKey::Right;
-        case 'd':
-            return NamedKey::Left;
-        default:
-            return std::nullopt;
-    }
+    return lookUp(kRxvtArrows, final);
 }
 
 // A character given with modifiers by the "CSI code ; modifiers u" and

@@ -1,5 +1,6 @@
 #include "hosts/window/key_translation.h"
 
+#include <array>
 #include <optional>
 
 #include "pc/cp437.h"
@@ -19,60 +20,41 @@ KeyAction ofKind(KeyAction::Kind kind) {
     return KeyAction{kind, {}};
 }
 
-// The PC key of a key of the cursor block.
+// The keys of the cursor block, the keypad key that stands for each when Num Lock (inverted
+// by Shift) does not make it a digit, and the PC key they give.
+struct NavigationKey {
+    SDL_Keycode key;
+    SDL_Keycode keypadKey;
+    PcKey pcKey;
+};
+
+constexpr std::array<NavigationKey, 10> kNavigationKeys = {{
+    {SDLK_HOME, SDLK_KP_7, PcKey::Home},
+    {SDLK_UP, SDLK_KP_8, PcKey::Up},
+    {SDLK_PAGEUP, SDLK_KP_9, PcKey::PageUp},
+    {SDLK_LEFT, SDLK_KP_4, PcKey::Left},
+    {SDLK_RIGHT, SDLK_KP_6, PcKey::Right},
+    {SDLK_END, SDLK_KP_1, PcKey::End},
+    {SDLK_DOWN, SDLK_KP_2, PcKey::Down},
+    {SDLK_PAGEDOWN, SDLK_KP_3, PcKey::PageDown},
+    {SDLK_INSERT, SDLK_KP_0, PcKey::Insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, PcKey::Delete},
+}};
+
 std::optional<PcKey> navigationKeyOf(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_HOME:
-            return PcKey::Home;
-        case SDLK_UP:
-            return PcKey::Up;
-        case SDLK_PAGEUP:
-            return PcKey::PageUp;
-        case SDLK_LEFT:
-            return PcKey::Left;
-        case SDLK_RIGHT:
-            return PcKey::Right;
-        case SDLK_END:
-            return PcKey::End;
-        case SDLK_DOWN:
-            return PcKey::Down;
-        case SDLK_PAGEDOWN:
-            return PcKey::PageDown;
-        case SDLK_INSERT:
-            return PcKey::Insert;
-        case SDLK_DELETE:
-            return PcKey::Delete;
-        default:
-            return std::nullopt;
+    for (const NavigationKey& entry : kNavigationKeys) {
+        if (entry.key == key)
+            return entry.pcKey;
     }
+    return std::nullopt;
 }
 
-// The key a keypad key stands for when Num Lock (inverted by Shift) does not make it a digit.
 std::optional<SDL_Keycode> keypadNavigationKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_KP_7:
-            return SDLK_HOME;
-        case SDLK_KP_8:
-            return SDLK_UP;
-        case SDLK_KP_9:
-            return SDLK_PAGEUP;
-        case SDLK_KP_4:
-            return SDLK_LEFT;
-        case SDLK_KP_6:
-            return SDLK_RIGHT;
-        case SDLK_KP_1:
-            return SDLK_END;
-        case SDLK_KP_2:
-            return SDLK_DOWN;
-        case SDLK_KP_3:
-            return SDLK_PAGEDOWN;
-        case SDLK_KP_0:
-            return SDLK_INSERT;
-        case SDLK_KP_PERIOD:
-            return SDLK_DELETE;
-        default:
-            return std::nullopt;
+    for (const NavigationKey& entry : kNavigationKeys) {
+        if (entry.keypadKey == key)
+            return entry.key;
     }
+    return std::nullopt;
 }
 
 bool isKeypadDigitKey(SDL_Keycode key) {
