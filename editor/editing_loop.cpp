@@ -16,6 +16,19 @@ namespace {
 constexpr std::string_view kBackgroundPicture = "edback.pcx";
 constexpr uint16_t kExitFadeStepMs = 1;
 
+// Polls the keyboard and acts on each key until Q (with a start position) or ESC.
+LoopOutcome runEditingLoop(EditorSession& session) {
+    for (;;) {
+        if (keyPressed(session.machine)) {
+            session.state.lastKey = readKey(session.machine);
+        }
+        const LoopOutcome outcome = actOnLastKey(session);
+        if (outcome != LoopOutcome::Continue) {
+            return outcome;
+        }
+    }
+}
+
 }  // namespace
 
 void openEditingScreen(EditorSession& session) {
@@ -36,18 +49,6 @@ void openEditingScreen(EditorSession& session) {
     state.currentBrickSet = BrickSet::A;
     drawCurrentBrickSlot(session.vga, Picture::BrickA1);
     drawColorSlots(session.vga, BrickSet::A);
-}
-
-LoopOutcome runEditingLoop(EditorSession& session) {
-    for (;;) {
-        if (keyPressed(session.machine)) {
-            session.state.lastKey = readKey(session.machine);
-        }
-        const LoopOutcome outcome = actOnLastKey(session);
-        if (outcome != LoopOutcome::Continue) {
-            return outcome;
-        }
-    }
 }
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {

@@ -61,8 +61,7 @@ const ValueRow& rowAt(const ValueScreen& screen, int windowRow) {
     return screen.rows.front();
 }
 
-}  // namespace
-
+// The mechanism all three share.
 void runValueScreen(SetupState& state, const ValueScreen& screen) {
     Machine& machine = state.machine;
     const ScreenColors& colors = state.colors;
@@ -127,6 +126,8 @@ void runValueScreen(SetupState& state, const ValueScreen& screen) {
         }
     }
 }
+
+}  // namespace
 
 void editStartValues(SetupState& state) {
     runValueScreen(state, startValuesScreen());

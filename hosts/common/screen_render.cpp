@@ -25,6 +25,21 @@ void resize(RgbImage& out, int width, int height) {
     out.pixels.resize(static_cast<size_t>(width) * height * 3);
 }
 
+// The colours a text cell shows in the given blink phase. Bit 7 of the attribute is blink
+// (as the VGA is set up after a mode set): the background takes bits 4 to 6 only, and a
+// blinking cell shows its foreground only while phase.textOn.
+struct CellColors {
+    Rgb foreground;
+    Rgb background;
+};
+
+CellColors cellColors(const Adapter& adapter, TextCell cell, BlinkPhase phase) {
+    Rgb background = textColor(adapter, (cell.attribute >> 4) & 0x07);
+    bool hidden = (cell.attribute & kBlinkBit) && !phase.textOn;
+    Rgb foreground = hidden ? background : textColor(adapter, cell.attribute & 0x0F);
+    return CellColors{foreground, background};
+}
+
 void renderGraphics(const Adapter& adapter, RgbImage& out) {
     resize(out, kScreenWidth, kScreenHeight);
     std::array<Rgb, 256> colors;
@@ -79,13 +94,6 @@ Rgb registerColor(const Adapter& adapter, uint8_t registerIndex) {
 
 Rgb textColor(const Adapter& adapter, uint8_t attributeColor) {
     return registerColor(adapter, kAttributePalette[attributeColor & 0x0F]);
-}
-
-CellColors cellColors(const Adapter& adapter, TextCell cell, BlinkPhase phase) {
-    Rgb background = textColor(adapter, (cell.attribute >> 4) & 0x07);
-    bool hidden = (cell.attribute & kBlinkBit) && !phase.textOn;
-    Rgb foreground = hidden ? background : textColor(adapter, cell.attribute & 0x0F);
-    return CellColors{foreground, background};
 }
 
 uint16_t cellGlyphRow(uint8_t code, int row) {

@@ -44,15 +44,6 @@ Rgb registerColor(const Adapter& adapter, uint8_t registerIndex);
 // palette, then the colour registers, so fades act on text as they do on a VGA.
 Rgb textColor(const Adapter& adapter, uint8_t attributeColor);
 
-// The colours a text cell shows in the given blink phase. Bit 7 of the attribute is blink
-// (as the VGA is set up after a mode set): the background takes bits 4 to 6 only, and a
-// blinking cell shows its foreground only while phase.textOn.
-struct CellColors {
-    Rgb foreground;
-    Rgb background;
-};
-CellColors cellColors(const Adapter& adapter, TextCell cell, BlinkPhase phase);
-
 // The 9-pixel row `row` of a character cell, bit 8 the leftmost pixel. The ninth column
 // repeats the eighth for the line-drawing codes 0xC0 to 0xDF and is background for all
 // others, as the VGA draws them.

@@ -42,27 +42,7 @@ bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& directory) {
-    std::error_code code;
-    std::filesystem::create_directories(directory, code);
-    if (code)
-        return "cannot create the snapshot folder " + directory.string() + ": " + code.message();
-    if (!std::filesystem::is_directory(directory, code)) {
-        return "the snapshot folder " + directory.string() + " is not a folder";
-    }
-    std::string probe = (directory / ".qx-write-test-XXXXXX").string();
-    int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        return "cannot write into the snapshot folder " + directory.string() + ": " +
-               std::strerror(errno);
-    }
-    close(fd);
-    unlink(probe.c_str());
-    return std::nullopt;
-}
-
+// The contents of NAME.txt and NAME.attr. Character 0 is shown as a blank.
 std::string snapshotText(const Adapter& adapter) {
     std::string out;
     for (int row = 0; row < kTextRows; ++row) {
@@ -89,6 +69,27 @@ std::string snapshotAttributes(const Adapter& adapter) {
         out.push_back('\n');
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& directory) {
+    std::error_code code;
+    std::filesystem::create_directories(directory, code);
+    if (code)
+        return "cannot create the snapshot folder " + directory.string() + ": " + code.message();
+    if (!std::filesystem::is_directory(directory, code)) {
+        return "the snapshot folder " + directory.string() + " is not a folder";
+    }
+    std::string probe = (directory / ".qx-write-test-XXXXXX").string();
+    int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        return "cannot write into the snapshot folder " + directory.string() + ": " +
+               std::strerror(errno);
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return std::nullopt;
 }
 
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,

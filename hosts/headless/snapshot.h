@@ -25,8 +25,4 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
                    const std::string& name, std::string& error);
 
-// The contents of NAME.txt and NAME.attr. Character 0 is shown as a blank.
-std::string snapshotText(const Adapter& adapter);
-std::string snapshotAttributes(const Adapter& adapter);
-
 }  // namespace qx

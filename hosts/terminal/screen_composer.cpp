@@ -56,8 +56,8 @@ void writeLine(CellGrid& grid, int row, const std::string& text) {
     }
 }
 
-}  // namespace
-
+// Writes lines of text centred into the grid, wrapped at blanks to its width, in the
+// terminal's own colours.
 void writeNotice(CellGrid& grid, const std::vector<std::string>& lines) {
     if (grid.columns <= 0 || grid.rows <= 0)
         return;
@@ -72,6 +72,8 @@ void writeNotice(CellGrid& grid, const std::vector<std::string>& lines) {
     for (size_t i = 0; i < wrapped.size(); ++i)
         writeLine(grid, top + static_cast<int>(i), wrapped[i]);
 }
+
+}  // namespace
 
 void ScreenComposer::updateColors(const Adapter& adapter) {
     if (colorsKnown_ && colorsOf_ == adapter.dac)

@@ -43,8 +43,4 @@ class ScreenComposer {
     int scaledRows_ = -1;
 };
 
-// Writes lines of text centred into the grid, wrapped at blanks to its width, in the
-// terminal's own colours.
-void writeNotice(CellGrid& grid, const std::vector<std::string>& lines);
-
 }  // namespace qx
