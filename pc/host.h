@@ -8,7 +8,7 @@ namespace qx {
 class Machine;
 
 // A host shows the machine to a person or a test and feeds it keys. The programs never
-// talk to a host directly: the platform services (keyboard, delays, retrace, console,
+// talk to a host directly: the DOS and PC services (keyboard, delays, retrace, console,
 // program end) do.
 class Host {
   public:
