@@ -6,8 +6,9 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 jobs=$(nproc)
 
-echo "== formatting"
+echo "== formatting and layers"
 ./tools/check-format.sh
+./tools/check-includes.sh
 
 echo "== release build"
 cmake --preset default >/dev/null

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "dos/run_program.h"
 #include "graphics/vga.h"
-#include "platform/bios_palettes.h"
-#include "platform/host.h"
-#include "platform/hosts/terminal/frame_encoder.h"
-#include "platform/hosts/terminal/screen_composer.h"
-#include "platform/machine.h"
-#include "platform/run_program.h"
+#include "hosts/terminal/frame_encoder.h"
+#include "hosts/terminal/screen_composer.h"
+#include "pc/bios_palettes.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 #include "setup/main_screen.h"
 
 namespace qx {

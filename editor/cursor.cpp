@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 namespace {

@@ -1,20 +1,33 @@
 #include "editor/editing_loop.h"
 
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
 #include "graphics/pcx.h"
 #include "graphics/vga.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {
 
 constexpr std::string_view kBackgroundPicture = "edback.pcx";
 constexpr uint16_t kExitFadeStepMs = 1;
+
+// Polls the keyboard and acts on each key until Q (with a start position) or ESC.
+LoopOutcome runEditingLoop(EditorSession& session) {
+    for (;;) {
+        if (keyPressed(session.machine)) {
+            session.state.lastKey = readKey(session.machine);
+        }
+        const LoopOutcome outcome = actOnLastKey(session);
+        if (outcome != LoopOutcome::Continue) {
+            return outcome;
+        }
+    }
+}
 
 }  // namespace
 
@@ -36,18 +49,6 @@ void openEditingScreen(EditorSession& session) {
     state.currentBrickSet = BrickSet::A;
     drawCurrentBrickSlot(session.vga, Picture::BrickA1);
     drawColorSlots(session.vga, BrickSet::A);
-}
-
-LoopOutcome runEditingLoop(EditorSession& session) {
-    for (;;) {
-        if (keyPressed(session.machine)) {
-            session.state.lastKey = readKey(session.machine);
-        }
-        const LoopOutcome outcome = actOnLastKey(session);
-        if (outcome != LoopOutcome::Continue) {
-            return outcome;
-        }
-    }
 }
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {

@@ -16,9 +16,6 @@ struct EditorSession;
 // with its first line, the cursor markers and the tool bar.
 void openEditingScreen(EditorSession& session);
 
-// Polls the keyboard and acts on each key until Q (with a start position) or ESC.
-LoopOutcome runEditingLoop(EditorSession& session);
-
 // Closes the level file, deletes it after ESC, shows the exit status, fades out, returns to
 // text mode and ends the program with exit code 0.
 [[noreturn]] void leaveEditor(EditorSession& session, LoopOutcome outcome);

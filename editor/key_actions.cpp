@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "dos/keyboard.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/tool_bar.h"
 #include "graphics/vga.h"
-#include "platform/clock.h"
-#include "platform/key_queue.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/key_queue.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {

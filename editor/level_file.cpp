@@ -1,6 +1,6 @@
 #include "editor/level_file.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace qx {
 

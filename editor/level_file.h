@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/text_file.h"
 #include "editor/brick_kind.h"
-#include "platform/text_file.h"
 
 namespace qx {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "dos/console.h"
+#include "dos/dos_names.h"
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
+#include "dos/text_cursor.h"
 #include "editor/editor_state.h"
 #include "graphics/vga.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/text_cursor.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hosts/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

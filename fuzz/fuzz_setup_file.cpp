@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "dos/program_end.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 #include "setup/settings_files.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "dos/byte_file.h"
+#include "dos/console.h"
+#include "dos/program_end.h"
 #include "graphics/vga.h"
-#include "platform/byte_file.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 
 namespace qx {
 
@@ -29,6 +29,23 @@ bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination
     int64_t room = kFrameBufferSize - destination;
     std::fill_n(target.begin() + destination, std::min<int64_t>(count, room), colour);
     return count <= room;
+}
+
+// True when the file opens for reading and the name is not empty.
+bool fileExists(Machine& machine, std::string_view name) {
+    ByteFile file(machine);
+    if (file.tryOpen(name) != 0)
+        return false;
+    file.close();
+    return !name.empty();
+}
+
+// Writes text and a line end to the console and ends the program with exit code 0.
+[[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
+    writeText(machine, text);
+    writeLineEnd(machine);
+    machine.host.userMessage(text, false);
+    halt(machine, 0);
 }
 
 }  // namespace
@@ -101,14 +118,6 @@ void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
     }
 }
 
-bool fileExists(Machine& machine, std::string_view name) {
-    ByteFile file(machine);
-    if (file.tryOpen(name) != 0)
-        return false;
-    file.close();
-    return !name.empty();
-}
-
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
     if (kFreeMemory < kPictureMemoryNeeded)
         return;
@@ -163,13 +172,6 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
     machine.adapter.touch();
     std::vector<uint8_t>().swap(encoded);
     vga.fadeIn(10);
-}
-
-void haltWithMessage(Machine& machine, std::string_view text) {
-    writeText(machine, text);
-    writeLineEnd(machine);
-    machine.host.userMessage(text, false);
-    halt(machine, 0);
 }
 
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {

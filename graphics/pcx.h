@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "graphics/pcx_format.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 
@@ -32,17 +32,11 @@ void drawPcxImage(uint16_t x, uint16_t y, std::span<const uint8_t> image,
 void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
                      std::span<const uint8_t> encoded, std::span<uint8_t, kFrameBufferSize> target);
 
-// True when the file opens for reading and the name is not empty.
-bool fileExists(Machine& machine, std::string_view name);
-
 // Loads a full-screen picture file: its palette into the colour registers, its pixels into
 // the frame buffer while the screen is black, then fades it in. Returns silently, leaving
 // screen and colours as they were, when the file is not a picture it can show; a read that
 // fails once the header has been accepted ends the program with the run-time error.
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
-
-// Writes text and a line end to the console and ends the program with exit code 0.
-[[noreturn]] void haltWithMessage(Machine& machine, std::string_view text);
 
 // Shows a full-screen picture file, or ends the program with "Unable to find file.".
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name);

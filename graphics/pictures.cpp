@@ -5,7 +5,7 @@
 #include "graphics/pcx.h"
 #include "graphics/picture_data.h"
 #include "graphics/vga.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace qx {
 

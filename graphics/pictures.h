@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 #include "graphics/vga.h"
 
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 
 namespace qx {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 

@@ -2,12 +2,13 @@
 // its command-line words, echoes the keys typed until ENTER, then draws a pattern in
 // graphics mode that fades in, waits for a key, fades out and says goodbye in text mode.
 #include <string>
+#include <vector>
 
+#include "dos/console.h"
+#include "dos/keyboard.h"
 #include "graphics/vga.h"
-#include "platform/console.h"
-#include "platform/hosts/program_main.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "hosts/program_main.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {
@@ -106,5 +107,5 @@ void runDemo(Machine& machine) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-    return qx::programMain("qxdemo", argc, argv, qx::runDemo);
+    return qx::programMain("qxdemo", std::vector<std::string>(argv + 1, argv + argc), qx::runDemo);
 }

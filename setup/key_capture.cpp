@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/clock.h"
 #include "setup/screen_frame.h"
 #include "setup/setup_state.h"
 
@@ -51,8 +51,8 @@ constexpr int kHeadingRow = 3;
 constexpr unsigned kPauseBeforePromptsMs = 350;
 constexpr unsigned kPauseAfterLastEchoMs = 500;
 
-}  // namespace
-
+// Shows a captured key at the cursor: "ERROR!" for the characters the game cannot use as
+// a control key (0, ENTER, ESC, "+", "-"), else the character itself.
 void echoCapturedKey(Machine& machine, uint8_t character) {
     if (std::find(kRefusedKeyCharacters.begin(), kRefusedKeyCharacters.end(), character) !=
         kRefusedKeyCharacters.end()) {
@@ -61,6 +61,8 @@ void echoCapturedKey(Machine& machine, uint8_t character) {
         writeChar(machine, character);
     }
 }
+
+}  // namespace
 
 void capturePlayerKeys(SetupState& state, int player) {
     Machine& machine = state.machine;

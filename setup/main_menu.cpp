@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/key_queue.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/clock.h"
+#include "pc/key_queue.h"
+#include "pc/machine.h"
 #include "setup/key_capture.h"
 #include "setup/screen_frame.h"
 #include "setup/settings_files.h"
@@ -74,6 +74,15 @@ bool runMenuAction(SetupState& state, MenuAction action) {
     return false;
 }
 
+// Rewrites the label of the selected entry in highlightColor.
+void highlightMenuEntry(SetupState& state) {
+    Machine& machine = state.machine;
+    gotoXY(machine, kLabelColumn, state.menuSelection);
+    setTextBackground(machine, state.colors.panelColor);
+    setTextColor(machine, state.colors.highlightColor);
+    writeText(machine, selectedEntry(state).label);
+}
+
 }  // namespace
 
 void drawMainMenu(SetupState& state) {
@@ -99,14 +108,6 @@ void drawMainMenu(SetupState& state) {
         writeText(machine, kShadowText);
         writeLineEnd(machine);
     }
-}
-
-void highlightMenuEntry(SetupState& state) {
-    Machine& machine = state.machine;
-    gotoXY(machine, kLabelColumn, state.menuSelection);
-    setTextBackground(machine, state.colors.panelColor);
-    setTextColor(machine, state.colors.highlightColor);
-    writeText(machine, selectedEntry(state).label);
 }
 
 void selectFirstMenuEntry(SetupState& state) {

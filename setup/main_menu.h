@@ -39,9 +39,6 @@ static_assert(kMainHelpLine.size() == 79);
 // must be the console window.
 void drawMainMenu(SetupState& state);
 
-// Rewrites the label of the selected entry in highlightColor.
-void highlightMenuEntry(SetupState& state);
-
 // Selects "PLAYER 1 KEYS" and highlights it.
 void selectFirstMenuEntry(SetupState& state);
 

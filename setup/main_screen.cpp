@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/text_cursor.h"
+#include "dos/console.h"
+#include "dos/program_end.h"
+#include "dos/text_cursor.h"
+#include "pc/machine.h"
 #include "setup/main_menu.h"
 #include "setup/screen_frame.h"
 #include "setup/settings_files.h"

@@ -1,6 +1,6 @@
 #include "setup/screen_frame.h"
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "setup/setup_state.h"
 
 namespace qx {

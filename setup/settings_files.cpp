@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace qx {
 
@@ -44,11 +44,12 @@ GameSettings fromSetupFileLines(const SetupFileLines& line) {
     return s;
 }
 
-}  // namespace
-
+// The player key file of player 1 or 2: "p1keys.qx1" or "p2keys.qx1".
 const char* playerKeyFileName(int player) {
     return player == 1 ? "p1keys.qx1" : "p2keys.qx1";
 }
+
+}  // namespace
 
 void readSetupFile(Machine& machine, GameSettings& settings) {
     TextFile file(machine);

@@ -9,9 +9,6 @@ class Machine;
 inline constexpr const char* kSetupFileName = "setup.qx1";
 inline constexpr int kSetupFileLineCount = 13;
 
-// The player key file of player 1 or 2: "p1keys.qx1" or "p2keys.qx1".
-const char* playerKeyFileName(int player);
-
 // Fills settings from "setup.qx1". A missing or malformed file ends the program with its
 // run-time error; a file that ends early leaves the fields not yet read at 0.
 void readSetupFile(Machine& machine, GameSettings& settings);

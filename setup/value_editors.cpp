@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/key_queue.h"
-#include "platform/keyboard.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "pc/key_queue.h"
 #include "setup/screen_frame.h"
 #include "setup/setup_state.h"
 #include "setup/value_rows.h"
@@ -61,8 +61,7 @@ const ValueRow& rowAt(const ValueScreen& screen, int windowRow) {
     return screen.rows.front();
 }
 
-}  // namespace
-
+// The mechanism all three share.
 void runValueScreen(SetupState& state, const ValueScreen& screen) {
     Machine& machine = state.machine;
     const ScreenColors& colors = state.colors;
@@ -127,6 +126,8 @@ void runValueScreen(SetupState& state, const ValueScreen& screen) {
         }
     }
 }
+
+}  // namespace
 
 void editStartValues(SetupState& state) {
     runValueScreen(state, startValuesScreen());

@@ -11,7 +11,4 @@ void editStartValues(SetupState& state);
 void editOptions(SetupState& state);
 void editWeaponCosts(SetupState& state);
 
-// The mechanism all three share.
-void runValueScreen(SetupState& state, const ValueScreen& screen);
-
 }  // namespace qx

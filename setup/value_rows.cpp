@@ -7,60 +7,153 @@ namespace qx {
 namespace {
 
 constexpr std::array<ValueRow, 3> kStartValueRows = {{
-    {5, "LIVES:", SettingField::Lives, 1, 1, 1, 10, 30, 3},
-    {7, "POINTS:", SettingField::Points, 100, 0, 100, 99900, 27, 10},
-    {9, "LENGTH:", SettingField::Length, 5, 5, 5, 100, 27, 10},
+    {.windowRow = 5,
+     .label = "LIVES:",
+     .field = SettingField::Lives,
+     .decreaseStep = 1,
+     .lowerLimit = 1,
+     .increaseStep = 1,
+     .upperLimit = 10,
+     .blankOutColumn = 30,
+     .blankOutWidth = 3},
+    {.windowRow = 7,
+     .label = "POINTS:",
+     .field = SettingField::Points,
+     .decreaseStep = 100,
+     .lowerLimit = 0,
+     .increaseStep = 100,
+     .upperLimit = 99900,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 9,
+     .label = "LENGTH:",
+     .field = SettingField::Length,
+     .decreaseStep = 5,
+     .lowerLimit = 5,
+     .increaseStep = 5,
+     .upperLimit = 100,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
 }};
 
 constexpr std::array<ValueRow, 7> kOptionRows = {{
-    {5, "SPEED:", SettingField::Speed, 5, 5, 5, 200, 30, 5},
-    {6, "PLOTS TO TAKE:", SettingField::PlotsToTake, 1, 0, 1, 100, 27, 10},
-    {7, "INC LENGTH BY:", SettingField::IncLengthBy, 5, 5, 5, 50, 27, 10},
-    {8, "INC POINTS BY:", SettingField::IncPointsBy, 50, 50, 50, 10000, 30, 7},
-    {9, "MAX REMOTE BOMBS:", SettingField::MaxRemoteBombs, 1, 0, 1, 5, 27, 10},
-    {10, "POINTS TO OPPONENT:", SettingField::PointsToOpponent, 100, 0, 100, kPointsToOpponentLimit,
-     27, 10},
-    {11, "COLLISSION:", SettingField::Collision, 1, 1, 1, 2, 27, 10, ValueDisplay::OnOff},
+    {.windowRow = 5,
+     .label = "SPEED:",
+     .field = SettingField::Speed,
+     .decreaseStep = 5,
+     .lowerLimit = 5,
+     .increaseStep = 5,
+     .upperLimit = 200,
+     .blankOutColumn = 30,
+     .blankOutWidth = 5},
+    {.windowRow = 6,
+     .label = "PLOTS TO TAKE:",
+     .field = SettingField::PlotsToTake,
+     .decreaseStep = 1,
+     .lowerLimit = 0,
+     .increaseStep = 1,
+     .upperLimit = 100,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 7,
+     .label = "INC LENGTH BY:",
+     .field = SettingField::IncLengthBy,
+     .decreaseStep = 5,
+     .lowerLimit = 5,
+     .increaseStep = 5,
+     .upperLimit = 50,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 8,
+     .label = "INC POINTS BY:",
+     .field = SettingField::IncPointsBy,
+     .decreaseStep = 50,
+     .lowerLimit = 50,
+     .increaseStep = 50,
+     .upperLimit = 10000,
+     .blankOutColumn = 30,
+     .blankOutWidth = 7},
+    {.windowRow = 9,
+     .label = "MAX REMOTE BOMBS:",
+     .field = SettingField::MaxRemoteBombs,
+     .decreaseStep = 1,
+     .lowerLimit = 0,
+     .increaseStep = 1,
+     .upperLimit = 5,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 10,
+     .label = "POINTS TO OPPONENT:",
+     .field = SettingField::PointsToOpponent,
+     .decreaseStep = 100,
+     .lowerLimit = 0,
+     .increaseStep = 100,
+     .upperLimit = kPointsToOpponentLimit,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 11,
+     .label = "COLLISSION:",
+     .field = SettingField::Collision,
+     .decreaseStep = 1,
+     .lowerLimit = 1,
+     .increaseStep = 1,
+     .upperLimit = 2,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10,
+     .display = ValueDisplay::OnOff},
 }};
 
 constexpr std::array<ValueRow, 3> kWeaponCostRows = {{
-    {5, "MINE:", SettingField::MineCost, 100, 0, 100, 10000, 30, 8},
-    {7, "REMOTE BOMB:", SettingField::RemoteBombCost, 100, 0, 100, 10000, 27, 10},
-    {9, "WALL:", SettingField::WallCost, 100, 0, 100, 10000, 27, 10},
+    {.windowRow = 5,
+     .label = "MINE:",
+     .field = SettingField::MineCost,
+     .decreaseStep = 100,
+     .lowerLimit = 0,
+     .increaseStep = 100,
+     .upperLimit = 10000,
+     .blankOutColumn = 30,
+     .blankOutWidth = 8},
+    {.windowRow = 7,
+     .label = "REMOTE BOMB:",
+     .field = SettingField::RemoteBombCost,
+     .decreaseStep = 100,
+     .lowerLimit = 0,
+     .increaseStep = 100,
+     .upperLimit = 10000,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
+    {.windowRow = 9,
+     .label = "WALL:",
+     .field = SettingField::WallCost,
+     .decreaseStep = 100,
+     .lowerLimit = 0,
+     .increaseStep = 100,
+     .upperLimit = 10000,
+     .blankOutColumn = 27,
+     .blankOutWidth = 10},
 }};
 
-// The 16-bit field of a row, for a const or a changeable record.
-template <typename Settings>
-auto shortField(Settings& s, SettingField field) -> decltype(&s.lives) {
-    switch (field) {
-        case SettingField::Lives:
-            return &s.lives;
-        case SettingField::Length:
-            return &s.length;
-        case SettingField::Speed:
-            return &s.speed;
-        case SettingField::PlotsToTake:
-            return &s.plotsToTake;
-        case SettingField::IncLengthBy:
-            return &s.incLengthBy;
-        case SettingField::IncPointsBy:
-            return &s.incPointsBy;
-        case SettingField::MaxRemoteBombs:
-            return &s.maxRemoteBombs;
-        case SettingField::PointsToOpponent:
-            return &s.pointsToOpponent;
-        case SettingField::Collision:
-            return &s.collision;
-        case SettingField::MineCost:
-            return &s.mineCost;
-        case SettingField::RemoteBombCost:
-            return &s.remoteBombCost;
-        case SettingField::WallCost:
-            return &s.wallCost;
-        case SettingField::Points:
-            break;
-    }
-    return nullptr;
+// The 16-bit field of each setting, in the order of SettingField; points has 32 bits.
+constexpr std::array<int16_t GameSettings::*, 13> kShortFields = {
+    &GameSettings::lives,             // Lives
+    nullptr,                          // Points
+    &GameSettings::length,            // Length
+    &GameSettings::speed,             // Speed
+    &GameSettings::plotsToTake,       // PlotsToTake
+    &GameSettings::incLengthBy,       // IncLengthBy
+    &GameSettings::incPointsBy,       // IncPointsBy
+    &GameSettings::maxRemoteBombs,    // MaxRemoteBombs
+    &GameSettings::pointsToOpponent,  // PointsToOpponent
+    &GameSettings::collision,         // Collision
+    &GameSettings::mineCost,          // MineCost
+    &GameSettings::remoteBombCost,    // RemoteBombCost
+    &GameSettings::wallCost,          // WallCost
+};
+
+static_assert(kShortFields.size() == static_cast<size_t>(SettingField::WallCost) + 1);
+
+int16_t GameSettings::*shortField(SettingField field) {
+    return kShortFields[static_cast<size_t>(field)];
 }
 
 }  // namespace
@@ -69,14 +162,14 @@ int32_t settingValue(const GameSettings& settings, SettingField field) {
     if (field == SettingField::Points) {
         return settings.points;
     }
-    return *shortField(settings, field);
+    return settings.*shortField(field);
 }
 
 void setSettingValue(GameSettings& settings, SettingField field, int32_t value) {
     if (field == SettingField::Points) {
         settings.points = value;
     } else {
-        *shortField(settings, field) = static_cast<int16_t>(value);
+        settings.*shortField(field) = static_cast<int16_t>(value);
     }
 }
 

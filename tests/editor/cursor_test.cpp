@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace qx {
 namespace {

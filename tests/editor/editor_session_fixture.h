@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
 #include "editor/editing_loop.h"
 #include "editor/editor_session.h"
 #include "graphics/pcx.h"
 #include "graphics/pictures.h"
 #include "graphics/vga.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 #include "tests/editor/editor_test_host.h"
 #include "tests/editor/editor_test_support.h"
 

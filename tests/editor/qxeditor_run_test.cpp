@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -316,10 +317,57 @@ TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScr
     }
 }
 
-TEST_F(QxeditorRunTest, OnlyTheFirstWordCounts) {
-    const RunResult result = run({"a", "b"}, "<Enter>!<Space>nQ");
+TEST_F(QxeditorRunTest, ASecondLevelNameIsAUsageErrorAndNothingIsCreated) {
+    const std::vector<std::string> refused[] = {{"a", "b"}, {"a b"}, {"--", "a", "b"}};
+    for (const auto& words : refused) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        const RunResult result = run(words, "<Enter>!<Space>nQ");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("usage: qxeditor"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(shot("")));
+    }
+}
+
+TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        std::string out;  // the start of stdout
+        std::string err;  // the start of stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--] NAME\n", ""},
+        {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
+        {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
+        {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},
+        {{"castle", "--continu"}, 2, "", "qxeditor: unknown option \"--continu\""},
+        {{"-"}, 2, "", "qxeditor: unknown option \"-\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const RunResult result = run(c.words, "<Enter>!<Space>nQ");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << result.out;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        }
+        // Nothing else happens: no level file, and no screen at all.
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(shot("")));
+    }
+}
+
+TEST_F(QxeditorRunTest, AfterTwoDashesAWordWithADashIsTheLevelName) {
+    const RunResult result = run({"--", "-x"}, "<Enter>!<Space>nQ");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(levelFiles(), std::vector<std::string>{"A.QX"});
+    EXPECT_EQ(levelFiles(), std::vector<std::string>{"-X.QX"});
+    EXPECT_EQ(levelFile("-X.QX"), levelText({"#1", "$1", "15", "10", "n"}));
 }
 
 }  // namespace

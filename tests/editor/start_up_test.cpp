@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/program_end.h"
 #include "editor/editor_state.h"
 #include "graphics/vga.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "pc/machine.h"
 #include "tests/editor/editor_test_host.h"
 #include "tests/editor/editor_test_support.h"
 

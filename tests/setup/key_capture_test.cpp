@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "tests/setup/setup_test_support.h"
 
 namespace qx::test {

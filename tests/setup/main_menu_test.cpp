@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "setup/settings_files.h"
 #include "tests/setup/setup_test_support.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/bios_palettes.h"
-#include "platform/console.h"
+#include "dos/console.h"
+#include "pc/bios_palettes.h"
 #include "tests/setup/setup_test_support.h"
 
 namespace qx::test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "setup/main_menu.h"
 #include "tests/setup/setup_test_support.h"
 

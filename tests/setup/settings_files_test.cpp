@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "dos/program_end.h"
 #include "tests/setup/setup_test_support.h"
 
 namespace qx::test {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program_end.h"
+#include "dos/program_end.h"
 
 namespace qx::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 #include "setup/setup_state.h"
 #include "tests/support/temp_folder.h"
 

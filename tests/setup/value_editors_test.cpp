@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "setup/settings_files.h"
 #include "setup/value_rows.h"
 #include "tests/setup/setup_test_support.h"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+class Machine;
+
+// 0 when name is a valid DOS 8.3 file name without any folder part, else the DOS error
+// code that DOS gives for it (3, path not found). Such a name can never reach a path
+// outside the current directory.
+int checkDosName(std::string_view name);
+
+// The entry of the current directory whose name equals name case-insensitively (an exact
+// spelling wins when several match), or nothing.
+std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name);
+
+// Where a file of this name lives: the existing entry of any case, or a new entry spelt
+// as the program spells it. The name must have passed checkDosName.
+std::filesystem::path resolveForWriting(const Machine& machine, std::string_view name);
+
+// DOS find first / find next with the archive attribute: the upper-case names of the
+// ordinary files of the current directory that match pattern ("*.qx"), in directory
+// order. Names that are not valid 8.3 names, and hidden entries, are not returned.
+std::vector<std::string> findFiles(const Machine& machine, std::string_view pattern);
+
+// Deletes a file of the current directory; returns 0 or the DOS error code.
+int deleteFile(Machine& machine, std::string_view name);
+
+}  // namespace qx

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "hosts/common/screen_render.h"
+
+namespace qx {
+
+// Writes image as an 8-bit RGB PNG file. The same image always gives the same bytes (no
+// time stamp, fixed compression). On failure gives false and a message in error.
+bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error);
+
+}  // namespace qx

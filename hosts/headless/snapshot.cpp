@@ -1,0 +1,132 @@
+#include "hosts/headless/snapshot.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "hosts/common/png_writer.h"
+#include "hosts/common/screen_render.h"
+#include "pc/cp437.h"
+
+namespace qx {
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
+               std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (out)
+        out.close();
+    if (!out) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    return writeFile(path, text.data(), text.size(), error);
+}
+
+bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
+    std::error_code code;
+    std::filesystem::remove(path, code);
+    if (code) {
+        error = "cannot remove " + path.string() + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+// The contents of NAME.txt and NAME.attr. Character 0 is shown as a blank.
+std::string snapshotText(const Adapter& adapter) {
+    std::string out;
+    for (int row = 0; row < kTextRows; ++row) {
+        std::string line;
+        for (int column = 0; column < kTextColumns; ++column) {
+            line.push_back(static_cast<char>(adapter.text[row * kTextColumns + column].character));
+        }
+        out += cp437ToUtf8(line);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+std::string snapshotAttributes(const Adapter& adapter) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(kTextRows * (kTextColumns * 2 + 1));
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column) {
+            uint8_t attribute = adapter.text[row * kTextColumns + column].attribute;
+            out.push_back(kHex[attribute >> 4]);
+            out.push_back(kHex[attribute & 0x0F]);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& directory) {
+    std::error_code code;
+    std::filesystem::create_directories(directory, code);
+    if (code)
+        return "cannot create the snapshot folder " + directory.string() + ": " + code.message();
+    if (!std::filesystem::is_directory(directory, code)) {
+        return "the snapshot folder " + directory.string() + " is not a folder";
+    }
+    std::string probe = (directory / ".qx-write-test-XXXXXX").string();
+    int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        return "cannot write into the snapshot folder " + directory.string() + ": " +
+               std::strerror(errno);
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return std::nullopt;
+}
+
+bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
+                   const std::string& name, std::string& error) {
+    const std::filesystem::path base = directory / name;
+    auto withExtension = [&](const char* extension) {
+        std::filesystem::path path = base;
+        path += extension;
+        return path;
+    };
+
+    RgbImage image;
+    renderScreen(adapter, BlinkPhase{true, true}, image);
+    std::string pngError;
+    if (!writePng(withExtension(".png"), image, pngError)) {
+        error = "cannot write " + withExtension(".png").string() + ": " + pngError;
+        return false;
+    }
+
+    std::string dac;
+    for (const DacColor& color : adapter.dac) {
+        dac.push_back(static_cast<char>(color.red));
+        dac.push_back(static_cast<char>(color.green));
+        dac.push_back(static_cast<char>(color.blue));
+    }
+    if (!writeFile(withExtension(".dac"), dac, error))
+        return false;
+
+    if (adapter.mode == kGraphicsMode) {
+        return writeFile(withExtension(".vga"), adapter.frameBuffer.data(),
+                         adapter.frameBuffer.size(), error) &&
+               removeIfPresent(withExtension(".txt"), error) &&
+               removeIfPresent(withExtension(".attr"), error);
+    }
+    return writeFile(withExtension(".txt"), snapshotText(adapter), error) &&
+           writeFile(withExtension(".attr"), snapshotAttributes(adapter), error) &&
+           removeIfPresent(withExtension(".vga"), error);
+}
+
+}  // namespace qx

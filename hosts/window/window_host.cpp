@@ -1,0 +1,343 @@
+#include "hosts/window/window_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/common/screen_render.h"
+#include "hosts/window/frame_schedule.h"
+#include "hosts/window/key_translation.h"
+#include "hosts/window/picture_geometry.h"
+#include "hosts/window/screenshot.h"
+#include "pc/clock.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
+
+namespace qx {
+namespace {
+
+// The longest single block in the event wait; a safety net only, since every wake that
+// matters (a key, a due frame, the deadline) ends the wait by itself.
+constexpr int kMaxWaitMs = 250;
+
+// A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
+constexpr uint64_t kKeyboardPollNs = 2'000'000;
+
+bool terminalAttached() {
+    return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+}
+
+class WindowHost : public Host {
+  public:
+    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title)
+        : window_(window), renderer_(renderer), title_(std::move(title)) {}
+
+    ~WindowHost() override {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    uint64_t nowNs() override {
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+
+    void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
+        const uint64_t startNs = nowNs();
+        // A keyboard poll sleeps until the next event or the next frame that shows
+        // something new rather than for its millisecond: waking the window system a
+        // thousand times a second to find nothing costs several percent of a core, and
+        // a key still ends the sleep the moment it arrives.
+        const bool keyboardPoll =
+            stopOnInput && deadlineNs > startNs && deadlineNs - startNs <= kKeyboardPollNs;
+        bool slept = false;
+        for (;;) {
+            uint64_t now = nowNs();
+            presentIfDue(machine, now);
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                handleEvent(machine, event);
+            }
+            if (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)) {
+                return;
+            }
+            now = nowNs();
+            if (now >= deadlineNs && (slept || !keyboardPoll)) {
+                return;
+            }
+            uint64_t wakeNs = nextFrameWanted(machine);
+            if (!keyboardPoll) {
+                wakeNs = std::min(wakeNs, deadlineNs);
+            }
+            if (SDL_WaitEventTimeout(&event, waitTimeoutMs(now, wakeNs, kMaxWaitMs))) {
+                handleEvent(machine, event);
+            }
+            slept = true;
+        }
+    }
+
+    void userMessage(std::string_view cp437Line, bool isError) override {
+        Host::userMessage(cp437Line, isError);
+        if (terminalAttached())
+            return;
+        if (!messages_.empty())
+            messages_ += '\n';
+        messages_ += cp437ToUtf8(cp437Line);
+        messagesHaveError_ = messagesHaveError_ || isError;
+    }
+
+    void programEnded(Machine& machine, int exitCode) override {
+        (void)exitCode;
+        present(machine, frameAt(nowNs()));
+        if (!messages_.empty()) {
+            Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(flags, title_.c_str(), messages_.c_str(), window_);
+            messages_.clear();
+        }
+        SDL_HideWindow(window_);
+    }
+
+  private:
+    // At most one new picture per display frame, at its start, and only when the screen
+    // or its blink phase changed since the last one (or the window needs repainting).
+    void presentIfDue(Machine& machine, uint64_t now) {
+        uint64_t frame = frameAt(now);
+        if (lastFrame_ && *lastFrame_ == frame)
+            return;
+        lastFrame_ = frame;
+        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
+        if (!repaint_ && presentedChange_ == machine.adapter.changeCount &&
+            presentedPhase_.cursorOn == phase.cursorOn && presentedPhase_.textOn == phase.textOn) {
+            return;
+        }
+        present(machine, frame);
+    }
+
+    // The start of the next frame that will show something new, or "never".
+    uint64_t nextFrameWanted(const Machine& machine) const {
+        constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+        uint64_t frame = lastFrame_ ? *lastFrame_ : 0;
+        if (repaint_ || presentedChange_ != machine.adapter.changeCount) {
+            return frameStartNs(frame + 1);
+        }
+        if (screenBlinks(machine.adapter)) {
+            return frameStartNs(nextBlinkFrame(machine.adapter, frame));
+        }
+        return kNever;
+    }
+
+    void present(const Machine& machine, uint64_t frame) {
+        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
+        renderScreen(machine.adapter, phase, picture_);
+        if (!texture_ || textureSize_.width != picture_.width ||
+            textureSize_.height != picture_.height) {
+            if (texture_)
+                SDL_DestroyTexture(texture_);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                  picture_.width, picture_.height);
+            if (!texture_)
+                return;
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            textureSize_ = {picture_.width, picture_.height};
+        }
+        SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * 3);
+
+        Rgb border = registerColor(machine.adapter, 0);
+        SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
+        SDL_RenderClear(renderer_);
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
+        PixelRect rect =
+            fitPicture({drawableWidth, drawableHeight}, {picture_.width, picture_.height});
+        SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        SDL_RenderPresent(renderer_);
+        presentedChange_ = machine.adapter.changeCount;
+        presentedPhase_ = phase;
+        repaint_ = false;
+    }
+
+    void handleEvent(Machine& machine, const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                machine.breakRequested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    machine.breakRequested = true;
+                } else {
+                    repaint_ = true;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                repaint_ = true;
+                break;
+            case SDL_KEYDOWN:
+                handleKeyDown(machine, event.key.keysym, event.key.repeat != 0);
+                break;
+            case SDL_KEYUP:
+                swallowText_ = false;
+                break;
+            case SDL_TEXTINPUT:
+                if (swallowText_) {
+                    swallowText_ = false;
+                } else {
+                    for (uint8_t character : translateTextInput(event.text.text)) {
+                        machine.keyboard.pushCharacter(character);
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handleKeyDown(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
+        KeyAction action = translateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
+        swallowText_ = action.swallowsText();
+        // A held key types again, as on a PC; a held command acts once.
+        if (repeat && action.kind != KeyAction::Kind::Characters)
+            return;
+        switch (action.kind) {
+            case KeyAction::Kind::Characters:
+                for (uint8_t character : action.characters) {
+                    machine.keyboard.pushCharacter(character);
+                }
+                break;
+            case KeyAction::Kind::Break:
+                machine.breakRequested = true;
+                break;
+            case KeyAction::Kind::ToggleFullscreen:
+                toggleFullscreen();
+                break;
+            case KeyAction::Kind::Screenshot:
+                takeScreenshot(machine);
+                break;
+            case KeyAction::Kind::FromTextInput:
+            case KeyAction::Kind::Ignored:
+                break;
+        }
+    }
+
+    void toggleFullscreen() {
+        bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        repaint_ = true;
+    }
+
+    void takeScreenshot(const Machine& machine) {
+        RgbImage image;
+        renderScreen(machine.adapter, presentedPhase_, image);
+        std::string error;
+        if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
+            std::fprintf(stderr, "Screenshot saved as %s\n", path->filename().c_str());
+        } else {
+            std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::string title_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+
+    SDL_Texture* texture_ = nullptr;
+    PixelSize textureSize_;
+    RgbImage picture_;
+
+    std::optional<uint64_t> lastFrame_;
+    uint64_t presentedChange_ = 0;
+    BlinkPhase presentedPhase_;
+    bool repaint_ = true;
+
+    // Set by a key press that stands for itself, so that the text input event the same
+    // press may bring does not type a second character.
+    bool swallowText_ = false;
+
+    std::string messages_;
+    bool messagesHaveError_ = false;
+};
+
+// Starts SDL's video on a real display. SDL falls back to drivers that draw nowhere
+// ("offscreen", "dummy") when there is no display; a window there could never be seen
+// or typed into, so those count as no display.
+bool initVideo() {
+#if !defined(_WIN32) && !defined(__APPLE__)
+    // Without either variable there is no desktop session to open a window in; asking
+    // SDL anyway only makes its Wayland library complain on stderr.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
+#endif
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+PixelSize openingSize() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return defaultWindowSize({960, 720});
+    return defaultWindowSize({usable.w, usable.h});
+}
+
+}  // namespace
+
+bool windowDisplayAvailable() {
+    if (!initVideo())
+        return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
+    if (!initVideo())
+        return nullptr;
+    std::string title(programName);
+    PixelSize size = openingSize();
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    SDL_StartTextInput();
+    return std::make_unique<WindowHost>(window, renderer, std::move(title));
+}
+
+}  // namespace qx

@@ -1,0 +1,217 @@
+// showPcxFile and loadPcxFile: the full-screen background loader.
+#include <gtest/gtest.h>
+
+#include "dos/program_end.h"
+#include "graphics/pcx.h"
+#include "graphics/vga.h"
+#include "pc/bios_palettes.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "tests/graphics/pcx_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_host.h"
+
+namespace qx {
+namespace {
+
+using test::encodeLines;
+using test::makePcx;
+using test::PcxFields;
+using test::Screen;
+using test::screenOf;
+
+std::array<uint8_t, kPcxPaletteSize> paletteBytes() {
+    std::array<uint8_t, kPcxPaletteSize> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+// The colour registers that paletteBytes gives: a quarter of each byte.
+Palette registersOf(const std::array<uint8_t, kPcxPaletteSize>& bytes) {
+    Palette palette{};
+    for (size_t c = 0; c < 256; ++c) {
+        palette[c] = {static_cast<uint8_t>(bytes[c * 3] >> 2),
+                      static_cast<uint8_t>(bytes[c * 3 + 1] >> 2),
+                      static_cast<uint8_t>(bytes[c * 3 + 2] >> 2)};
+    }
+    return palette;
+}
+
+std::vector<uint8_t> screenPixels() {
+    std::vector<uint8_t> pixels(kFrameBufferSize);
+    for (int i = 0; i < kFrameBufferSize; ++i)
+        pixels[i] = static_cast<uint8_t>((i % 320) / 5 + (i / 320) / 4 * 3);
+    return pixels;
+}
+
+PcxFields screenFields() {
+    PcxFields fields;
+    fields.xmax = 319;
+    fields.ymax = 199;
+    fields.bytesPerLine = 320;
+    return fields;
+}
+
+class PcxLoader : public ::testing::Test {
+  protected:
+    PcxLoader() { vga.enterGraphicsMode(); }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        test::writeFileBytes(folder.path() / name, bytes);
+    }
+
+    // Runs the loader and gives the exit code when it ended the program.
+    std::optional<int> show(const std::string& name) {
+        try {
+            showPcxFile(machine, vga, name);
+        } catch (const ProgramHalt& halt) {
+            return halt.exitCode;
+        }
+        return std::nullopt;
+    }
+
+    void expectUntouched() {
+        EXPECT_EQ(machine.adapter.frameBuffer, screenOf(0));
+        EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
+    }
+
+    test::TempFolder folder{"qx-pcx-"};
+    test::TestHost host;
+    Machine machine{host, {}, folder.path()};
+    Vga vga{machine};
+};
+
+TEST_F(PcxLoader, ShowsAFullScreenPictureAndFadesItIn) {
+    std::vector<uint8_t> pixels = screenPixels();
+    write("edback.pcx", makePcx(screenFields(), encodeLines(pixels, 320), paletteBytes()));
+    uint64_t start = host.now;
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), machine.adapter.frameBuffer.begin()));
+    EXPECT_EQ(vga.savedPalette(), registersOf(paletteBytes()));
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+    // One blackout retrace, then 64 fade steps of a retrace and 10 ms each.
+    EXPECT_GE(host.now - start, 64 * 10'000'000ull);
+}
+
+TEST_F(PcxLoader, FindsTheFileWhateverTheCaseOfItsName) {
+    write("EDBACK.PCX", makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+}
+
+TEST_F(PcxLoader, MissingFileEndsTheProgramWithAMessage) {
+    for (const char* name : {"edback.pcx", ""}) {
+        host.messages.clear();
+        EXPECT_EQ(show(name), 0) << "name \"" << name << "\"";
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+        EXPECT_EQ(machine.adapter.mode, kGraphicsMode);
+    }
+}
+
+TEST_F(PcxLoader, AFolderIsNoPictureFile) {
+    std::filesystem::create_directory(folder.path() / "edback.pcx");
+    EXPECT_EQ(show("edback.pcx"), 0);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<uint8_t> file;
+};
+
+class PcxLoaderRefuses : public PcxLoader, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(PcxLoaderRefuses, LeavesScreenAndColoursAsTheyWere) {
+    write("edback.pcx", GetParam().file);
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    expectUntouched();
+}
+
+std::vector<uint8_t> validScreenFile() {
+    return makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes());
+}
+
+std::vector<uint8_t> firstBytes(std::vector<uint8_t> file, size_t count) {
+    file.resize(count);
+    return file;
+}
+
+std::vector<uint8_t> changed(std::vector<uint8_t> file, size_t offset, uint8_t value) {
+    file[offset] = value;
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SilentFailures, PcxLoaderRefuses,
+    ::testing::Values(RefusedCase{"Version3", changed(validScreenFile(), kPcxVersionOffset, 3)},
+                      RefusedCase{"NotRunLengthEncoded",
+                                  changed(validScreenFile(), kPcxEncodingOffset, 0)},
+                      RefusedCase{"HeaderShorterThan128Bytes", firstBytes(validScreenFile(), 100)},
+                      RefusedCase{"EmptyFile", {}},
+                      RefusedCase{"NoPaletteMarker",
+                                  changed(validScreenFile(),
+                                          validScreenFile().size() - kPcxPaletteBlockSize, 11)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PcxLoader, ManufacturerAndDepthAreNotChecked) {
+    std::vector<uint8_t> file = changed(validScreenFile(), kPcxManufacturerOffset, 0);
+    file[kPcxBitsPerPixelOffset] = 1;
+    write("edback.pcx", file);
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+}
+
+TEST_F(PcxLoader, PictureWithoutPixelsSetsOnlyTheColours) {
+    write("edback.pcx", makePcx(screenFields(), {}, paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.frameBuffer, screenOf(0));
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+}
+
+// Files too short for the header and palette block they claim: the size of the encoded
+// pixels wraps in 16 bits and the required read comes up short, a run-time error 100.
+TEST_F(PcxLoader, FileTooShortForItsPaletteIsAReadError) {
+    std::vector<uint8_t> file = makePcx(screenFields(), {}, std::nullopt);
+    file.resize(300);
+    write("edback.pcx", file);
+    EXPECT_EQ(show("edback.pcx"), kErrorDiskRead);
+    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead));
+}
+
+TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
+    // 800 bytes: the palette block starts at 31, inside the header. The colours load, then
+    // the encoded pixels (65,439 bytes by the 16-bit size) cannot all be read.
+    std::vector<uint8_t> file = makePcx(screenFields(), {}, std::nullopt);
+    file.resize(800);
+    file[800 - kPcxPaletteBlockSize] = kPcxPaletteMarker;
+    write("edback.pcx", file);
+    EXPECT_EQ(show("edback.pcx"), kErrorDiskRead);
+    EXPECT_NE(machine.adapter.dac, defaultGraphicsPalette());
+}
+
+TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreCutToTheir16BitSize) {
+    // Every pixel as a run of one: 128,000 encoded bytes, of which 128,000 mod 65,536 =
+    // 62,464 are read, which is 31,232 pixels.
+    std::vector<uint8_t> pixels = screenPixels();
+    std::vector<uint8_t> encoded;
+    for (uint8_t pixel : pixels)
+        encoded.insert(encoded.end(), {0xC1, pixel});
+    write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    Screen want = screenOf(0);
+    std::copy_n(pixels.begin(), 31232, want.begin());
+    EXPECT_EQ(machine.adapter.frameBuffer, want);
+}
+
+TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
+    PcxFields fields = screenFields();
+    fields.ymax = 299;
+    std::vector<uint8_t> pixels(320 * 300, 9);
+    write("edback.pcx", makePcx(fields, encodeLines(pixels, 320), paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.frameBuffer, screenOf(9));
+}
+
+}  // namespace
+}  // namespace qx

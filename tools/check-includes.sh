@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Fails when an #include points against the layers: each folder may include only the folders
+# below it, so that the PC, DOS and the tools' logic never depend on how they are shown.
+#   pc/        nothing of the project
+#   dos/       pc/
+#   graphics/  pc/ dos/
+#   editor/    pc/ dos/ graphics/          setup/  pc/ dos/ graphics/
+#   hosts/     pc/ dos/
+#   tools/     pc/ graphics/ (the generators share the code page table and picture formats)
+#   programs/, tests/, bench/, fuzz/: anything
+# It also fails on an include of a project file that does not exist, and on operating-system
+# or window-system headers outside the hosts and the operating-system seam of dos/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+allowed_for() {
+    case "$1" in
+        pc) echo "pc" ;;
+        dos) echo "pc dos" ;;
+        graphics) echo "pc dos graphics" ;;
+        editor) echo "pc dos graphics editor" ;;
+        setup) echo "pc dos graphics setup" ;;
+        hosts) echo "pc dos hosts" ;;
+        tools) echo "pc graphics tools" ;;
+        *) echo "*" ;;
+    esac
+}
+
+# Only these may talk to the operating system or the window system directly.
+may_use_os() {
+    case "$1" in
+        hosts/* | dos/os_*.cpp | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+os_headers='^(unistd|fcntl|termios|signal|poll|dirent|pwd|windows|io|direct)\.h$|^sys/|^SDL|^csignal$'
+
+list_files() {
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+        git ls-files -co --exclude-standard '*.cpp' '*.h'
+    else
+        find . -path ./build -prune -o -path './build-*' -prune -o -path ./work -prune -o \
+            \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||'
+    fi
+}
+
+problems=0
+while IFS= read -r file; do
+    room=${file%%/*}
+    allowed=$(allowed_for "$room")
+    while IFS= read -r line; do
+        number=${line%%:*}
+        text=${line#*:}
+        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+            target=${BASH_REMATCH[1]}
+            target_room=${target%%/*}
+            if [ ! -e "$target" ]; then
+                echo "$file:$number: includes \"$target\", which does not exist" >&2
+                problems=$((problems + 1))
+            elif [ "$allowed" != "*" ] && [[ " $allowed " != *" $target_room "* ]]; then
+                echo "$file:$number: $room/ may not include \"$target\" (allowed: $allowed)" >&2
+                problems=$((problems + 1))
+            fi
+        elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+            header=${BASH_REMATCH[1]}
+            if [[ $header =~ $os_headers ]] && ! may_use_os "$file"; then
+                echo "$file:$number: <$header> belongs in the hosts or the operating-system seam" >&2
+                problems=$((problems + 1))
+            fi
+        fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+done < <(list_files)
+
+if [ "$problems" -gt 0 ]; then
+    echo "includes: $problems against the layers" >&2
+    exit 1
+fi
+echo "includes: every arrow points down"
