@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "hosts/common/host_os.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 
@@ -21,8 +22,12 @@ constexpr CommandLineOption kCommonOptions[] = {
 
 std::string optionUsage(const CommandLineOption& option) {
     std::string text(option.name);
-    if (!option.valueName.empty())
-        text += " " + std::string(option.valueName);
+    if (!option.valueName.empty()) {
+        // Appended piece by piece: GCC 12 for Windows warns falsely (-Wrestrict) about
+        // " " + std::string(...).
+        text += ' ';
+        text += option.valueName;
+    }
     return text;
 }
 
@@ -162,7 +167,8 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
 
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run) {
-    std::vector<std::string> words(argv + std::min(argc, 1), argv + std::max(argc, 1));
+    prepareConsole();
+    const std::vector<std::string> words = commandLineWords(argc, argv);
     std::variant<CommandLine, int> read = readCommandLine(syntax, words, std::cout, std::cerr);
     if (const int* exitCode = std::get_if<int>(&read))
         return *exitCode;

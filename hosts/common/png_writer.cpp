@@ -3,17 +3,12 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
 #include <vector>
 
 namespace qx {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // libpng reports errors through a callback that must not return; it jumps back to the
 // setjmp in writePng with the message kept here.
@@ -29,9 +24,18 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The file is encoded into memory and written in one go: no C library file handle crosses
+// into libpng's own library, and the path may hold any character the system allows.
+void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+    bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
 // Everything that libpng touches between setjmp and longjmp lives outside this function's
 // frame, so nothing is left in an indeterminate state after a jump.
-bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows,
+bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& rows,
             PngErrorState& state) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
@@ -49,7 +53,7 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -69,27 +73,23 @@ bool writePng(const std::filesystem::path& path, const RgbImage& image, std::str
         error = "no picture to write";
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
     std::vector<png_bytep> rows(image.height);
     for (int y = 0; y < image.height; ++y) {
         rows[y] =
             const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
     }
     PngErrorState state;
-    if (!encode(file.get(), image, rows, state)) {
+    std::string bytes;
+    if (!encode(bytes, image, rows, state)) {
         error = state.message;
         return false;
     }
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file)
+        file.close();
+    if (!file) {
         error = std::strerror(errno);
         return false;
     }

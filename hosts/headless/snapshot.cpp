@@ -1,12 +1,12 @@
 #include "hosts/headless/snapshot.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "pc/cp437.h"
@@ -22,7 +22,7 @@ bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
     if (out)
         out.close();
     if (!out) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        error = "cannot write " + os::utf8FromPath(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -36,7 +36,7 @@ bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
     std::filesystem::remove(path, code);
     if (code) {
-        error = "cannot remove " + path.string() + ": " + code.message();
+        error = "cannot remove " + os::utf8FromPath(path) + ": " + code.message();
         return false;
     }
     return true;
@@ -77,19 +77,28 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
     std::error_code code;
     std::filesystem::create_directories(directory, code);
     if (code)
-        return "cannot create the snapshot folder " + directory.string() + ": " + code.message();
+        return "cannot create the snapshot folder " + os::utf8FromPath(directory) + ": " +
+               code.message();
     if (!std::filesystem::is_directory(directory, code)) {
-        return "the snapshot folder " + directory.string() + " is not a folder";
+        return "the snapshot folder " + os::utf8FromPath(directory) + " is not a folder";
     }
-    std::string probe = (directory / ".qx-write-test-XXXXXX").string();
-    int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        return "cannot write into the snapshot folder " + directory.string() + ": " +
-               std::strerror(errno);
+    // A file of a name nobody else uses, made and removed again.
+    for (int number = 1; number <= 1000; ++number) {
+        const std::filesystem::path probe =
+            directory / (".qx-write-test-" + std::to_string(number));
+        bool exists = false;
+        std::string error;
+        if (createNewFile(probe, exists, error)) {
+            std::filesystem::remove(probe, code);
+            return std::nullopt;
+        }
+        if (!exists) {
+            return "cannot write into the snapshot folder " + os::utf8FromPath(directory) + ": " +
+                   error;
+        }
     }
-    close(fd);
-    unlink(probe.c_str());
-    return std::nullopt;
+    return "cannot write into the snapshot folder " + os::utf8FromPath(directory) +
+           ": no free name for a test file";
 }
 
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
@@ -105,7 +114,7 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
     renderScreen(adapter, BlinkPhase{true, true}, image);
     std::string pngError;
     if (!writePng(withExtension(".png"), image, pngError)) {
-        error = "cannot write " + withExtension(".png").string() + ": " + pngError;
+        error = "cannot write " + os::utf8FromPath(withExtension(".png")) + ": " + pngError;
         return false;
     }
 

@@ -1,7 +1,6 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
@@ -30,8 +31,13 @@ constexpr int kMaxWaitMs = 250;
 // A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
 
-bool terminalAttached() {
-    return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+// Ctrl+C or Ctrl+Break in the console the program was started from, or closing that
+// console, ends the run as closing the window does. Called on the console's own thread;
+// SDL's event queue may be filled from any thread.
+void pushQuitEvent() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
 }
 
 class WindowHost : public Host {
@@ -89,7 +95,7 @@ class WindowHost : public Host {
 
     void userMessage(std::string_view cp437Line, bool isError) override {
         Host::userMessage(cp437Line, isError);
-        if (terminalAttached())
+        if (consoleAttached())
             return;
         if (!messages_.empty())
             messages_ += '\n';
@@ -244,7 +250,8 @@ class WindowHost : public Host {
         renderScreen(machine.adapter, presentedPhase_, image);
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
-            std::fprintf(stderr, "Screenshot saved as %s\n", path->filename().c_str());
+            std::fprintf(stderr, "Screenshot saved as %s\n",
+                         os::utf8FromPath(path->filename()).c_str());
         } else {
             std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }
@@ -282,6 +289,8 @@ bool initVideo() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return false;
 #endif
+    // The programs have a main of their own, not SDL's.
+    SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -337,6 +346,8 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     SDL_StartTextInput();
+    releaseOwnConsole();
+    onConsoleBreak(pushQuitEvent);
     return std::make_unique<WindowHost>(window, renderer, std::move(title));
 }
 
