@@ -13,6 +13,7 @@
 #include "dos/os_files.h"
 #include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
+#include "hosts/window/break_key.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
@@ -31,9 +32,10 @@ constexpr int kMaxWaitMs = 250;
 // A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
 
-// Ctrl+C or Ctrl+Break in the console the program was started from, or closing that
-// console, ends the run as closing the window does. Called on the console's own thread;
-// SDL's event queue may be filled from any thread.
+// Ctrl+C or Ctrl+Break in the console the program was started from, closing that console,
+// and the system's own Ctrl+Break key end the run as closing the window does. Called on the
+// console's own thread, or in SDL's message handling; SDL's event queue may be filled from
+// any thread.
 void pushQuitEvent() {
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -348,6 +350,7 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     SDL_StartTextInput();
     releaseOwnConsole();
     onConsoleBreak(pushQuitEvent);
+    watchBreakKey(pushQuitEvent);
     return std::make_unique<WindowHost>(window, renderer, std::move(title));
 }
 

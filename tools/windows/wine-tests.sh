@@ -1,0 +1,309 @@
+#!/usr/bin/env bash
+# Runs the Windows programs of the package under Wine and checks them against the Linux
+# build's programs: each headless case runs both ways, in two folders prepared alike, with
+# the same key script, and must leave the same exit code, the same files (names and bytes),
+# the same snapshots and the same messages (line ends aside: Windows writes CR LF on the
+# console). Then, on a private X server, the window opens and an editor session typed with
+# xdotool writes the expected level file.
+#
+#   tools/windows/wine-tests.sh [BUILD_WINDOWS_DIR]     (default: build-windows)
+#
+# Called by ./tools/build-windows.sh --test after the package is built. The Linux programs
+# come from build/ (the default preset), built here when needed. The Wine prefix is kept in
+# ${QX_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/wine64}/<wine version>, made once;
+# runs that share it wait for each other. QX_WINE_TESTS_KEEP=1 keeps the test folders.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+out=$(cd "${1:-$root/build-windows}" && pwd)
+packages=(wine64 xvfb xdotool openbox x11-utils tmux)
+
+log() { printf 'wine-tests [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+# --- What the tests need ------------------------------------------------------------------------
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || die "need root or sudo to install: ${missing[*]}"
+        sudo="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >&2
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+[ -x "$wine" ] && [ -x "$wineserver" ] || die "wine64 is installed but not found"
+
+shopt -s nullglob
+packaged=("$out"/package/qxtools-*-win64)
+shopt -u nullglob
+[ ${#packaged[@]} -eq 1 ] || die "no unpacked package in $out/package (run tools/build-windows.sh)"
+windows_bin=${packaged[0]}
+
+log "Linux programs (build/)"
+"$root/tools/install-deps.sh" >&2
+(cd "$root" && cmake --preset default >/dev/null &&
+    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup >/dev/null) ||
+    die "the Linux build failed"
+linux_bin=$root/build/bin
+edback=$root/build/assets/edback.pcx
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qx-wine-tests.XXXXXX")
+xvfb_pid=""
+wm_pid=""
+# shellcheck disable=SC2317  # called by the trap
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ "${QX_WINE_TESTS_KEEP:-}" = 1 ]; then log "test folders kept: $tmp"; else rm -rf "$tmp"; fi
+}
+trap cleanup EXIT
+
+# --- The Wine prefix -----------------------------------------------------------------------------
+
+wine_version=$("$wine" --version 2>/dev/null | sed 's/[^A-Za-z0-9.-]\{1,\}/_/g; s/_$//')
+cache=${QX_WINE_CACHE:-${XDG_CACHE_HOME:-${HOME:?}/.cache}/qxtools/wine64}
+# Mono and Gecko, which Wine would offer to fetch, are switched off.
+export WINEPREFIX=$cache/$wine_version WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+    log "waiting for another run that uses $cache"
+    flock 9
+fi
+if [ ! -f "$WINEPREFIX/.complete" ]; then
+    log "making the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    made=true
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
+        >"$tmp/wineboot.log" 2>&1 9>&- || made=false
+    "$wineserver" -w 9>&-
+    # Wine brings a zlib1.dll of its own and would load it instead of the package's: the two
+    # programs are told to take the package's (only they: Wine's own programs need Wine's).
+    for program in qxeditor.exe qxsetup.exe; do
+        $made || break
+        env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
+            "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
+            >>"$tmp/wineboot.log" 2>&1 9>&- || made=false
+    done
+    "$wineserver" -w 9>&-
+    if ! $made; then
+        cat "$tmp/wineboot.log" >&2
+        die "the Wine prefix could not be made"
+    fi
+    touch "$WINEPREFIX/.complete"
+fi
+
+# --- Headless cases ------------------------------------------------------------------------------
+
+failures=0
+fail() { log "FAILED: $*"; failures=$((failures + 1)); }
+
+# A Windows path for a path of this machine: Wine's drive Z: is the root folder.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# run_side SIDE DIR PROGRAM WORDS...: one run in the work folder DIR/$folder with the key
+# script DIR/keys.txt; leaves DIR/rc, DIR/out, DIR/err and the snapshots in DIR/shots.
+run_side() {
+    local side=$1 dir=$2 program=$3
+    shift 3
+    local status=0
+    if [ "$side" = linux ]; then
+        (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
+            timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
+    else
+        (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            QX_VIDEO="$video" QX_KEYS="$(windows_path "$dir/keys.txt")" \
+            QX_SHOTS="$(windows_path "$dir/shots")" \
+            timeout 120 "$wine" "$windows_bin/$program.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&-) ||
+            status=$?
+    fi
+    echo "$status" >"$dir/rc"
+}
+
+# check NAME PROGRAM EXPECTED_EXIT SCRIPT PREPARE [WORDS...]: runs the case both ways and
+# compares. EXPECTED_EXIT "=" takes the Linux program's exit code, whatever it is. PREPARE
+# is a function that fills the work folder it is given. The work folder is named $folder,
+# so that a case can give it any name.
+check() {
+    local name=$1 program=$2 expected=$3 script=$4 prepare=$5
+    shift 5
+    local side dir
+    for side in linux windows; do
+        dir=$tmp/$name/$side
+        mkdir -p "$dir/$folder"
+        printf '%s' "$script" >"$dir/keys.txt"
+        "$prepare" "$dir/$folder"
+        run_side "$side" "$dir" "$program" "$@"
+    done
+    local linux=$tmp/$name/linux windows=$tmp/$name/windows ok=true
+    if [ "$expected" = "=" ]; then expected=$(cat "$linux/rc"); fi
+    for side in linux windows; do
+        if [ "$(cat "$tmp/$name/$side/rc")" != "$expected" ]; then
+            fail "$name: $side exit code $(cat "$tmp/$name/$side/rc"), not $expected;" \
+                "stderr: $(head -c 400 "$tmp/$name/$side/err")"
+            ok=false
+        fi
+    done
+    if ! diff -r "$linux/$folder" "$windows/$folder" >"$tmp/$name/files.diff" 2>&1; then
+        fail "$name: the folders differ: $(head -c 600 "$tmp/$name/files.diff")"
+        ok=false
+    fi
+    if [ -d "$linux/shots" ] || [ -d "$windows/shots" ]; then
+        if ! diff -r "$linux/shots" "$windows/shots" >"$tmp/$name/shots.diff" 2>&1; then
+            fail "$name: the snapshots differ: $(head -c 600 "$tmp/$name/shots.diff")"
+            ok=false
+        fi
+    fi
+    local stream
+    for stream in out err; do
+        if ! diff <(cat "$linux/$stream") <(tr -d '\r' <"$windows/$stream") \
+                >"$tmp/$name/$stream.diff" 2>&1; then
+            fail "$name: std$stream differs: $(head -c 600 "$tmp/$name/$stream.diff")"
+            ok=false
+        fi
+    done
+    if $ok; then log "ok: $name"; fi
+}
+
+# expect_bytes NAME FILE BYTES: the file the case left on both sides holds exactly BYTES.
+expect_bytes() {
+    local name=$1 file=$2 side
+    printf '%s' "$3" >"$tmp/$name/expected"
+    for side in linux windows; do
+        if ! cmp -s "$tmp/$name/expected" "$tmp/$name/$side/$folder/$file"; then
+            fail "$name: $side $file is not as expected:" \
+                "$(od -c "$tmp/$name/$side/$folder/$file" 2>&1 | head -4)"
+        fi
+    done
+}
+
+# expect_lines NAME FILE LINES...: the file holds these lines, each ended by CR LF.
+expect_lines() {
+    local name=$1 file=$2
+    shift 2
+    local bytes
+    printf -v bytes '%s\r\n' "$@"
+    expect_bytes "$name" "$file" "$bytes"
+}
+
+# expect_files NAME NAMES...: the work folder holds exactly these files, on both sides.
+expect_files() {
+    local name=$1 side
+    shift
+    local want
+    want=$(printf '%s\n' "$@" | LC_ALL=C sort)
+    for side in linux windows; do
+        if [ "$(cd "$tmp/$name/$side/$folder" && LC_ALL=C ls -A)" != "$want" ]; then
+            fail "$name: $side leaves $(cd "$tmp/$name/$side/$folder" && ls -A | tr '\n' ' ')"
+        fi
+    done
+}
+
+printf -v setup_file '%s\r\n' 3 1000 20 50 10 10 100 3 500 1 500 1000 300
+with_background() { cp "$edback" "$1/edback.pcx"; }
+with_background_and_castle() { with_background "$1"; printf '#1\r\n' >"$1/castle.qx"; }
+with_setup() { printf '%s' "$setup_file" >"$1/setup.qx1"; }
+with_setup_and_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; printf 'old 2' >"$1/p2keys.qx1"; }
+with_upper_setup() { printf '%s' "$setup_file" >"$1/SETUP.QX1"; }
+with_bad_setup() { printf '3\r\n12abc\r\n' >"$1/setup.qx1"; }
+with_read_only_setup() { with_setup "$1"; chmod 0444 "$1/setup.qx1"; }
+nothing() { :; }
+
+video=headless
+folder=work
+log "headless cases: Windows under Wine against Linux"
+
+check level-13-lines qxeditor 0 \
+    '<Enter><Space><Right><Space>b3<Down><Space><Shot placed>!<Right*3><Down*2><Space>eQ' \
+    with_background level1
+expect_lines level-13-lines LEVEL1.QX '#1' 15 10 25 10 '#11' '#13' 25 20 '$1' 28 22 e
+
+check level-break-keeps-lines qxeditor 255 '<Enter><Space><Right><Space>b!<Break><Space>n' \
+    with_background castle
+expect_lines level-break-keeps-lines CASTLE.QX '#1' 15 10 25 10 '#11' '$1'
+
+check level-escape-deletes qxeditor 0 '<Enter><Space>b<Right><Space>!<Space>n<Esc>' \
+    with_background castle
+expect_files level-escape-deletes edback.pcx
+
+check level-help-screen qxeditor 0 '<Shot help><Esc><Esc>' with_background 'C:\LEVELS\Castle.lev'
+
+# Refused: a level file of that name in any case exists already; names that are not DOS
+# names of the current folder.
+check level-exists-any-case qxeditor = '' with_background_and_castle CASTLE
+expect_lines level-exists-any-case castle.qx '#1'
+expect_files level-exists-any-case castle.qx edback.pcx
+number=0
+for word in '../escape' 'sub/../../escape' '..\escape' 'a:b.c' 'a*b'; do
+    number=$((number + 1))
+    check "level-name-$number" qxeditor = '<Enter>!<Space>eQ' with_background "$word"
+done
+
+# Both players' keys, and every value of every value screen changed, then saved.
+session='<Enter>wsadmbl<Space><Down><Enter>ikjlnvcx'
+session+='<Down*2><Enter><Right><Down><Right><Down><Right><Shot start><Esc>'
+session+='<Down*3><Enter><Right><Down><Right><Down><Right><Down><Right><Down><Right><Down><Right>'
+session+='<Down><Right><Shot options><Esc>'
+session+='<Down*4><Enter><Right><Down><Right><Down><Right><Shot costs><Esc>'
+check setup-every-screen qxsetup 0 "$session<Down*5><Enter>" with_setup_and_keys
+expect_lines setup-every-screen setup.qx1 4 1100 25 55 11 15 150 4 600 2 600 1100 400
+expect_lines setup-every-screen p1keys.qx1 w s a d m b l ' '
+expect_lines setup-every-screen p2keys.qx1 i k j l n v c x
+expect_files setup-every-screen p1keys.qx1 p2keys.qx1 setup.qx1
+
+check setup-escape-saves-nothing qxsetup 0 "$session<Esc>" with_setup_and_keys
+expect_bytes setup-escape-saves-nothing setup.qx1 "$setup_file"
+expect_bytes setup-escape-saves-nothing p1keys.qx1 'old 1'
+
+check setup-read-only-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
+    with_read_only_setup
+expect_bytes setup-read-only-refused setup.qx1 "$setup_file"
+expect_files setup-read-only-refused setup.qx1
+
+check setup-missing qxsetup 2 '<Esc>' nothing
+expect_files setup-missing
+
+check setup-upper-case-kept qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
+    with_upper_setup
+expect_files setup-upper-case-kept SETUP.QX1
+
+check setup-bad-number qxsetup 106 '<Esc>' with_bad_setup
+
+check setup-usage-error qxsetup 2 '' with_setup -x
+check setup-version qxsetup 0 '' with_setup --version
+
+# Folders with blanks and letters of other languages, and a level name of such letters.
+folder='Spiel Ordner Äé ünï'
+check unicode-folder-level qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
+expect_files unicode-folder-level edback.pcx 'éTé.QX'
+check unicode-folder-setup qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_setup
+expect_lines unicode-folder-setup setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 1000 300
+folder=work
+
+# Windows only: the terminal host is not there.
+mkdir -p "$tmp/terminal"
+status=0
+(cd "$tmp/terminal" && env -u DISPLAY QX_VIDEO=terminal timeout 120 "$wine" \
+    "$windows_bin/qxsetup.exe" >"$tmp/terminal/out" 2>"$tmp/terminal/err" 9>&-) || status=$?
+if [ "$status" -ne 254 ] || ! grep -q 'not available on Windows' "$tmp/terminal/err"; then
+    fail "QX_VIDEO=terminal: exit code $status, stderr: $(cat "$tmp/terminal/err")"
+else
+    log "ok: QX_VIDEO=terminal is refused (254)"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    die "$failures check(s) failed (QX_WINE_TESTS_KEEP=1 keeps $tmp)"
+fi
+log "all Wine tests passed"
