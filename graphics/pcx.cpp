@@ -40,12 +40,13 @@ bool fileExists(Machine& machine, std::string_view name) {
     return !name.empty();
 }
 
-// Writes text and a line end to the console and ends the program with exit code 0.
+// Writes text and a line end to the console and ends the program with exit code 2, DOS's
+// "file not found": the picture the program needs is not there for it.
 [[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
     writeText(machine, text);
     writeLineEnd(machine);
-    machine.host.userMessage(text, false);
-    halt(machine, 0);
+    machine.host.userMessage(text, true);
+    halt(machine, kErrorFileNotFound);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
 // fails once the header has been accepted ends the program with the run-time error.
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
 
-// Shows a full-screen picture file, or ends the program with "Unable to find file.".
+// Shows a full-screen picture file, or ends the program with "Unable to find file." and
+// exit code 2.
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name);
 
 }  // namespace qx

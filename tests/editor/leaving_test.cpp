@@ -66,7 +66,7 @@ TEST_F(LeavingTest, MissingBackgroundEndsBeforeTheLevelFileExists) {
         openEditingScreen(session);
         ADD_FAILURE() << "the editing screen opened without its background";
     } catch (const ProgramHalt& end) {
-        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.exitCode, kErrorFileNotFound);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_EQ(machine.adapter.mode, kGraphicsMode);

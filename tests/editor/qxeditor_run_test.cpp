@@ -206,7 +206,7 @@ TEST_F(QxeditorRunTest, HelpScreenShowsTheFileAndTheKeys) {
 
 TEST_F(QxeditorRunTest, NoNameIsRefused) {
     const RunResult result = run({}, "");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(levelFiles().empty());
     EXPECT_EQ(shotRow("end.txt", 1), padded(kTitleRow));
     EXPECT_EQ(shotRow("end.txt", 2), padded(""));
@@ -229,7 +229,7 @@ TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
             SCOPED_TRACE(name + " and " + word);
             test::writeFile(work / name, "keep me\r\n");
             const RunResult result = run({word}, "");
-            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.exitCode, 80);
             EXPECT_EQ(levelFiles(), std::vector<std::string>{name});
             EXPECT_EQ(levelFile(name), "keep me\r\n");
             const std::string message = "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !  ";
@@ -280,9 +280,9 @@ TEST_F(QxeditorRunTest, AnExtendedKeyAtTheHelpScreenActsOnceInTheEditor) {
 TEST_F(QxeditorRunTest, MissingBackgroundPictureEndsBeforeAnyLevelFile) {
     std::filesystem::remove(work / "edback.pcx");
     const RunResult result = run({"castle"}, "<Enter><Space>");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(levelFiles().empty());
-    EXPECT_NE((result.out + result.err).find("Unable to find file."), std::string::npos);
+    EXPECT_NE(result.err.find("Unable to find file."), std::string::npos);
     // The display stays in graphics mode.
     EXPECT_TRUE(std::filesystem::exists(shot("end.vga")));
 }

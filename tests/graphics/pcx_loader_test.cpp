@@ -103,16 +103,16 @@ TEST_F(PcxLoader, FindsTheFileWhateverTheCaseOfItsName) {
 TEST_F(PcxLoader, MissingFileEndsTheProgramWithAMessage) {
     for (const char* name : {"edback.pcx", ""}) {
         host.messages.clear();
-        EXPECT_EQ(show(name), 0) << "name \"" << name << "\"";
+        EXPECT_EQ(show(name), kErrorFileNotFound) << "name \"" << name << "\"";
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
         EXPECT_EQ(machine.adapter.mode, kGraphicsMode);
     }
 }
 
 TEST_F(PcxLoader, AFolderIsNoPictureFile) {
     std::filesystem::create_directory(folder.path() / "edback.pcx");
-    EXPECT_EQ(show("edback.pcx"), 0);
+    EXPECT_EQ(show("edback.pcx"), kErrorFileNotFound);
 }
 
 struct RefusedCase {
@@ -176,7 +176,7 @@ TEST_F(PcxLoader, FileTooShortForItsPaletteIsAReadError) {
     file.resize(300);
     write("edback.pcx", file);
     EXPECT_EQ(show("edback.pcx"), kErrorDiskRead);
-    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead));
+    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead) + ": edback.pcx");
 }
 
 TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
