@@ -101,7 +101,8 @@ class QxeditorRunTest : public testing::Test {
     std::vector<std::string> levelFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
-            if (entry.path().filename() != "edback.pcx") {
+            if (entry.path().filename() != "edback.pcx" &&
+                entry.path().filename() != "EDBACK.PCX") {
                 names.push_back(entry.path().filename().string());
             }
         }
@@ -277,8 +278,25 @@ TEST_F(QxeditorRunTest, AnExtendedKeyAtTheHelpScreenActsOnceInTheEditor) {
     }
 }
 
-TEST_F(QxeditorRunTest, MissingBackgroundPictureEndsBeforeAnyLevelFile) {
+TEST_F(QxeditorRunTest, WithoutABackgroundInTheFolderTheBuiltInOneIsShown) {
+    const std::string script = "<Enter><Shot editing>!<Space>nQ";
+    RunResult result = run({"first"}, script);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string screen = readFile(shot("editing.vga"));
+    const std::string colours = readFile(shot("editing.dac"));
+
     std::filesystem::remove(work / "edback.pcx");
+    result = run({"second"}, script);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(levelFile("SECOND.QX"), levelText({"#1", "$1", "15", "10", "n"}));
+    EXPECT_TRUE(readFile(shot("editing.vga")) == screen) << "the screen differs";
+    EXPECT_EQ(readFile(shot("editing.dac")), colours);
+}
+
+TEST_F(QxeditorRunTest, ABackgroundThatCannotBeOpenedEndsBeforeAnyLevelFile) {
+    std::filesystem::remove(work / "edback.pcx");
+    std::filesystem::create_directory(work / "EDBACK.PCX");
     const RunResult result = run({"castle"}, "<Enter><Space>");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(levelFiles().empty());
