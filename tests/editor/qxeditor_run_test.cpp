@@ -101,7 +101,8 @@ class QxeditorRunTest : public testing::Test {
     std::vector<std::string> levelFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
-            if (entry.path().filename() != "edback.pcx") {
+            if (entry.path().filename() != "edback.pcx" &&
+                entry.path().filename() != "EDBACK.PCX") {
                 names.push_back(entry.path().filename().string());
             }
         }
@@ -206,7 +207,7 @@ TEST_F(QxeditorRunTest, HelpScreenShowsTheFileAndTheKeys) {
 
 TEST_F(QxeditorRunTest, NoNameIsRefused) {
     const RunResult result = run({}, "");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(levelFiles().empty());
     EXPECT_EQ(shotRow("end.txt", 1), padded(kTitleRow));
     EXPECT_EQ(shotRow("end.txt", 2), padded(""));
@@ -229,7 +230,7 @@ TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
             SCOPED_TRACE(name + " and " + word);
             test::writeFile(work / name, "keep me\r\n");
             const RunResult result = run({word}, "");
-            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.exitCode, 80);
             EXPECT_EQ(levelFiles(), std::vector<std::string>{name});
             EXPECT_EQ(levelFile(name), "keep me\r\n");
             const std::string message = "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !  ";
@@ -277,12 +278,29 @@ TEST_F(QxeditorRunTest, AnExtendedKeyAtTheHelpScreenActsOnceInTheEditor) {
     }
 }
 
-TEST_F(QxeditorRunTest, MissingBackgroundPictureEndsBeforeAnyLevelFile) {
+TEST_F(QxeditorRunTest, WithoutABackgroundInTheFolderTheBuiltInOneIsShown) {
+    const std::string script = "<Enter><Shot editing>!<Space>nQ";
+    RunResult result = run({"first"}, script);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string screen = readFile(shot("editing.vga"));
+    const std::string colours = readFile(shot("editing.dac"));
+
     std::filesystem::remove(work / "edback.pcx");
+    result = run({"second"}, script);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(levelFile("SECOND.QX"), levelText({"#1", "$1", "15", "10", "n"}));
+    EXPECT_TRUE(readFile(shot("editing.vga")) == screen) << "the screen differs";
+    EXPECT_EQ(readFile(shot("editing.dac")), colours);
+}
+
+TEST_F(QxeditorRunTest, ABackgroundThatCannotBeOpenedEndsBeforeAnyLevelFile) {
+    std::filesystem::remove(work / "edback.pcx");
+    std::filesystem::create_directory(work / "EDBACK.PCX");
     const RunResult result = run({"castle"}, "<Enter><Space>");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(levelFiles().empty());
-    EXPECT_NE((result.out + result.err).find("Unable to find file."), std::string::npos);
+    EXPECT_NE(result.err.find("Unable to find file."), std::string::npos);
     // The display stays in graphics mode.
     EXPECT_TRUE(std::filesystem::exists(shot("end.vga")));
 }

@@ -236,7 +236,12 @@ TEST(QxsetupHeadless, AMissingSetupFileEndsWithError2AndTheColoursBlack) {
     TempFolder scratch;
     const ProcessResult run = runQxsetup(folder, scratch, "<Esc>", true);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    EXPECT_NE(run.errors.find('2'), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors, "Runtime error 2 (file not found): setup.qx1\n");
+    // The screen keeps the report as DOS wrote it.
+    std::istringstream screen(shot(scratch, "end.txt"));
+    std::string row;
+    std::getline(screen, row);
+    EXPECT_EQ(row, "Runtime error 2 (file not found)" + std::string(48, ' '));
     EXPECT_EQ(shot(scratch, "end.dac"), std::string(768, '\0'));
     EXPECT_TRUE(folder.entries().empty());
 }
