@@ -34,10 +34,12 @@ bool isConsole(DWORD standardHandle) {
     return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
 }
 
-// The console was opened for this program alone: nobody reads it once the program ends.
+// The console was opened for this program alone, as a window of its own (a console program
+// started from Explorer): nobody reads it once the program ends. A console without a window
+// of its own (a terminal emulator's, Wine's on a terminal) stays, with whatever shows it.
 bool consoleIsOurOwn() {
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1;
+    return GetConsoleProcessList(processes, 2) == 1 && IsWindowVisible(GetConsoleWindow());
 }
 
 UINT gConsoleOutputCodePage = 0;
@@ -109,7 +111,7 @@ bool consoleAttached() {
 }
 
 void releaseOwnConsole() {
-    if (GetConsoleWindow() != nullptr && consoleIsOurOwn())
+    if (consoleIsOurOwn())
         FreeConsole();
 }
 

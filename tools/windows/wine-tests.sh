@@ -60,8 +60,10 @@ edback=$root/build/assets/edback.pcx
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qx-wine-tests.XXXXXX")
 xvfb_pid=""
 wm_pid=""
+tmux_socket=qx-wine-tests-$$
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
+    tmux -L "$tmux_socket" kill-server 2>/dev/null || true
     "$wineserver" -k 2>/dev/null || true
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -214,6 +216,12 @@ expect_files() {
 printf -v setup_file '%s\r\n' 3 1000 20 50 10 10 100 3 500 1 500 1000 300
 with_background() { cp "$edback" "$1/edback.pcx"; }
 with_background_and_castle() { with_background "$1"; printf '#1\r\n' >"$1/castle.qx"; }
+# A background of the folder's own, spelt in capitals: edback.pcx with its palette (the
+# last 768 bytes) replaced by one of a single grey.
+with_own_background() {
+    head -c -768 "$edback" >"$1/EDBACK.PCX"
+    head -c 768 /dev/zero | tr '\000' '\200' >>"$1/EDBACK.PCX"
+}
 with_setup() { printf '%s' "$setup_file" >"$1/setup.qx1"; }
 with_setup_and_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; printf 'old 2' >"$1/p2keys.qx1"; }
 with_upper_setup() { printf '%s' "$setup_file" >"$1/SETUP.QX1"; }
@@ -239,6 +247,16 @@ check level-escape-deletes qxeditor 0 '<Enter><Space>b<Right><Space>!<Space>n<Es
 expect_files level-escape-deletes edback.pcx
 
 check level-help-screen qxeditor 0 '<Shot help><Esc><Esc>' with_background 'C:\LEVELS\Castle.lev'
+
+# The background: the folder's own first, in any case of its name; without one the
+# built-in picture.
+check level-own-background qxeditor 0 '<Enter><Shot editing>!<Space>eQ' with_own_background castle
+check level-built-in-background qxeditor 0 '<Enter><Shot editing>!<Space>eQ' nothing castle
+expect_files level-built-in-background CASTLE.QX
+if cmp -s "$tmp/level-own-background/windows/shots/editing.dac" \
+        "$tmp/level-built-in-background/windows/shots/editing.dac"; then
+    fail "level-own-background: the folder's own EDBACK.PCX was not shown"
+fi
 
 # Refused: a level file of that name in any case exists already; names that are not DOS
 # names of the current folder.
@@ -301,6 +319,147 @@ if [ "$status" -ne 254 ] || ! grep -q 'not available on Windows' "$tmp/terminal/
     fail "QX_VIDEO=terminal: exit code $status, stderr: $(cat "$tmp/terminal/err")"
 else
     log "ok: QX_VIDEO=terminal is refused (254)"
+fi
+
+# --- In a window, on a private X server ----------------------------------------------------------
+
+log "window cases: Wine on a private X server, keys typed with xdotool"
+# Wine's desktop process was started by the headless runs, without a display: a new one.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+# Xvfb tells the display it chose on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" \
+    >"$tmp/xvfb.log" 2>&1 9>&- &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.1
+done
+[ -s "$tmp/display" ] || die "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -1 "$tmp/display")"
+# A window manager, so that a window can be closed as a person closes it (Alt+F4).
+openbox --sm-disable >/dev/null 2>&1 9>&- &
+wm_pid=$!
+for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# window_start NAME: starts the packaged qxeditor.exe on level "castle" in the window, in a
+# fresh folder without edback.pcx (the built-in picture is shown), and waits until the
+# editing screen is up: the level file has its first line.
+window_start() {
+    local dir=$tmp/$1
+    mkdir -p "$dir/work"
+    (cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+        "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&-
+        echo $? >"$dir/rc") &
+    window_enter "$1"
+}
+
+# window_enter NAME: finds the window, gives it the focus, and leaves the help screen.
+window_enter() {
+    local dir=$tmp/$1 window=""
+    # xdotool's own waiting gives up when a window it looks at goes meanwhile: it is asked
+    # again instead.
+    find_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_window; then
+        fail "$1: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
+        return 1
+    fi
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    # A key pressed while Wine still sets the new window up can be lost; ENTER does nothing
+    # in the editing screen, so it is pressed again until the help screen is left.
+    local try
+    for try in 1 2 3 4 5 6; do
+        xdotool key Return
+        if wait_until 5 test -s "$dir/work/CASTLE.QX"; then
+            return 0
+        fi
+    done
+    fail "$1: the editing screen did not open (no CASTLE.QX); stderr: $(cat "$dir/err")"
+    return 1
+}
+
+# window_end NAME EXPECTED_EXIT LINES...: waits for the program's end and checks it.
+window_end() {
+    local name=$1 expected=$2 dir=$tmp/$1
+    shift 2
+    if ! wait_until 60 test -s "$dir/rc"; then
+        fail "$name: the program did not end"
+        return
+    fi
+    if [ "$(cat "$dir/rc")" != "$expected" ]; then
+        fail "$name: exit code $(cat "$dir/rc"), not $expected; stderr: $(cat "$dir/err")"
+        return
+    fi
+    local bytes
+    printf -v bytes '%s\r\n' "$@"
+    if [ "$(od -An -c "$dir/work/CASTLE.QX")" != "$(printf '%s' "$bytes" | od -An -c)" ]; then
+        fail "$name: CASTLE.QX is not as expected: $(od -c "$dir/work/CASTLE.QX" | head -4)"
+        return
+    fi
+    log "ok: $name"
+}
+
+# A short session: a brick, a step right, a brick, player one's start position facing
+# north, Q. The headless Linux program given the same keys writes the same file.
+if window_start window-session; then
+    for key in space Right space exclam space n Q; do
+        xdotool key "$key"
+        sleep 0.1
+    done
+    window_end window-session 0 '#1' 15 10 25 10 '$1' 25 10 n
+    video=headless
+    check window-session-headless qxeditor 0 '<Enter><Space><Right><Space>!<Space>nQ' nothing castle
+    if ! cmp -s "$tmp/window-session/work/CASTLE.QX" \
+            "$tmp/window-session-headless/linux/work/CASTLE.QX"; then
+        fail "window-session: the window's level file differs from the headless one's"
+    fi
+fi
+
+# Ctrl+Pause (Windows' Ctrl+Break key) ends the run as Ctrl-Break; the lines stay.
+if window_start window-ctrl-break; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/window-ctrl-break/work/CASTLE.QX" || true
+    xdotool key ctrl+Pause
+    window_end window-ctrl-break 255 '#1' 15 10
+fi
+
+# Closing the window ends the run as Ctrl-Break.
+if window_start window-closed; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/window-closed/work/CASTLE.QX" || true
+    xdotool key alt+F4
+    window_end window-closed 255 '#1' 15 10
+fi
+
+# Ctrl+C in the console the program was started from (a terminal, here tmux's) ends the run
+# as Ctrl-Break too.
+mkdir -p "$tmp/console-ctrl-c/work"
+printf -v console_command 'cd %q && %q %q castle >%q 2>&1; echo $? >%q; sleep 600' \
+    "$tmp/console-ctrl-c/work" "$wine" "$windows_bin/qxeditor.exe" "$tmp/console-ctrl-c/out" \
+    "$tmp/console-ctrl-c/rc"
+tmux -L "$tmux_socket" new-session -d -s console -x 100 -y 30 \
+    "env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS bash -c $(printf '%q' "$console_command")" 9>&-
+if window_enter console-ctrl-c; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/console-ctrl-c/work/CASTLE.QX" || true
+    tmux -L "$tmux_socket" send-keys -t console C-c
+    window_end console-ctrl-c 255 '#1' 15 10
 fi
 
 if [ "$failures" -gt 0 ]; then
