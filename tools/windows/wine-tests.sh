@@ -302,12 +302,19 @@ check setup-bad-number qxsetup 106 '<Esc>' with_bad_setup
 check setup-usage-error qxsetup 2 '' with_setup -x
 check setup-version qxsetup 0 '' with_setup --version
 
-# Folders with blanks and letters of other languages, and a level name of such letters.
+# Folders with blanks and letters of other languages: the work folder, the key script's and
+# the snapshots' folder (named after the case), and, for the Windows side, the programs'
+# own folder; a level name of such letters.
 folder='Spiel Ordner Äé ünï'
-check unicode-folder-level qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
-expect_files unicode-folder-level edback.pcx 'éTé.QX'
-check unicode-folder-setup qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_setup
-expect_lines unicode-folder-setup setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 1000 300
+check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
+expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+packaged_bin=$windows_bin
+windows_bin="$tmp/Programme (x86)/qxtools Überall"
+mkdir -p "$windows_bin"
+cp -r "$packaged_bin"/. "$windows_bin"/
+check 'unicode setup ñ' qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_setup
+expect_lines 'unicode setup ñ' setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 1000 300
+windows_bin=$packaged_bin
 folder=work
 
 # Windows only: the terminal host is not there.
@@ -325,6 +332,7 @@ fi
 
 log "window cases: Wine on a private X server, keys typed with xdotool"
 # Wine's desktop process was started by the headless runs, without a display: a new one.
+# From here on every Windows program is started with the display.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 # Xvfb tells the display it chose on descriptor 3.
@@ -361,9 +369,10 @@ wait_until() {
 window_start() {
     local dir=$tmp/$1
     mkdir -p "$dir/work"
-    (cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
-        "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&-
-        echo $? >"$dir/rc") &
+    (status=0
+        cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+            "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
     window_enter "$1"
 }
 
@@ -423,11 +432,14 @@ if window_start window-session; then
         sleep 0.1
     done
     window_end window-session 0 '#1' 15 10 25 10 '$1' 25 10 n
-    video=headless
-    check window-session-headless qxeditor 0 '<Enter><Space><Right><Space>!<Space>nQ' nothing castle
+    # The Linux program only: a Windows program started without the display would make Wine
+    # give the later ones no window either.
+    mkdir -p "$tmp/window-session-headless/work"
+    printf '%s' '<Enter><Space><Right><Space>!<Space>nQ' >"$tmp/window-session-headless/keys.txt"
+    run_side linux "$tmp/window-session-headless" qxeditor castle
     if ! cmp -s "$tmp/window-session/work/CASTLE.QX" \
-            "$tmp/window-session-headless/linux/work/CASTLE.QX"; then
-        fail "window-session: the window's level file differs from the headless one's"
+            "$tmp/window-session-headless/work/CASTLE.QX"; then
+        fail "window-session: the window's level file differs from the headless Linux one's"
     fi
 fi
 
@@ -439,12 +451,32 @@ if window_start window-ctrl-break; then
     window_end window-ctrl-break 255 '#1' 15 10
 fi
 
-# Closing the window ends the run as Ctrl-Break.
-if window_start window-closed; then
-    xdotool key space
-    wait_until 10 grep -q '^15' "$tmp/window-closed/work/CASTLE.QX" || true
-    xdotool key alt+F4
-    window_end window-closed 255 '#1' 15 10
+# A message the program leaves goes to a message box when no console shows it (here its
+# output goes to files, as for a program started from Explorer); the program ends once the
+# box is closed.
+box=$tmp/window-message-box
+mkdir -p "$box/work"
+(status=0
+    cd "$box/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+        "$windows_bin/qxsetup.exe" >"$box/out" 2>"$box/err" 9>&- || status=$?
+    echo "$status" >"$box/rc") &
+if ! wait_until 60 grep -q 'Runtime error 2' "$box/err"; then
+    fail "window-message-box: no run-time error 2 on stderr: $(cat "$box/err")"
+else
+    sleep 2
+    if [ -s "$box/rc" ]; then
+        fail "window-message-box: the program ended without waiting for its message box"
+    else
+        # ENTER presses the box's OK button, which has the focus when the box opens.
+        xdotool key Return
+        if ! wait_until 30 test -s "$box/rc"; then
+            fail "window-message-box: the program did not end when its box was closed"
+        elif [ "$(cat "$box/rc")" != 2 ]; then
+            fail "window-message-box: exit code $(cat "$box/rc"), not 2"
+        else
+            log "ok: window-message-box"
+        fi
+    fi
 fi
 
 # Ctrl+C in the console the program was started from (a terminal, here tmux's) ends the run
@@ -460,6 +492,32 @@ if window_enter console-ctrl-c; then
     wait_until 10 grep -q '^15' "$tmp/console-ctrl-c/work/CASTLE.QX" || true
     tmux -L "$tmux_socket" send-keys -t console C-c
     window_end console-ctrl-c 255 '#1' 15 10
+fi
+
+# Started in a console, the program leaves its message there and ends by itself.
+mkdir -p "$tmp/console-message/work"
+printf -v console_command 'cd %q && %q %q; echo $? >%q; sleep 600' "$tmp/console-message/work" \
+    "$wine" "$windows_bin/qxsetup.exe" "$tmp/console-message/rc"
+tmux -L "$tmux_socket" new-session -d -s message -x 100 -y 30 \
+    "env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS bash -c $(printf '%q' "$console_command")" 9>&-
+if ! wait_until 60 test -s "$tmp/console-message/rc"; then
+    fail "console-message: the program did not end by itself"
+elif [ "$(cat "$tmp/console-message/rc")" != 2 ]; then
+    fail "console-message: exit code $(cat "$tmp/console-message/rc"), not 2"
+elif ! tmux -L "$tmux_socket" capture-pane -p -t message | grep -q 'Runtime error 2'; then
+    fail "console-message: the console shows no run-time error:" \
+        "$(tmux -L "$tmux_socket" capture-pane -p -t message)"
+else
+    log "ok: console-message"
+fi
+
+# Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
+# stays on the screen for a while.)
+if window_start window-closed; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/window-closed/work/CASTLE.QX" || true
+    xdotool key alt+F4
+    window_end window-closed 255 '#1' 15 10
 fi
 
 if [ "$failures" -gt 0 ]; then
