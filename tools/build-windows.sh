@@ -87,7 +87,8 @@ run "$logs/generators.log" cmake --build "$out/generators" -j "$jobs" \
 log "cross build (build-windows/win64)"
 run "$logs/win64.log" cmake -S "$root" -B "$out/win64" \
     --toolchain "$root/cmake/mingw-w64-x86_64.cmake" -DQX_WIN_DEPS_PREFIX="$prefix" \
-    -DQX_GENERATORS_DIR="$out/generators/tools" -DCMAKE_BUILD_TYPE=Release
+    -DQX_GENERATORS_DIR="$out/generators/tools" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
 run "$logs/win64.log" cmake --build "$out/win64" -j "$jobs" --target qxeditor qxsetup
 if grep -q 'warning:' "$logs/win64.log"; then
     grep 'warning:' "$logs/win64.log" | sed 's/^/    /' >&2
@@ -100,7 +101,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/win64/CMakeCache.tx
 imports() { x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print tolower($3)}'; }
 
 for program in qxeditor qxsetup; do
-    x86_64-w64-mingw32-strip -o "$out/$program.exe" "$out/win64/bin/$program.exe"
+    # Stripped by the linker: strip would stamp the time into the header again.
+    cp "$out/win64/bin/$program.exe" "$out/$program.exe"
     while read -r dll; do
         if ! printf '%s\n' "${dlls[@]}" | grep -qix "$dll" && ! grep -Eq "$system_dlls" <<<"$dll"; then
             die "$program.exe needs $dll, which is neither shipped nor part of Windows"
