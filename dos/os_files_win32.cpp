@@ -1,6 +1,6 @@
 // The file services on Windows, through the wide-character Win32 calls. Windows matches
-// names without regard to case itself; a name that Windows takes for a device (CON, NUL,
-// AUX.QX1, ...) is refused, since the game could never read it as a file.
+// names without regard to case itself. A new file of a name that Windows takes for a device
+// (CON, NUL, AUX.QX, ...) is refused with 5, since it could never be a file there.
 #include <windows.h>
 
 #include <atomic>
@@ -48,8 +48,23 @@ bool onDisk(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+// A name that Windows takes for a device in every folder: CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, with any extension ("AUX.QX" too).
+bool deviceName(const std::filesystem::path& path) {
+    std::wstring base = path.filename().native();
+    base = base.substr(0, base.find(L'.'));
+    for (wchar_t& c : base)
+        c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL")
+        return true;
+    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 // Creates a new file for writing; an existing one is refused with 80 and a device with 5.
 int createNew(const std::filesystem::path& path, File& file) {
+    if (deviceName(path))
+        return kErrorAccessDenied;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

@@ -328,6 +328,24 @@ else
     log "ok: QX_VIDEO=terminal is refused (254)"
 fi
 
+# Windows only: a level name that Windows takes for a device is refused with 5, and nothing
+# is made; a name that only looks like one is an ordinary level.
+printf '<Enter>!<Space>eQ' >"$tmp/device.keys"
+for case in con:5 NUL:5 aux.qx:5 Lpt1:5 com9:5 lpt10:0 cons:0; do
+    word=${case%:*}
+    mkdir -p "$tmp/device-$word"
+    status=0
+    (cd "$tmp/device-$word" && env -u DISPLAY QX_VIDEO=headless \
+        QX_KEYS="$(windows_path "$tmp/device.keys")" timeout 120 "$wine" \
+        "$windows_bin/qxeditor.exe" "$word" >/dev/null 2>&1 9>&-) || status=$?
+    made=$(ls -A "$tmp/device-$word")
+    if [ "$status" != "${case#*:}" ] || { [ "$status" = 5 ] && [ -n "$made" ]; }; then
+        fail "device name $word: exit code $status, files: $made"
+    else
+        log "ok: level name $word: exit code $status"
+    fi
+done
+
 # --- In a window, on a private X server ----------------------------------------------------------
 
 log "window cases: Wine on a private X server, keys typed with xdotool"
