@@ -290,6 +290,12 @@ check setup-read-only-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Ent
 expect_bytes setup-read-only-refused setup.qx1 "$setup_file"
 expect_files setup-read-only-refused setup.qx1
 
+with_read_only_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; chmod 0444 "$1/p1keys.qx1"; }
+check setup-read-only-keys qxsetup = '<Enter>wsadmbl<Space><Down*5><Enter>' with_read_only_keys
+expect_bytes setup-read-only-keys p1keys.qx1 'old 1'
+with_folder_setup() { mkdir "$1/setup.qx1"; }
+check setup-folder-named-setup.qx1 qxsetup = '<Esc>' with_folder_setup
+
 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
 
@@ -333,14 +339,14 @@ fi
 printf '<Enter>!<Space>eQ' >"$tmp/device.keys"
 for case in con:5 NUL:5 aux.qx:5 Lpt1:5 com9:5 lpt10:0 cons:0; do
     word=${case%:*}
-    mkdir -p "$tmp/device-$word"
+    mkdir -p "$tmp/device-$word/work"
     status=0
-    (cd "$tmp/device-$word" && env -u DISPLAY QX_VIDEO=headless \
+    (cd "$tmp/device-$word/work" && env -u DISPLAY QX_VIDEO=headless \
         QX_KEYS="$(windows_path "$tmp/device.keys")" timeout 120 "$wine" \
-        "$windows_bin/qxeditor.exe" "$word" >/dev/null 2>&1 9>&-) || status=$?
-    made=$(ls -A "$tmp/device-$word")
+        "$windows_bin/qxeditor.exe" "$word" >"$tmp/device-$word/out" 2>&1 9>&-) || status=$?
+    made=$(ls -A "$tmp/device-$word/work")
     if [ "$status" != "${case#*:}" ] || { [ "$status" = 5 ] && [ -n "$made" ]; }; then
-        fail "device name $word: exit code $status, files: $made"
+        fail "device name $word: exit code $status, files: $made, output: $(cat "$tmp/device-$word/out")"
     else
         log "ok: level name $word: exit code $status"
     fi
