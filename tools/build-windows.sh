@@ -35,24 +35,6 @@ for arg in "$@"; do
     esac
 done
 
-install_missing() {
-    local missing=() package
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    log "installing: ${missing[*]}"
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || die "need root or sudo to install: ${missing[*]}"
-        sudo="sudo"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq >&2
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-}
-
 # run LOG COMMAND...: one step with its output in LOG; on failure shows the end of it.
 run() {
     local logfile=$1
@@ -65,7 +47,7 @@ run() {
     fi
 }
 
-install_missing "${packages[@]}"
+"$root/tools/install-deps.sh" "${packages[@]}"
 mkdir -p "$out"
 logs=$out/logs
 rm -rf "$logs"

@@ -23,22 +23,7 @@ die() { log "error: $*"; exit 1; }
 
 # --- What the tests need ------------------------------------------------------------------------
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    log "installing: ${missing[*]}"
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || die "need root or sudo to install: ${missing[*]}"
-        sudo="sudo"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq >&2
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/tools/install-deps.sh" "${packages[@]}"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$wine" ] && [ -x "$wineserver" ] || die "wine64 is installed but not found"
@@ -50,7 +35,7 @@ shopt -u nullglob
 windows_bin=${packaged[0]}
 
 log "Linux programs (build/)"
-"$root/tools/install-deps.sh" >&2
+"$root/tools/install-deps.sh"
 (cd "$root" && cmake --preset default >/dev/null &&
     cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup >/dev/null) ||
     die "the Linux build failed"
