@@ -9,12 +9,15 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/common/screen_render.h"
+#include "hosts/window/frame_log.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
+#include "hosts/window/program_clock.h"
 #include "hosts/window/screenshot.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
@@ -29,6 +32,8 @@ constexpr int kMaxWaitMs = 250;
 
 // A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
+
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 bool terminalAttached() {
     return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
@@ -47,41 +52,50 @@ class WindowHost : public Host {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    uint64_t nowNs() override {
-        auto elapsed = std::chrono::steady_clock::now() - start_;
-        return static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    }
+    // The program's clock: real time less the drawing done after a wait's deadline.
+    uint64_t nowNs() override { return clock_.at(realNs()); }
 
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
-        const uint64_t startNs = nowNs();
+        const uint64_t askedNs = nowNs();
         // A keyboard poll sleeps until the next event or the next frame that shows
         // something new rather than for its millisecond: waking the window system a
         // thousand times a second to find nothing costs several percent of a core, and
-        // a key still ends the sleep the moment it arrives.
+        // a key still ends the sleep the moment it arrives. Its sleep is the program's
+        // own time, so the program's clock runs on with the real one.
         const bool keyboardPoll =
-            stopOnInput && deadlineNs > startNs && deadlineNs - startNs <= kKeyboardPollNs;
+            stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
         bool slept = false;
         for (;;) {
-            uint64_t now = nowNs();
-            presentIfDue(machine, now);
+            // Frames are counted on the program's clock, so that each of them gets its
+            // picture even when the host falls behind for a moment. The frame a wait ends
+            // at is shown before the wait returns, as a VGA's retrace shows the colours set
+            // before it: what the program writes next belongs to the next frame.
+            uint64_t now = realNs();
+            const bool due = now >= deadlineNs && (slept || !keyboardPoll);
+            const bool deadlineMet = due && !keyboardPoll;
+            presentIfDue(machine,
+                         frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : clock_.at(now)));
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 handleEvent(machine, event);
             }
-            if (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)) {
+            if (deadlineMet)
+                clock_.deadlineReached(askedNs, deadlineNs, realNs());
+            if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
                 return;
-            }
-            now = nowNs();
-            if (now >= deadlineNs && (slept || !keyboardPoll)) {
-                return;
-            }
+            now = realNs();
+            // The next frame wanted, from the program's clock to the real one.
             uint64_t wakeNs = nextFrameWanted(machine);
+            wakeNs += std::min(clock_.lagNs(), kNever - wakeNs);
             if (!keyboardPoll) {
                 wakeNs = std::min(wakeNs, deadlineNs);
             }
-            if (SDL_WaitEventTimeout(&event, waitTimeoutMs(now, wakeNs, kMaxWaitMs))) {
-                handleEvent(machine, event);
+            WaitPlan plan = planWait(now, wakeNs, kMaxWaitMs);
+            if (plan.blockMs > 0) {
+                if (SDL_WaitEventTimeout(&event, plan.blockMs))
+                    handleEvent(machine, event);
+            } else if (plan.sleepNs > 0) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(plan.sleepNs));
             }
             slept = true;
         }
@@ -99,7 +113,10 @@ class WindowHost : public Host {
 
     void programEnded(Machine& machine, int exitCode) override {
         (void)exitCode;
-        present(machine, frameAt(nowNs()));
+        // The program's last change shows at the next frame, as on the display: a fade's
+        // last step gets its frame like every other.
+        if (presentedChange_ != machine.adapter.changeCount)
+            runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
         if (!messages_.empty()) {
             Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
             SDL_ShowSimpleMessageBox(flags, title_.c_str(), messages_.c_str(), window_);
@@ -109,10 +126,15 @@ class WindowHost : public Host {
     }
 
   private:
+    uint64_t realNs() const {
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+
     // At most one new picture per display frame, at its start, and only when the screen
     // or its blink phase changed since the last one (or the window needs repainting).
-    void presentIfDue(Machine& machine, uint64_t now) {
-        uint64_t frame = frameAt(now);
+    void presentIfDue(Machine& machine, uint64_t frame) {
         if (lastFrame_ && *lastFrame_ == frame)
             return;
         lastFrame_ = frame;
@@ -124,9 +146,9 @@ class WindowHost : public Host {
         present(machine, frame);
     }
 
-    // The start of the next frame that will show something new, or "never".
+    // The start of the next frame that will show something new, on the program's clock,
+    // or kNever.
     uint64_t nextFrameWanted(const Machine& machine) const {
-        constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
         uint64_t frame = lastFrame_ ? *lastFrame_ : 0;
         if (repaint_ || presentedChange_ != machine.adapter.changeCount) {
             return frameStartNs(frame + 1);
@@ -138,6 +160,7 @@ class WindowHost : public Host {
     }
 
     void present(const Machine& machine, uint64_t frame) {
+        const uint64_t startNs = realNs();
         BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
         renderScreen(machine.adapter, phase, picture_);
         if (!texture_ || textureSize_.width != picture_.width ||
@@ -165,6 +188,8 @@ class WindowHost : public Host {
         SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         SDL_RenderPresent(renderer_);
+        if (frameLog_)
+            frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
         presentedChange_ = machine.adapter.changeCount;
         presentedPhase_ = phase;
         repaint_ = false;
@@ -254,6 +279,8 @@ class WindowHost : public Host {
     SDL_Renderer* renderer_;
     std::string title_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    ProgramClock clock_;
+    std::unique_ptr<FrameLog> frameLog_ = FrameLog::fromEnvironment();
 
     SDL_Texture* texture_ = nullptr;
     PixelSize textureSize_;

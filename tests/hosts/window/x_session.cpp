@@ -199,12 +199,15 @@ VirtualDisplay::~VirtualDisplay() {
 
 WindowProgram::WindowProgram(const std::filesystem::path& binary,
                              const std::vector<std::string>& arguments,
-                             const std::filesystem::path& folder, const std::string& display)
+                             const std::filesystem::path& folder, const std::string& display,
+                             const std::vector<std::string>& settings)
     : folder_(folder), display_(display) {
     std::vector<std::string> argv{binary.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(argv, environmentWith({"DISPLAY=" + display, "QX_VIDEO=window"}), folder,
-                 (folder / "window-stdout").string(), (folder / "window-stderr").string());
+    std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window"};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    pid_ = spawn(argv, environmentWith(environment), folder, (folder / "window-stdout").string(),
+                 (folder / "window-stderr").string());
 }
 
 WindowProgram::~WindowProgram() {

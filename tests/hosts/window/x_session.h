@@ -57,10 +57,12 @@ class VirtualDisplay {
 // with screenshots of its window (ImageMagick's import).
 class WindowProgram {
   public:
-    // Starts binary with arguments in folder, with QX_VIDEO=window on display, standard
-    // input from /dev/null and standard output and error into files of folder.
+    // Starts binary with arguments in folder, with QX_VIDEO=window on display and the
+    // given further settings ("NAME=value"), standard input from /dev/null and standard
+    // output and error into files of folder.
     WindowProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& folder, const std::string& display);
+                  const std::filesystem::path& folder, const std::string& display,
+                  const std::vector<std::string>& settings = {});
     ~WindowProgram();  // ends the program if it still runs
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
