@@ -17,6 +17,7 @@
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
+#include "hosts/window/picture_renderer.h"
 #include "hosts/window/program_clock.h"
 #include "hosts/window/screenshot.h"
 #include "pc/clock.h"
@@ -41,12 +42,16 @@ bool terminalAttached() {
 
 class WindowHost : public Host {
   public:
-    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title)
-        : window_(window), renderer_(renderer), title_(std::move(title)) {}
+    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title, Scaling scaling,
+               Aspect aspect)
+        : window_(window),
+          renderer_(renderer),
+          title_(std::move(title)),
+          scaling_(scaling),
+          aspect_(aspect) {}
 
     ~WindowHost() override {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
+        pictureRenderer_.forgetTextures();
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -163,30 +168,8 @@ class WindowHost : public Host {
         const uint64_t startNs = realNs();
         BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
         renderScreen(machine.adapter, phase, picture_);
-        if (!texture_ || textureSize_.width != picture_.width ||
-            textureSize_.height != picture_.height) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            texture_ =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                  picture_.width, picture_.height);
-            if (!texture_)
-                return;
-            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-            textureSize_ = {picture_.width, picture_.height};
-        }
-        SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * 3);
-
-        Rgb border = registerColor(machine.adapter, 0);
-        SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
-        SDL_RenderClear(renderer_);
-        int drawableWidth = 0;
-        int drawableHeight = 0;
-        SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
-        PixelRect rect =
-            fitPicture({drawableWidth, drawableHeight}, {picture_.width, picture_.height});
-        SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        if (!pictureRenderer_.draw(picture_, registerColor(machine.adapter, 0), scaling_, aspect_))
+            return;
         SDL_RenderPresent(renderer_);
         if (frameLog_)
             frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
@@ -207,8 +190,11 @@ class WindowHost : public Host {
                     repaint_ = true;
                 }
                 break;
-            case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
+                pictureRenderer_.forgetTextures();
+                repaint_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
                 repaint_ = true;
                 break;
             case SDL_KEYDOWN:
@@ -282,8 +268,9 @@ class WindowHost : public Host {
     ProgramClock clock_;
     std::unique_ptr<FrameLog> frameLog_ = FrameLog::fromEnvironment();
 
-    SDL_Texture* texture_ = nullptr;
-    PixelSize textureSize_;
+    Scaling scaling_;
+    Aspect aspect_;
+    PictureRenderer pictureRenderer_{renderer_};
     RgbImage picture_;
 
     std::optional<uint64_t> lastFrame_;
@@ -364,7 +351,13 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     SDL_StartTextInput();
-    return std::make_unique<WindowHost>(window, renderer, std::move(title));
+    Scaling scaling = Scaling::Sharp;
+    Aspect aspect = Aspect::FourByThree;
+    if (const char* name = std::getenv("QX_SCALING"))
+        scaling = scalingNamed(name).value_or(scaling);
+    if (const char* name = std::getenv("QX_ASPECT"))
+        aspect = aspectNamed(name).value_or(aspect);
+    return std::make_unique<WindowHost>(window, renderer, std::move(title), scaling, aspect);
 }
 
 }  // namespace qx

@@ -29,14 +29,20 @@ std::string fileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// This process's environment without DISPLAY and QX_*, plus the given settings.
+// This process's environment without DISPLAY and QX_*, plus the given settings; a later
+// setting of a name replaces an earlier one.
 std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "QX_", 3) != 0 && std::strncmp(*entry, "DISPLAY=", 8) != 0)
             environment.push_back(*entry);
     }
-    environment.insert(environment.end(), settings.begin(), settings.end());
+    for (const std::string& setting : settings) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(environment,
+                      [&](const std::string& entry) { return entry.starts_with(name); });
+        environment.push_back(setting);
+    }
     return environment;
 }
 
@@ -204,7 +210,12 @@ WindowProgram::WindowProgram(const std::filesystem::path& binary,
     : folder_(folder), display_(display) {
     std::vector<std::string> argv{binary.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window"};
+    // Pictures are compared one sample per source pixel, which nearest scaling keeps
+    // exact (the scaling modes have tests of their own); the settings file is the run's
+    // own, never the user's.
+    std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window",
+                                         "QX_SCALING=nearest",
+                                         "XDG_CONFIG_HOME=" + (folder / "config").string()};
     environment.insert(environment.end(), settings.begin(), settings.end());
     pid_ = spawn(argv, environmentWith(environment), folder, (folder / "window-stdout").string(),
                  (folder / "window-stderr").string());
@@ -282,7 +293,9 @@ std::string describe(Rgb c) {
 }  // namespace
 
 std::optional<RgbImage> samplePicture(const RgbImage& window, int sourceWidth, int sourceHeight) {
-    PixelRect rect = fitPicture({window.width, window.height}, {sourceWidth, sourceHeight});
+    PixelRect rect = placePicture({window.width, window.height}, {sourceWidth, sourceHeight},
+                                  Scaling::Nearest, Aspect::FourByThree)
+                         .rect;
     if (rect.width < sourceWidth || rect.height < sourceHeight)
         return std::nullopt;
     RgbImage out;
@@ -327,7 +340,9 @@ bool showsPicture(const RgbImage& window, const RgbImage& screen, std::optional<
         why += " (" + std::to_string(differences) + " pixels differ)";
         return false;
     }
-    PixelRect rect = fitPicture({window.width, window.height}, {screen.width, screen.height});
+    PixelRect rect = placePicture({window.width, window.height}, {screen.width, screen.height},
+                                  Scaling::Nearest, Aspect::FourByThree)
+                         .rect;
     if (border) {
         const std::pair<int, int> outside[] = {{rect.x - 1, rect.y + rect.height / 2},
                                                {rect.x + rect.width, rect.y + rect.height / 2},

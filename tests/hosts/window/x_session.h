@@ -57,8 +57,9 @@ class VirtualDisplay {
 // with screenshots of its window (ImageMagick's import).
 class WindowProgram {
   public:
-    // Starts binary with arguments in folder, with QX_VIDEO=window on display and the
-    // given further settings ("NAME=value"), standard input from /dev/null and standard
+    // Starts binary with arguments in folder, with QX_VIDEO=window on display, nearest
+    // scaling, the window settings file in folder/config and the given further settings
+    // ("NAME=value", which may override those), standard input from /dev/null and standard
     // output and error into files of folder.
     WindowProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
                   const std::filesystem::path& folder, const std::string& display,
@@ -93,12 +94,12 @@ class WindowProgram {
 };
 
 // The source picture a window shows, read back from a screenshot: the pixel at the centre
-// of each source pixel's place in the 4:3 picture of fitPicture. Nothing when the window
+// of each source pixel's place in the 4:3 picture. Nothing when the window
 // is too small to give every source pixel a device pixel.
 std::optional<RgbImage> samplePicture(const RgbImage& window, int sourceWidth, int sourceHeight);
 
 // Whether a screenshot of a window shows screen (a headless snapshot: 320x200 or 720x400)
-// as the window host places it: the 4:3 picture of fitPicture, each source pixel sampled
+// as the window host places it: the largest 4:3 picture, each source pixel sampled
 // at its centre, and, when given, the border around it in that colour. On a difference,
 // why tells the first one.
 bool showsPicture(const RgbImage& window, const RgbImage& screen, std::optional<Rgb> border,
