@@ -23,6 +23,10 @@ class ProgramClock {
         lag_ = realNs > end ? realNs - end : 0;
     }
 
+    // A wait that lasted as long as the real world made it (a keyboard poll sleeping
+    // until something happens) brings the program's clock level with the real one.
+    void caughtUp() { lag_ = 0; }
+
     // How far the program's clock is behind the real one.
     uint64_t lagNs() const { return lag_; }
 

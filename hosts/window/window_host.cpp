@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include "hosts/window/picture_renderer.h"
 #include "hosts/window/program_clock.h"
 #include "hosts/window/screenshot.h"
+#include "hosts/window/window_placement.h"
+#include "hosts/window/window_settings.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -42,13 +45,23 @@ bool terminalAttached() {
 
 class WindowHost : public Host {
   public:
-    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title, Scaling scaling,
-               Aspect aspect)
+    // The window is shown as settings ask (already with its opening size and place);
+    // settingsFile and its path are where the window's state is remembered at the end.
+    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title,
+               const WindowSettings& settings, std::optional<PixelPoint> openedAt,
+               Overrides overrides, SettingsFile settingsFile,
+               std::optional<std::filesystem::path> settingsPath)
         : window_(window),
           renderer_(renderer),
           title_(std::move(title)),
-          scaling_(scaling),
-          aspect_(aspect) {}
+          scaling_(settings.scaling),
+          aspect_(settings.aspect),
+          overrides_(overrides),
+          settingsFile_(std::move(settingsFile)),
+          settingsPath_(std::move(settingsPath)),
+          placement_(window, openedAt) {
+        placement_.setFullscreen(settings.fullscreen);
+    }
 
     ~WindowHost() override {
         pictureRenderer_.forgetTextures();
@@ -65,8 +78,8 @@ class WindowHost : public Host {
         // A keyboard poll sleeps until the next event or the next frame that shows
         // something new rather than for its millisecond: waking the window system a
         // thousand times a second to find nothing costs several percent of a core, and
-        // a key still ends the sleep the moment it arrives. Its sleep is the program's
-        // own time, so the program's clock runs on with the real one.
+        // a key still ends the sleep the moment it arrives. It waits on the real clock,
+        // so the program's clock comes level with it.
         const bool keyboardPoll =
             stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
         bool slept = false;
@@ -86,6 +99,8 @@ class WindowHost : public Host {
             }
             if (deadlineMet)
                 clock_.deadlineReached(askedNs, deadlineNs, realNs());
+            else if (due)
+                clock_.caughtUp();
             if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
                 return;
             now = realNs();
@@ -118,6 +133,7 @@ class WindowHost : public Host {
 
     void programEnded(Machine& machine, int exitCode) override {
         (void)exitCode;
+        rememberSettings();
         // The program's last change shows at the next frame, as on the display: a fade's
         // last step gets its frame like every other.
         if (presentedChange_ != machine.adapter.changeCount)
@@ -187,6 +203,10 @@ class WindowHost : public Host {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     machine.breakRequested = true;
                 } else {
+                    if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+                        placement_.windowMoved({event.window.data1, event.window.data2},
+                                               SDL_GetTicks() - openedTicks_);
+                    }
                     repaint_ = true;
                 }
                 break;
@@ -245,9 +265,28 @@ class WindowHost : public Host {
     }
 
     void toggleFullscreen() {
-        bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        placement_.setFullscreen(!placement_.fullscreen());
+        fullscreenToggled_ = true;
         repaint_ = true;
+    }
+
+    // Writes the window's state into the settings file, when it changed. A fullscreen
+    // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
+    void rememberSettings() {
+        if (!settingsPath_)
+            return;
+        WindowSettings remembered = settingsFile_.settings();
+        if (!overrides_.fullscreen || fullscreenToggled_)
+            remembered.fullscreen = placement_.fullscreen();
+        remembered.size = placement_.windowedSize();
+        remembered.position = placement_.windowedPosition();
+        std::string text = settingsFile_.withRemembered(remembered);
+        if (text == settingsFile_.withRemembered(settingsFile_.settings()) &&
+            std::filesystem::exists(*settingsPath_))
+            return;
+        std::string error;
+        if (!saveSettingsFile(*settingsPath_, text, error))
+            std::fprintf(stderr, "Window settings not saved: %s\n", error.c_str());
     }
 
     void takeScreenshot(const Machine& machine) {
@@ -270,6 +309,12 @@ class WindowHost : public Host {
 
     Scaling scaling_;
     Aspect aspect_;
+    Overrides overrides_;
+    SettingsFile settingsFile_;
+    std::optional<std::filesystem::path> settingsPath_;
+    WindowPlacement placement_;
+    uint32_t openedTicks_ = SDL_GetTicks();
+    bool fullscreenToggled_ = false;
     PictureRenderer pictureRenderer_{renderer_};
     RgbImage picture_;
 
@@ -310,11 +355,21 @@ bool initVideo() {
     return true;
 }
 
-PixelSize openingSize() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        return defaultWindowSize({960, 720});
-    return defaultWindowSize({usable.w, usable.h});
+std::vector<PixelRect> usableDisplays() {
+    std::vector<PixelRect> displays;
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(index, &usable) == 0)
+            displays.push_back({usable.x, usable.y, usable.w, usable.h});
+    }
+    return displays;
+}
+
+void printWarnings(std::string_view programName, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
+                     warning.c_str());
+    }
 }
 
 }  // namespace
@@ -330,10 +385,19 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     if (!initVideo())
         return nullptr;
     std::string title(programName);
-    PixelSize size = openingSize();
+    std::optional<std::filesystem::path> settingsPath = windowSettingsPath();
+    SettingsFile settingsFile = settingsPath ? loadSettingsFile(*settingsPath) : SettingsFile();
+    WindowSettings settings = settingsFile.settings();
+    std::vector<std::string> warnings;
+    Overrides overrides = applyEnvironment(settings, warnings);
+    printWarnings(programName, warnings);
+
+    OpeningGeometry opening = openingGeometry(settings, usableDisplays());
+    int x = opening.position ? opening.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = opening.position ? opening.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(title.c_str(), x, y, opening.size.width, opening.size.height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -351,13 +415,9 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     SDL_StartTextInput();
-    Scaling scaling = Scaling::Sharp;
-    Aspect aspect = Aspect::FourByThree;
-    if (const char* name = std::getenv("QX_SCALING"))
-        scaling = scalingNamed(name).value_or(scaling);
-    if (const char* name = std::getenv("QX_ASPECT"))
-        aspect = aspectNamed(name).value_or(aspect);
-    return std::make_unique<WindowHost>(window, renderer, std::move(title), scaling, aspect);
+    return std::make_unique<WindowHost>(window, renderer, std::move(title), settings,
+                                        opening.position, overrides, std::move(settingsFile),
+                                        std::move(settingsPath));
 }
 
 }  // namespace qx

@@ -35,6 +35,15 @@ TEST(ProgramClockTest, ADeadlineAlreadyPastNeverTurnsTheClockBack) {
     EXPECT_EQ(clock.at(40 * kMs), 40 * kMs);
 }
 
+// A keyboard poll that slept until something happened waited on the real clock.
+TEST(ProgramClockTest, APollThatSleptComesLevelWithTheRealClock) {
+    ProgramClock clock;
+    clock.deadlineReached(0, 10 * kMs, 16 * kMs);
+    EXPECT_EQ(clock.at(300 * kMs), 294 * kMs);
+    clock.caughtUp();
+    EXPECT_EQ(clock.at(300 * kMs), 300 * kMs);
+}
+
 // A model of the window host on a virtual real clock, whose drawing costs drawNs of real
 // time inside the program's wait; it counts frames and ends waits as the window host does.
 class DrawingHost : public Host {

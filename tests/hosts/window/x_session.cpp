@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -277,6 +278,31 @@ std::string WindowProgram::standardOutput() const {
 }
 std::string WindowProgram::standardError() const {
     return fileText(folder_ / "window-stderr");
+}
+
+std::optional<WindowGeometry> windowGeometry(const WindowProgram& program) {
+    ToolResult geometry =
+        runTool({"xdotool", "getwindowgeometry", program.windowId()}, program.display());
+    size_t position = geometry.out.find("Position: ");
+    size_t size = geometry.out.find("Geometry: ");
+    WindowGeometry g;
+    if (geometry.exitCode != 0 || position == std::string::npos || size == std::string::npos ||
+        std::sscanf(geometry.out.c_str() + position, "Position: %d,%d", &g.x, &g.y) != 2 ||
+        std::sscanf(geometry.out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2)
+        return std::nullopt;
+    return g;
+}
+
+std::optional<WindowGeometry> waitForWindowSize(const WindowProgram& program, int width,
+                                                int height) {
+    std::optional<WindowGeometry> seen;
+    for (int i = 0; i < 100; ++i) {
+        seen = windowGeometry(program);
+        if (seen && seen->width == width && seen->height == height)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return seen;
 }
 
 namespace {

@@ -93,6 +93,21 @@ class WindowProgram {
     std::string windowId_;
 };
 
+// Where a window is and how big, as the X server tells (xdotool getwindowgeometry).
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+std::optional<WindowGeometry> windowGeometry(const WindowProgram& program);
+
+// Waits until the window has size width x height (a window manager answers in its own
+// time); its geometry then, or the last one seen.
+std::optional<WindowGeometry> waitForWindowSize(const WindowProgram& program, int width,
+                                                int height);
+
 // The source picture a window shows, read back from a screenshot: the pixel at the centre
 // of each source pixel's place in the 4:3 picture. Nothing when the window
 // is too small to give every source pixel a device pixel.
