@@ -132,16 +132,16 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::string& disp
     return runProgram(argv, {}, {"DISPLAY=" + display}, timeout);
 }
 
-VirtualDisplay::VirtualDisplay(bool withWindowManager) {
+VirtualDisplay::VirtualDisplay(bool withWindowManager, const std::string& screenSize) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error_ = "no pipe";
         return;
     }
     // Xvfb writes the display number it chose to descriptor 3, then a line end.
-    pid_ = spawn(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-        environmentWith({}), {}, "/dev/null", "/dev/null", fds[1]);
+    pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+                  "-noreset"},
+                 environmentWith({}), {}, "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     if (pid_ < 0) {
         close(fds[0]);

@@ -30,12 +30,13 @@ ToolResult runProgram(const std::vector<std::string>& argv, const std::filesyste
                       const std::vector<std::string>& settings,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// A private X server for one test: Xvfb on a display number it picks itself, 24-bit
-// colour, no TCP, and when asked a window manager (openbox), which desktop fullscreen
-// needs. Stopped when the object goes.
+// A private X server for one test: Xvfb on a display number it picks itself, a screen of
+// screenSize ("WIDTHxHEIGHT") in 24-bit colour, no TCP, and when asked a window manager
+// (openbox), as on a desktop. Stopped when the object goes.
 class VirtualDisplay {
   public:
-    explicit VirtualDisplay(bool withWindowManager = false);
+    explicit VirtualDisplay(bool withWindowManager = false,
+                            const std::string& screenSize = "1280x1024");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
