@@ -113,9 +113,11 @@ int programMain(std::string_view programName, int argc, char** argv, const Progr
         return runHeadless(programName, arguments, currentDirectory, body);
 
     std::unique_ptr<Host> host;
-    if (video == "window" || (!video && windowDisplayAvailable())) {
+    if (video == "window" || !video) {
+        // Opening the window is the test of whether one can be opened: asking first
+        // would start the window system twice.
         host = makeWindowHost(programName);
-        if (!host)
+        if (!host && (video == "window" || windowDisplayAvailable()))
             std::cerr << programName << ": no window can be opened; using the terminal\n";
     }
     if (!host)

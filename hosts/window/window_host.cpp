@@ -183,8 +183,7 @@ class WindowHost : public Host {
     void present(const Machine& machine, uint64_t frame) {
         const uint64_t startNs = realNs();
         BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
-        renderScreen(machine.adapter, phase, picture_);
-        if (!pictureRenderer_.draw(picture_, registerColor(machine.adapter, 0), scaling_, aspect_))
+        if (!pictureRenderer_.draw(machine.adapter, phase, scaling_, aspect_))
             return;
         SDL_RenderPresent(renderer_);
         if (frameLog_)
@@ -316,7 +315,6 @@ class WindowHost : public Host {
     uint32_t openedTicks_ = SDL_GetTicks();
     bool fullscreenToggled_ = false;
     PictureRenderer pictureRenderer_{renderer_};
-    RgbImage picture_;
 
     std::optional<uint64_t> lastFrame_;
     uint64_t presentedChange_ = 0;
@@ -341,6 +339,13 @@ bool initVideo() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return false;
 #endif
+    // SDL's software renderer, drawing into shared memory of the window system, unless
+    // SDL_RENDER_DRIVER or SDL_FRAMEBUFFER_ACCELERATION ask otherwise: it opens the
+    // window in a third of the time the GL renderer takes and with a fifth of the memory
+    // (no GL driver is loaded), and draws the picture, scaled on the processor, as fast
+    // (the window benchmark measures both).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
