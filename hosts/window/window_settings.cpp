@@ -178,11 +178,20 @@ SettingsFile SettingsFile::parse(std::string_view text, std::vector<std::string>
         std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
-        Line line{std::string(raw), {}};
+        Line line{std::string(raw), {}, {}};
         if (!line.text.empty() && line.text.back() == '\r')
             line.text.pop_back();
         std::string_view content = trimmed(raw);
         if (!content.empty() && content.front() != '#' && content.front() != ';') {
+            // A comment may follow a value; values never hold a #. (Here the line does not
+            // start with it, so something comes before it.)
+            if (size_t hash = raw.find('#'); hash != std::string_view::npos) {
+                size_t valueEnd = raw.find_last_not_of(" \t", hash - 1);
+                line.comment = std::string(raw.substr(valueEnd + 1));
+                if (line.comment.back() == '\r')
+                    line.comment.pop_back();
+                content = trimmed(raw.substr(0, hash));
+            }
             size_t equals = content.find('=');
             if (equals == std::string_view::npos) {
                 warnings.push_back(std::to_string(number) + ": " + inQuotes(content) +
@@ -215,7 +224,7 @@ std::string SettingsFile::withRemembered(const WindowSettings& remembered) const
     for (const Line& line : lines_) {
         bool remembers = isRemembered(line.name);
         std::string replacement = remembers ? lineFor(line.name, merged) : std::string();
-        out += remembers && !replacement.empty() ? replacement : line.text;
+        out += remembers && !replacement.empty() ? replacement + line.comment : line.text;
         out += '\n';
         if (!line.name.empty())
             present.push_back(line.name);

@@ -28,9 +28,9 @@ struct WindowSettings {
 };
 
 // The settings file (window.ini): lines of NAME = VALUE, blank lines, and comments
-// starting with # or ;. Reading never fails: a line that cannot be understood is passed
-// over with a warning that names it, and the rest is read. Writing the file back changes
-// only the lines of the values given and keeps every other line as it was.
+// starting with # or ; (a # comment may also follow a value). Reading never fails: a line that
+// cannot be understood is passed over with a warning that names it, and the rest is read. Writing
+// the file back changes only the lines of the values given and keeps every other line as it was.
 class SettingsFile {
   public:
     // Reads text; each warning is "LINE: message".
@@ -47,7 +47,8 @@ class SettingsFile {
   private:
     struct Line {
         std::string text;
-        std::string name;  // the setting it holds, lower case; empty for any other line
+        std::string name;     // the setting it holds, lower case; empty for any other line
+        std::string comment;  // a comment after the value, with the blanks before it
     };
     std::vector<Line> lines_;
     WindowSettings settings_;

@@ -66,6 +66,22 @@ TEST(SettingsFileTest, AnEmptyFileGetsEveryLineWithItsChoices) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST(SettingsFileTest, ACommentMayFollowAValueAndStaysWhenTheValueChanges) {
+    std::vector<std::string> warnings;
+    SettingsFile file = SettingsFile::parse(
+        "scaling = integer   # crisp\nsize = 800x600 # mine\r\nfullscreen=yes#full\n", warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(file.settings().scaling, Scaling::Integer);
+    EXPECT_EQ(file.settings().size, (PixelSize{800, 600}));
+    EXPECT_TRUE(file.settings().fullscreen);
+    WindowSettings remembered = file.settings();
+    remembered.size = PixelSize{1024, 768};
+    remembered.fullscreen = false;
+    EXPECT_EQ(file.withRemembered(remembered),
+              "scaling = integer   # crisp\nsize = 1024x768 # mine\nfullscreen = no#full\n"
+              "aspect = 4:3\n");
+}
+
 // Writing back changes the remembered values only: comments, unknown lines and the
 // person's own choices stay as they were, and a malformed remembered value is mended.
 TEST(SettingsFileTest, WritingBackKeepsEveryOtherLine) {
