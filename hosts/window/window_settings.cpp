@@ -322,7 +322,9 @@ bool saveSettingsFile(const std::filesystem::path& path, std::string_view text,
     int closed = file.isOpen() ? os::close(file, kErrorDiskWrite) : 0;
     if (failed == 0)
         failed = closed;
-    if (failed == 0)
+    // No temporary file means the file was written where it is (a folder that takes no
+    // new file): nothing to move.
+    if (failed == 0 && !temporary.empty())
         failed = os::replaceWith(temporary, path, folder);
     if (failed != 0) {
         if (!temporary.empty())
