@@ -21,8 +21,10 @@ constexpr CommandLineOption kCommonOptions[] = {
 
 std::string optionUsage(const CommandLineOption& option) {
     std::string text(option.name);
-    if (!option.valueName.empty())
-        text += " " + std::string(option.valueName);
+    if (!option.valueName.empty()) {
+        text += ' ';
+        text += option.valueName;
+    }
     return text;
 }
 

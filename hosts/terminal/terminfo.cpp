@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace qx {
@@ -99,15 +98,14 @@ TerminfoColors parseTerminfoColors(std::string_view entry) {
     if (!magic || (*magic != kLegacyMagic && *magic != kWideMagic))
         return {};
     bool wide = *magic == kWideMagic;
-    std::optional<int> header[5];
-    for (auto& field : header)
-        field = reader.short16();
-    for (auto& field : header) {
-        if (!field || *field < 0)
+    int header[5];
+    for (int& field : header) {
+        std::optional<int> value = reader.short16();
+        if (!value || *value < 0)
             return {};
+        field = *value;
     }
-    auto [namesSize, boolCount, numberCount, stringCount, tableSize] =
-        std::tuple(*header[0], *header[1], *header[2], *header[3], *header[4]);
+    auto [namesSize, boolCount, numberCount, stringCount, tableSize] = header;
     if (!reader.skip(static_cast<size_t>(namesSize) + boolCount))
         return {};
     reader.alignToEven();
@@ -126,17 +124,17 @@ TerminfoColors parseTerminfoColors(std::string_view entry) {
 
     // Extended capabilities: their names are the last strings of their string table, bools
     // first, in the order of their values.
-    std::optional<int> extended[5];
-    for (auto& field : extended)
-        field = reader.short16();
-    for (auto& field : extended) {
-        if (!field || *field < 0)
+    int extended[5];
+    for (int& field : extended) {
+        std::optional<int> value = reader.short16();
+        if (!value || *value < 0)
             return result;
+        field = *value;
     }
-    int extBools = *extended[0];
-    int extNumbers = *extended[1];
-    int extStrings = *extended[2];
-    int extTableSize = *extended[4];
+    int extBools = extended[0];
+    int extNumbers = extended[1];
+    int extStrings = extended[2];
+    int extTableSize = extended[4];
     std::optional<std::string_view> boolValues = reader.take(static_cast<size_t>(extBools));
     if (!boolValues)
         return result;
