@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build with GCC (unit,
 # headless, window and terminal tests), the release build of everything with Clang, the
-# ASan+UBSan build, and a short run of each fuzz target.
+# programs alone as a user or a packager builds them (installed, packaged and run from the
+# package), the ASan+UBSan build, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -20,6 +21,11 @@ ctest --preset default -j "$jobs"
 echo "== release build of everything with Clang"
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j "$jobs"
+
+echo "== the programs alone (BUILD_TESTING=OFF): installed, packaged, run"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+./tools/check-package.sh build-clang build-package
 
 echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset asan >/dev/null
