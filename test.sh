@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-jobs=$(nproc)
+jobs=${QX_JOBS:-$(nproc)}  # QX_JOBS=N keeps a shared machine free
 started=$SECONDS
 
 echo "== formatting and layers"
