@@ -164,7 +164,9 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
 
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run) {
-    std::vector<std::string> words(argv + std::min(argc, 1), argv + std::max(argc, 1));
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
     std::variant<CommandLine, int> read = readCommandLine(syntax, words, std::cout, std::cerr);
     if (const int* exitCode = std::get_if<int>(&read))
         return *exitCode;
