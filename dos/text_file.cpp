@@ -82,6 +82,8 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
         close();
     if (int invalid = checkDosName(name_))
         fail(invalid);
+    if (isDosDeviceName(name_))
+        fail(kErrorAccessDenied);
     mode_ = mode;
     writeThrough_ = writeThrough;
     pending_.clear();

@@ -103,6 +103,28 @@ TEST_F(TextFileTest, NamesOutsideTheCurrentFolderAreRefused) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+// Under DOS these names are devices in every folder, with any extension: a file of such a
+// name can never be made, nor opened by the game.
+TEST_F(TextFileTest, DeviceNamesAreRefusedWith5WhenAFileIsCreated) {
+    for (const char* name : {"CON", "con.qx", "Nul.Txt", "PRN.QX1", "aux", "COM1.QX", "com9",
+                             "LPT1", "lpt9.x", "CLOCK$", "clock$.qx", "CON."}) {
+        for (CreateMode mode : {CreateMode::Replace, CreateMode::Exclusive}) {
+            TextFile file(machine);
+            file.assign(name);
+            EXPECT_EQ(errorOf([&] { file.rewrite(mode, true); }), kErrorAccessDenied) << name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    // Names that only look like devices are files.
+    for (const char* name : {"CONS.QX", "NULL", "COM0.QX", "COM10", "LPT", "CLOCK.QX", "PRN1"}) {
+        TextFile file(machine);
+        file.assign(name);
+        file.rewrite(CreateMode::Exclusive);
+        file.close();
+        EXPECT_TRUE(folder.exists(name)) << name;
+    }
+}
+
 TEST_F(TextFileTest, WritesCrLfLinesAndReplacesKeepingTheSpelling) {
     folder.write("SETUP.QX1", "old contents");
     TextFile file(machine);

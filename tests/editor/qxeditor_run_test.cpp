@@ -316,6 +316,17 @@ TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScr
     }
 }
 
+TEST_F(QxeditorRunTest, ADeviceNameEndsWithRuntimeError5AfterTheHelpScreen) {
+    for (const std::string word : {"CON", "nul", "Com1.lev", "LPT9", "clock$", "AUX.QX"}) {
+        SCOPED_TRACE(word);
+        const RunResult result = run({word}, "<Shot help><Enter><Space>");
+        EXPECT_EQ(result.exitCode, 5);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_EQ(shotRow("help.txt", 16), padded(" PRESS ENTER TO BEGIN..."));
+        EXPECT_NE(result.err.find("untime error 5"), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(QxeditorRunTest, OnlyTheFirstWordCounts) {
     const RunResult result = run({"a", "b"}, "<Enter>!<Space>nQ");
     EXPECT_EQ(result.exitCode, 0) << result.err;
