@@ -154,6 +154,13 @@ void TextFile::writeLineEnd() {
         flushToOs();
 }
 
+void TextFile::flush() {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    if (!pending_.empty())
+        flushToOs();
+}
+
 int32_t TextFile::readInt() {
     if (state_ != State::Reading)
         fail(kErrorFileNotOpenForInput);

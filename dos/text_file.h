@@ -48,6 +48,10 @@ class TextFile {
     void writeInt(int32_t value);
     void writeLineEnd();  // CR LF
 
+    // Hands what was written since the last line end handed over (or since the last flush)
+    // to the operating system in one write.
+    void flush();
+
     // Skips blanks, tabs and line ends, then reads an optional sign and digits up to the
     // next blank, tab or line end as a signed 32-bit value. At the end of the text (end of
     // file or a Ctrl-Z) it gives 0. Anything else is error 106.
