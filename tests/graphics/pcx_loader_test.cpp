@@ -190,18 +190,27 @@ TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
     EXPECT_NE(machine.adapter.dac, defaultGraphicsPalette());
 }
 
-TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreCutToTheir16BitSize) {
-    // Every pixel as a run of one: 128,000 encoded bytes, of which 128,000 mod 65,536 =
-    // 62,464 are read, which is 31,232 pixels.
+// A noisy picture needs more than 64 KiB of encoded pixels; all of them are read, as other
+// readers read them, and the whole screen shows.
+TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreReadInFull) {
+    // Every pixel as a run of one: 128,000 encoded bytes.
     std::vector<uint8_t> pixels = screenPixels();
     std::vector<uint8_t> encoded;
     for (uint8_t pixel : pixels)
         encoded.insert(encoded.end(), {0xC1, pixel});
     write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
     EXPECT_EQ(show("edback.pcx"), std::nullopt);
-    Screen want = screenOf(0);
-    std::copy_n(pixels.begin(), 31232, want.begin());
-    EXPECT_EQ(machine.adapter.frameBuffer, want);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), machine.adapter.frameBuffer.begin()));
+}
+
+TEST_F(PcxLoader, EncodedPixelsPastWhatFillsTheScreenAreNotRead) {
+    // 200 lines of runs of no pixels would never fill the screen: the loader reads what a
+    // full screen can take (two bytes a pixel) and no more, so a huge file costs no memory.
+    std::vector<uint8_t> encoded(3 * kFrameBufferSize, 0xC0);
+    write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.frameBuffer, screenOf(0));
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
 }
 
 TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
