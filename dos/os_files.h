@@ -34,7 +34,8 @@ enum class FileKind { Regular, Directory, Other };
 // Each operation gives 0 or the DOS error code of its failure; `fallback` is the code for
 // a failure that has no DOS counterpart.
 
-// Opens an existing file for reading only and tells what kind of file it is.
+// Opens an existing file for reading only and tells what kind of file it is. It never waits
+// (a pipe without a writer opens at once), so the caller can refuse what is not a file.
 int openForReading(const std::filesystem::path& path, File& file, FileKind& kind);
 
 int fileSize(File& file, int64_t& size);

@@ -72,7 +72,9 @@ int dosErrorFromErrno(int osError, int fallback) {
 }
 
 int openForReading(const std::filesystem::path& path, File& file, FileKind& kind) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a pipe does not wait for a writer before it can be told
+    // from a file; never as the controlling terminal.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return dosErrorFromErrno(errno, kErrorAccessDenied);
     struct stat status {};

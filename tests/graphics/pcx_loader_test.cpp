@@ -1,5 +1,9 @@
 // showPcxFile and loadPcxFile: the full-screen background loader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "dos/program_end.h"
 #include "graphics/pcx.h"
@@ -110,9 +114,26 @@ TEST_F(PcxLoader, MissingFileEndsTheProgramWithAMessage) {
     }
 }
 
-TEST_F(PcxLoader, AFolderIsNoPictureFile) {
-    std::filesystem::create_directory(folder.path() / "edback.pcx");
-    EXPECT_EQ(show("edback.pcx"), 0);
+// What is no ordinary file is no picture file: a folder, a pipe (which would wait for a
+// writer), a device (which may never end).
+TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsAMissingPicture) {
+    const std::function<void(const std::filesystem::path&)> makers[] = {
+        [](const auto& path) { std::filesystem::create_directory(path); },
+        [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); },
+    };
+    for (const auto& make : makers) {
+        const std::filesystem::path path = folder.path() / "edback.pcx";
+        std::filesystem::remove(path);
+        make(path);
+        host.messages.clear();
+        alarm(20);  // a read that waits or never ends fails here
+        EXPECT_EQ(show("edback.pcx"), 0);
+        alarm(0);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+    }
 }
 
 struct RefusedCase {
