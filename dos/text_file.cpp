@@ -129,7 +129,8 @@ void TextFile::close() {
         }
         if (int error = os::close(file_, kErrorDiskWrite))
             fail(error);
-        if (mode_ == CreateMode::Replace) {
+        // A file written in place has no temporary file to move.
+        if (mode_ == CreateMode::Replace && !tempPath_.empty()) {
             if (int error = os::replaceWith(tempPath_, finalPath_, machine_.currentDirectory))
                 fail(error);
             tempPath_.clear();
