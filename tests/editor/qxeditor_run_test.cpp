@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -373,9 +374,14 @@ TEST_F(QxeditorRunTest, ADeviceNameEndsWithRuntimeError5AfterTheHelpScreen) {
 // position without its direction: each record reaches the file in one write.
 TEST_F(QxeditorRunTest, EachRecordReachesTheFileInOneWrite) {
     const std::string trace = (aux / "trace.txt").string();
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
     const RunResult result =
         run({"castle"}, "<Enter><Space><Right><Space>b!<Right*3><Down*2><Space>eQ",
-            {"strace", "-qq", "-xx", "-s", "4096", "-e", "trace=openat,write,close", "-o", trace});
+            {"strace", "-qq", "-xx", "-s", "4096", "-e", "trace=openat,write,close", "-E",
+             noLeakCheck, "-o", trace});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(writesTo(readFile(trace), "CASTLE.QX"),
               (std::vector<std::string>{"#1\r\n", "15\r\n10\r\n", "25\r\n10\r\n", "#11\r\n",
