@@ -62,11 +62,13 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     machine.host.userMessage(trimmed(text), /*isError=*/true);
 }
 
-[[noreturn]] void endRefusal(Machine& machine) {
+// A refusal is a failure for whoever started the editor, so it ends with an exit code that
+// says which one: a script that runs the editor must not take it for a level made.
+[[noreturn]] void endRefusal(Machine& machine, int exitCode) {
     setTextColor(machine, kLightGray);
     setTextBackground(machine, kBlack);
     showTextCursor(machine);
-    halt(machine, 0);
+    halt(machine, exitCode);
 }
 
 [[noreturn]] void refuseMissingName(Machine& machine) {
@@ -77,7 +79,7 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     writeLineEnd(machine);
     writeRefusalLine(machine, " USE: QXEDITOR \"FILENAME\" ");
     writeLineEnd(machine);
-    endRefusal(machine);
+    endRefusal(machine, kNoLevelNameExitCode);
 }
 
 [[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
@@ -86,7 +88,7 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     writeLineEnd(machine);
     writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" ALLREADY EXISTS !  ");
     writeLineEnd(machine);
-    endRefusal(machine);
+    endRefusal(machine, kErrorFileExists);
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk

@@ -34,21 +34,33 @@ bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination
     return count <= room;
 }
 
-// True when the file opens for reading and the name is not empty.
-bool fileExists(Machine& machine, std::string_view name) {
+// 0 when the file opens for reading, else the DOS error of the open.
+int openError(Machine& machine, std::string_view name) {
     ByteFile file(machine);
-    if (file.tryOpen(name) != 0)
-        return false;
+    if (int error = file.tryOpen(name))
+        return error;
     file.close();
-    return !name.empty();
+    return 0;
 }
 
-// Writes text and a line end to the console and ends the program with exit code 0.
+// 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
+void loadPalette(Machine& machine, std::span<const uint8_t, kPcxPaletteSize> paletteBytes) {
+    Palette palette{};
+    for (size_t color = 0; color < palette.size(); ++color) {
+        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
+    }
+    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+}
+
+// Writes text and a line end to the console and ends the program with exit code 2, DOS's
+// "file not found": the picture the program needs is not there for it.
 [[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
     writeText(machine, text);
     writeLineEnd(machine);
-    machine.host.userMessage(text, false);
-    halt(machine, 0);
+    machine.host.userMessage(text, true);
+    halt(machine, kErrorFileNotFound);
 }
 
 }  // namespace
@@ -151,14 +163,7 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
         return;
     }
 
-    // 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
-    Palette palette{};
-    for (size_t color = 0; color < palette.size(); ++color) {
-        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
-    }
-    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+    loadPalette(machine, paletteBytes);
 
     // The encoded pixels lie between header and palette block, all of them read: a noisy
     // picture needs more than 64 KiB. Reading stops at what a full screen can take, two
@@ -181,8 +186,32 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
     vga.fadeIn(10);
 }
 
-void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {
-    if (!fileExists(machine, name))
+void showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
+    if (file.size() < kPcxHeaderSize + kPcxPaletteBlockSize ||
+        file[kPcxVersionOffset] != kPcxVersion ||
+        file[kPcxEncodingOffset] != kPcxRunLengthEncoding ||
+        file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
+        return;
+    }
+    loadPalette(machine, file.last<kPcxPaletteSize>());
+    vga.savePalette();
+    vga.blackOutPalette();
+    decodePcxScreen(
+        file.first<kPcxHeaderSize>(),
+        file.subspan(kPcxHeaderSize, file.size() - kPcxHeaderSize - kPcxPaletteBlockSize),
+        vga.frameBuffer());
+    machine.adapter.touch();
+    vga.fadeIn(10);
+}
+
+void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
+                 std::span<const uint8_t> whenMissing) {
+    const int error = openError(machine, name);
+    if (error == kErrorFileNotFound && !whenMissing.empty() && !name.empty()) {
+        showPcxPicture(machine, vga, whenMissing);
+        return;
+    }
+    if (error != 0 || name.empty())
         haltWithMessage(machine, "Unable to find file.");
     loadPcxFile(machine, vga, name);
 }

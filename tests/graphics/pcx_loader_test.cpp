@@ -66,9 +66,9 @@ class PcxLoader : public ::testing::Test {
     }
 
     // Runs the loader and gives the exit code when it ended the program.
-    std::optional<int> show(const std::string& name) {
+    std::optional<int> show(const std::string& name, std::span<const uint8_t> whenMissing = {}) {
         try {
-            showPcxFile(machine, vga, name);
+            showPcxFile(machine, vga, name, whenMissing);
         } catch (const ProgramHalt& halt) {
             return halt.exitCode;
         }
@@ -107,18 +107,70 @@ TEST_F(PcxLoader, FindsTheFileWhateverTheCaseOfItsName) {
 TEST_F(PcxLoader, MissingFileEndsTheProgramWithAMessage) {
     for (const char* name : {"edback.pcx", ""}) {
         host.messages.clear();
-        EXPECT_EQ(show(name), 0) << "name \"" << name << "\"";
+        EXPECT_EQ(show(name), kErrorFileNotFound) << "name \"" << name << "\"";
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
         EXPECT_EQ(machine.adapter.mode, kGraphicsMode);
     }
 }
 
-// What is no ordinary file is no picture file: a folder, a pipe (which would wait for a
-// writer), a device (which may never end).
-TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsAMissingPicture) {
+TEST_F(PcxLoader, AFolderIsNoPictureFile) {
+    std::filesystem::create_directory(folder.path() / "edback.pcx");
+    EXPECT_EQ(show("edback.pcx"), kErrorFileNotFound);
+}
+
+// The picture shown in place of a missing file: its own pixels and colours.
+std::vector<uint8_t> builtInPicture() {
+    std::vector<uint8_t> pixels(kFrameBufferSize);
+    for (int i = 0; i < kFrameBufferSize; ++i)
+        pixels[i] = static_cast<uint8_t>(100 + i % 7);
+    std::array<uint8_t, kPcxPaletteSize> palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(255 - i);
+    return makePcx(screenFields(), encodeLines(pixels, 320), palette);
+}
+
+TEST_F(PcxLoader, AMissingFileGivesWayToTheBuiltInPictureWithTheSameFadeIn) {
+    const std::vector<uint8_t> file = builtInPicture();
+    const uint64_t start = host.now;
+    EXPECT_EQ(show("edback.pcx", file), std::nullopt);
+    EXPECT_TRUE(host.messages.empty());
+    // The same screen and colours as the picture shown from a file.
+    write("other.pcx", file);
+    Machine fromFile{host, {}, folder.path()};
+    Vga fromFileVga{fromFile};
+    fromFileVga.enterGraphicsMode();
+    showPcxFile(fromFile, fromFileVga, "other.pcx");
+    EXPECT_EQ(machine.adapter.frameBuffer, fromFile.adapter.frameBuffer);
+    EXPECT_EQ(machine.adapter.dac, fromFile.adapter.dac);
+    EXPECT_EQ(vga.savedPalette(), fromFileVga.savedPalette());
+    EXPECT_EQ(machine.adapter.frameBuffer[6], 106);
+    EXPECT_GE(host.now - start, 64 * 10'000'000ull);
+}
+
+TEST_F(PcxLoader, TheFoldersOwnPictureComesFirstWhateverItsCase) {
+    for (const char* name : {"edback.pcx", "EDBACK.PCX", "EdBack.Pcx"}) {
+        SCOPED_TRACE(name);
+        write(name, makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes()));
+        EXPECT_EQ(show("edback.pcx", builtInPicture()), std::nullopt);
+        EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+        std::filesystem::remove(folder.path() / name);
+    }
+}
+
+TEST_F(PcxLoader, AFileThatIsThereButCannotBeOpenedIsStillUnableToFind) {
+    std::filesystem::create_directory(folder.path() / "EDBACK.PCX");
+    EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+    EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
+}
+
+// What is no ordinary file is no picture file: a pipe (which would wait for a writer), a
+// device (which may never end). Like a folder, it is there but cannot be opened, so the
+// built-in picture does not stand in for it.
+TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsUnableToFind) {
     const std::function<void(const std::filesystem::path&)> makers[] = {
-        [](const auto& path) { std::filesystem::create_directory(path); },
         [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
         [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
         [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); },
@@ -129,10 +181,11 @@ TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsAMissingPicture) {
         make(path);
         host.messages.clear();
         alarm(20);  // a read that waits or never ends fails here
-        EXPECT_EQ(show("edback.pcx"), 0);
+        EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
         alarm(0);
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+        EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
     }
 }
 
@@ -197,7 +250,7 @@ TEST_F(PcxLoader, FileTooShortForItsPaletteIsAReadError) {
     file.resize(300);
     write("edback.pcx", file);
     EXPECT_EQ(show("edback.pcx"), kErrorDiskRead);
-    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead));
+    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead) + ": edback.pcx");
 }
 
 TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
