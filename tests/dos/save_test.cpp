@@ -230,6 +230,25 @@ TEST_F(SaveTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
     EXPECT_TRUE(folder.exists(".qxtools-saved-" + std::to_string(child) + "-1"));
 }
 
+// The superuser saving someone else's file leaves it theirs, so that they can still save it.
+TEST_F(SaveTest, AReplacementKeepsTheOwnerWhereTheSystemAllows) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    const passwd* user = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(nogroup, nullptr);
+    folder.write("setup.qx1", "1\r\n");
+    ASSERT_EQ(chown((folder / "setup.qx1").c_str(), user->pw_uid, nogroup->gr_gid), 0);
+    chmod((folder / "setup.qx1").c_str(), 0640);
+    EXPECT_EQ(save("setup.qx1"), 0);
+    struct stat status = statusOf(folder / "setup.qx1");
+    EXPECT_EQ(status.st_uid, user->pw_uid);
+    EXPECT_EQ(status.st_gid, nogroup->gr_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder.read("setup.qx1"), "2\r\n");
+}
+
 // ---- As a user without privileges ----------------------------------------------------
 
 struct User {
