@@ -1,5 +1,6 @@
 #include "dos/text_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dos/dos_names.h"
@@ -54,23 +55,30 @@ void TextFile::reset() {
     os::FileKind kind{};
     if (int error = os::openForReading(*entry, file_, kind))
         fail(error);
-    if (kind == os::FileKind::Directory)
+    if (kind != os::FileKind::Regular)
         fail(kErrorAccessDenied);
 
+    // One byte past the limit tells whether the file holds more.
     text_.clear();
     char buffer[4096];
-    for (;;) {
+    while (text_.size() <= kTextFileReadLimit) {
         size_t got = 0;
-        if (os::read(file_, buffer, sizeof buffer, got))
+        size_t wanted = std::min(sizeof buffer, kTextFileReadLimit + 1 - text_.size());
+        if (os::read(file_, buffer, wanted, got))
             fail(kErrorDiskRead);
         if (got == 0)
             break;
         text_.append(buffer, got);
     }
     os::close(file_, kErrorDiskRead);
+    cut_ = text_.size() > kTextFileReadLimit;
+    if (cut_)
+        text_.resize(kTextFileReadLimit);
     // A Ctrl-Z ends the readable text.
-    if (size_t end = text_.find(kCtrlZ); end != std::string::npos)
+    if (size_t end = text_.find(kCtrlZ); end != std::string::npos) {
         text_.resize(end);
+        cut_ = false;
+    }
     position_ = 0;
     state_ = State::Reading;
 }
@@ -82,6 +90,8 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
         close();
     if (int invalid = checkDosName(name_))
         fail(invalid);
+    if (isDosDeviceName(name_))
+        fail(kErrorAccessDenied);
     mode_ = mode;
     writeThrough_ = writeThrough;
     pending_.clear();
@@ -119,7 +129,8 @@ void TextFile::close() {
         }
         if (int error = os::close(file_, kErrorDiskWrite))
             fail(error);
-        if (mode_ == CreateMode::Replace) {
+        // A file written in place has no temporary file to move.
+        if (mode_ == CreateMode::Replace && !tempPath_.empty()) {
             if (int error = os::replaceWith(tempPath_, finalPath_, machine_.currentDirectory))
                 fail(error);
             tempPath_.clear();
@@ -152,16 +163,28 @@ void TextFile::writeLineEnd() {
         flushToOs();
 }
 
+void TextFile::flush() {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    if (!pending_.empty())
+        flushToOs();
+}
+
 int32_t TextFile::readInt() {
     if (state_ != State::Reading)
         fail(kErrorFileNotOpenForInput);
     while (position_ < text_.size() && isSeparator(text_[position_]))
         ++position_;
-    if (position_ >= text_.size())
+    if (position_ >= text_.size()) {
+        if (cut_)
+            failReadingPastTheLimit();
         return 0;
+    }
     size_t start = position_;
     while (position_ < text_.size() && !isSeparator(text_[position_]))
         ++position_;
+    if (position_ >= text_.size() && cut_)
+        failReadingPastTheLimit();
     std::string_view word(text_.data() + start, position_ - start);
 
     bool negative = false;
@@ -184,6 +207,12 @@ int32_t TextFile::readInt() {
     if (value > INT32_MAX || value < INT32_MIN)
         fail(kErrorInvalidNumericFormat);
     return static_cast<int32_t>(value);
+}
+
+void TextFile::failReadingPastTheLimit() {
+    text_.clear();
+    state_ = State::Closed;
+    runtimeError(machine_, kErrorDiskRead);
 }
 
 void TextFile::skipLine() {

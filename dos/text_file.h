@@ -26,6 +26,10 @@ enum class CreateMode {
 // ends the program with the run-time error of its DOS or run-time error number.
 class TextFile {
   public:
+    // The most bytes reset reads of a file. The setup files need a few dozen; a file that
+    // holds more is read up to here, and a read that needs what lies beyond is error 100.
+    static constexpr size_t kTextFileReadLimit = size_t{4} << 20;
+
     explicit TextFile(Machine& machine);
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -33,7 +37,8 @@ class TextFile {
 
     void assign(std::string_view name);
 
-    // Opens the assigned file for reading (error 2 when it does not exist).
+    // Opens the assigned file for reading (error 2 when it does not exist, 5 when it is not
+    // an ordinary file: a folder, a device, a pipe).
     void reset();
 
     // Creates the assigned file for writing. With writeThrough every line end hands the
@@ -47,6 +52,10 @@ class TextFile {
     void writeChar(uint8_t character);
     void writeInt(int32_t value);
     void writeLineEnd();  // CR LF
+
+    // Hands what was written since the last line end handed over (or since the last flush)
+    // to the operating system in one write.
+    void flush();
 
     // Skips blanks, tabs and line ends, then reads an optional sign and digits up to the
     // next blank, tab or line end as a signed 32-bit value. At the end of the text (end of
@@ -66,8 +75,12 @@ class TextFile {
     bool assigned_ = false;
     State state_ = State::Closed;
 
-    // Reading: the whole file, up to its first Ctrl-Z.
+    [[noreturn]] void failReadingPastTheLimit();
+
+    // Reading: the file up to its first Ctrl-Z or to kTextFileReadLimit bytes; cut_ when it
+    // holds more than that and the text read is not all of it.
     std::string text_;
+    bool cut_ = false;
     size_t position_ = 0;
 
     // Writing.

@@ -8,24 +8,27 @@ LevelFile::LevelFile(Machine& machine) : file_(machine) {}
 
 void LevelFile::create(std::string_view name) {
     file_.assign(name);
-    file_.rewrite(CreateMode::Exclusive, /*writeThrough=*/true);
+    file_.rewrite(CreateMode::Exclusive);
 }
 
 void LevelFile::writeBrickCode(BrickKind kind) {
     file_.writeChar('#');
     file_.writeInt(kind.code());
     file_.writeLineEnd();
+    file_.flush();
 }
 
 void LevelFile::writeStartMarkerHead(int player) {
     file_.writeChar('$');
     file_.writeInt(player);
     file_.writeLineEnd();
+    file_.flush();
 }
 
 void LevelFile::writeBrickPosition(int16_t x, int16_t y) {
     writeNumberLine(x);
     writeNumberLine(y);
+    file_.flush();
 }
 
 void LevelFile::writeStartPosition(int16_t x, int16_t y, uint8_t direction) {
@@ -33,6 +36,7 @@ void LevelFile::writeStartPosition(int16_t x, int16_t y, uint8_t direction) {
     writeNumberLine(y);
     file_.writeChar(direction);
     file_.writeLineEnd();
+    file_.flush();
 }
 
 void LevelFile::close() {

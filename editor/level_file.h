@@ -11,8 +11,9 @@ namespace qx {
 class Machine;
 
 // The level file the editor writes: one item a line, appended as the user acts, never read
-// back. Every line reaches the disk as soon as it is written, so a run that ends in any way
-// keeps every line written before.
+// back. Each record (a brick kind, a brick's X and Y, a start position's head, or its X, Y
+// and direction) reaches the file in one write as soon as it is written, so a run that ends
+// in any way keeps every record written before, and never half of one.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);

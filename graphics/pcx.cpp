@@ -18,6 +18,9 @@ namespace {
 // reserved before the picture's buffer.
 constexpr uint32_t kFreeMemory = 355360;
 
+// The most encoded bytes a full screen can need: every pixel as a run of one.
+constexpr int64_t kMaxEncodedScreenSize = 2 * int64_t{kFrameBufferSize};
+
 // Writes count pixels of colour from offset destination on. Gives false when the pixels
 // do not all lie inside target; those that do are written.
 bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination, int count,
@@ -162,11 +165,15 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
 
     loadPalette(machine, paletteBytes);
 
-    // The encoded pixels lie between header and palette block; their size is kept in 16
-    // bits, so a file that is too short or too long gives a size that does not fit it.
-    auto encodedSize = static_cast<uint16_t>(
-        fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
-    std::vector<uint8_t> encoded(encodedSize);
+    // The encoded pixels lie between header and palette block, all of them read: a noisy
+    // picture needs more than 64 KiB. Reading stops at what a full screen can take, two
+    // bytes a pixel. A file too short to hold header and palette block gives a size that
+    // wraps in 16 bits, and a read that comes up short.
+    int64_t encodedSize = fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteBlockSize);
+    if (encodedSize < 0)
+        encodedSize = static_cast<uint16_t>(encodedSize);
+    std::vector<uint8_t> encoded(
+        static_cast<size_t>(std::min<int64_t>(encodedSize, kMaxEncodedScreenSize)));
     file.seek(kPcxHeaderSize);
     file.readExactly(encoded.data(), encoded.size());
 

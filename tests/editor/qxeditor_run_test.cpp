@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/editor/editor_test_support.h"
@@ -22,6 +25,43 @@ using test::levelText;
 using test::readFile;
 using test::TempFolder;
 
+// The bytes of a string as strace shows them with -xx: "\x31\x35".
+std::string fromStraceHex(std::string_view quoted) {
+    std::string bytes;
+    for (size_t i = 0; i + 3 < quoted.size(); i += 4) {
+        bytes.push_back(
+            static_cast<char>(std::stoi(std::string(quoted.substr(i + 2, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// What each write() call handed to the operating system for the file named name, in order,
+// from a trace of openat, write and close made by strace -xx.
+std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
+    std::string hexName;
+    for (char c : name) {
+        char buffer[5];
+        std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(c));
+        hexName += buffer;
+    }
+    std::vector<std::string> writes;
+    std::istringstream lines(trace);
+    std::string line;
+    std::string fd;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("openat(") && line.find(hexName + "\"") != std::string::npos) {
+            fd = line.substr(line.rfind("= ") + 2);
+        } else if (!fd.empty() && line.starts_with("write(" + fd + ", \"")) {
+            size_t begin = line.find('"') + 1;
+            writes.push_back(
+                fromStraceHex(std::string_view(line).substr(begin, line.find('"', begin) - begin)));
+        } else if (!fd.empty() && line.starts_with("close(" + fd + ")")) {
+            fd.clear();
+        }
+    }
+    return writes;
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string out;
@@ -32,8 +72,10 @@ class QxeditorRunTest : public testing::Test {
   protected:
     QxeditorRunTest() { test::installBackground(work.path()); }
 
-    // Starts the program with these command-line words in the work folder, typing script.
-    RunResult run(const std::vector<std::string>& words, const std::string& script) {
+    // Starts the program with these command-line words in the work folder, typing script;
+    // with a launcher (a command and its words), the launcher runs the program.
+    RunResult run(const std::vector<std::string>& words, const std::string& script,
+                  const std::vector<std::string>& launcher = {}) {
         const std::string scriptPath = (aux / "keys.txt").string();
         const std::string shotsPath = (aux / "shots").string();
         const std::string outPath = (aux / "stdout.txt").string();
@@ -50,7 +92,8 @@ class QxeditorRunTest : public testing::Test {
         env.push_back("QX_KEYS=" + scriptPath);
         env.push_back("QX_SHOTS=" + shotsPath);
         const std::string program = std::string(QX_BIN_DIR) + "/qxeditor";
-        std::vector<std::string> argv = {program};
+        std::vector<std::string> argv = launcher;
+        argv.push_back(program);
         argv.insert(argv.end(), words.begin(), words.end());
 
         std::vector<char*> argvPointers, envPointers;
@@ -71,7 +114,7 @@ class QxeditorRunTest : public testing::Test {
                 chdir(work.path().c_str()) != 0) {
                 _exit(127);
             }
-            execve(program.c_str(), argvPointers.data(), envPointers.data());
+            execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
             _exit(127);
         }
         RunResult result;
@@ -333,6 +376,35 @@ TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScr
         EXPECT_TRUE(levelFiles().empty());
         EXPECT_NE(result.err.find("untime error"), std::string::npos) << result.err;
     }
+}
+
+TEST_F(QxeditorRunTest, ADeviceNameEndsWithRuntimeError5AfterTheHelpScreen) {
+    for (const std::string word : {"CON", "nul", "Com1.lev", "LPT9", "clock$", "AUX.QX"}) {
+        SCOPED_TRACE(word);
+        const RunResult result = run({word}, "<Shot help><Enter><Space>");
+        EXPECT_EQ(result.exitCode, 5);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_EQ(shotRow("help.txt", 16), padded(" PRESS ENTER TO BEGIN..."));
+        EXPECT_NE(result.err.find("untime error 5"), std::string::npos) << result.err;
+    }
+}
+
+// A kill between two writes of one record would leave a brick without its Y, or a start
+// position without its direction: each record reaches the file in one write.
+TEST_F(QxeditorRunTest, EachRecordReachesTheFileInOneWrite) {
+    const std::string trace = (aux / "trace.txt").string();
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
+    const RunResult result =
+        run({"castle"}, "<Enter><Space><Right><Space>b!<Right*3><Down*2><Space>eQ",
+            {"strace", "-qq", "-xx", "-s", "4096", "-e", "trace=openat,write,close", "-E",
+             noLeakCheck, "-o", trace});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(writesTo(readFile(trace), "CASTLE.QX"),
+              (std::vector<std::string>{"#1\r\n", "15\r\n10\r\n", "25\r\n10\r\n", "#11\r\n",
+                                        "$1\r\n", "28\r\n12\r\ne\r\n"}));
 }
 
 TEST_F(QxeditorRunTest, ASecondLevelNameIsAUsageErrorAndNothingIsCreated) {

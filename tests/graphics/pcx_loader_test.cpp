@@ -1,5 +1,9 @@
 // showPcxFile and loadPcxFile: the full-screen background loader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "dos/program_end.h"
 #include "graphics/pcx.h"
@@ -162,6 +166,29 @@ TEST_F(PcxLoader, AFileThatIsThereButCannotBeOpenedIsStillUnableToFind) {
     EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
 }
 
+// What is no ordinary file is no picture file: a pipe (which would wait for a writer), a
+// device (which may never end). Like a folder, it is there but cannot be opened, so the
+// built-in picture does not stand in for it.
+TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsUnableToFind) {
+    const std::function<void(const std::filesystem::path&)> makers[] = {
+        [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); },
+    };
+    for (const auto& make : makers) {
+        const std::filesystem::path path = folder.path() / "edback.pcx";
+        std::filesystem::remove(path);
+        make(path);
+        host.messages.clear();
+        alarm(20);  // a read that waits or never ends fails here
+        EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
+        alarm(0);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+        EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -237,18 +264,27 @@ TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
     EXPECT_NE(machine.adapter.dac, defaultGraphicsPalette());
 }
 
-TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreCutToTheir16BitSize) {
-    // Every pixel as a run of one: 128,000 encoded bytes, of which 128,000 mod 65,536 =
-    // 62,464 are read, which is 31,232 pixels.
+// A noisy picture needs more than 64 KiB of encoded pixels; all of them are read, as other
+// readers read them, and the whole screen shows.
+TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreReadInFull) {
+    // Every pixel as a run of one: 128,000 encoded bytes.
     std::vector<uint8_t> pixels = screenPixels();
     std::vector<uint8_t> encoded;
     for (uint8_t pixel : pixels)
         encoded.insert(encoded.end(), {0xC1, pixel});
     write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
     EXPECT_EQ(show("edback.pcx"), std::nullopt);
-    Screen want = screenOf(0);
-    std::copy_n(pixels.begin(), 31232, want.begin());
-    EXPECT_EQ(machine.adapter.frameBuffer, want);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), machine.adapter.frameBuffer.begin()));
+}
+
+TEST_F(PcxLoader, EncodedPixelsPastWhatFillsTheScreenAreNotRead) {
+    // 200 lines of runs of no pixels would never fill the screen: the loader reads what a
+    // full screen can take (two bytes a pixel) and no more, so a huge file costs no memory.
+    std::vector<uint8_t> encoded(3 * kFrameBufferSize, 0xC0);
+    write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.frameBuffer, screenOf(0));
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
 }
 
 TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
