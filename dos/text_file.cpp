@@ -102,6 +102,38 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
     state_ = State::Writing;
 }
 
+int64_t TextFile::append(bool writeThrough) {
+    if (!assigned_)
+        fail(kErrorFileNotAssigned);
+    if (state_ != State::Closed)
+        close();
+    if (int invalid = checkDosName(name_))
+        fail(invalid);
+    auto entry = findEntry(machine_, name_);
+    if (!entry)
+        fail(kErrorFileNotFound);
+    int64_t length = 0;
+    if (int error = os::openForAppending(*entry, file_, length))
+        fail(error);
+    // Written in place, as a file created new is: nothing replaces it at close.
+    mode_ = CreateMode::Exclusive;
+    writeThrough_ = writeThrough;
+    pending_.clear();
+    finalPath_ = *entry;
+    state_ = State::Writing;
+    return length;
+}
+
+void TextFile::truncate(int64_t length) {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    flushToOs();
+    if (int error = os::truncate(file_, length, kErrorDiskWrite))
+        fail(error);
+    if (int error = os::flushToDisk(file_, kErrorDiskWrite))
+        fail(error);
+}
+
 void TextFile::flushToOs() {
     if (int error = os::writeAll(file_, pending_, kErrorDiskWrite))
         fail(error);

@@ -12,6 +12,8 @@
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/editor_state.h"
+#include "editor/level_file.h"
+#include "editor/level_reader.h"
 #include "graphics/vga.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -62,11 +64,11 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     machine.host.userMessage(trimmed(text), /*isError=*/true);
 }
 
-[[noreturn]] void endRefusal(Machine& machine) {
+[[noreturn]] void endRefusal(Machine& machine, int exitCode = 0) {
     setTextColor(machine, kLightGray);
     setTextBackground(machine, kBlack);
     showTextCursor(machine);
-    halt(machine, 0);
+    halt(machine, exitCode);
 }
 
 [[noreturn]] void refuseMissingName(Machine& machine) {
@@ -89,6 +91,44 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     endRefusal(machine);
 }
 
+[[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {
+    setTextColor(machine, kWhite);
+    setTextBackground(machine, kBlack);
+    writeLineEnd(machine);
+    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" DOES NOT EXIST !  ");
+    writeLineEnd(machine);
+    endRefusal(machine, kErrorFileNotFound);
+}
+
+// The problem is shown on the screen by its line number and given to the person as
+// FILE:LINE: message, the form of qxlevel check and of compilers.
+[[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
+                                     const LevelProblem& problem) {
+    setTextColor(machine, kWhite);
+    setTextBackground(machine, kBlack);
+    writeLineEnd(machine);
+    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" CANNOT BE CONTINUED !  ");
+    writeLineEnd(machine);
+    const std::string line = std::to_string(problem.line);
+    writeText(machine, " LINE " + line + ": " + problem.message);
+    writeLineEnd(machine);
+    machine.host.userMessage(levelFileName + ":" + line + ": " + problem.message,
+                             /*isError=*/true);
+    writeLineEnd(machine);
+    endRefusal(machine, kLevelFileProblemExitCode);
+}
+
+// Reads the whole level file being continued; refuses it when the editor could not have
+// written it.
+ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFileName) {
+    const std::vector<uint8_t> bytes = readLevelFileBytes(machine, levelFileName);
+    LevelReading reading = readLevel(bytes);
+    if (!reading.problems.empty()) {
+        refuseLevelProblem(machine, levelFileName, reading.problems.front());
+    }
+    return ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size())};
+}
+
 // The DOS file search gives upper-case names, so a level file of any spelling on disk
 // counts as the upper-case name the editor would create.
 bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
@@ -96,12 +136,15 @@ bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
     return std::find(names.begin(), names.end(), levelFileName) != names.end();
 }
 
-void showHelpScreen(Machine& machine, const std::string& levelFileName) {
+void showHelpScreen(Machine& machine, const std::string& levelFileName, bool continuing) {
     setTextColor(machine, kWhite);
     setTextBackground(machine, kBlack);
     writeLineEnd(machine);
     writeText(machine, " FILE: ");
     writeText(machine, upperCase(levelFileName));
+    if (continuing) {
+        writeText(machine, " (CONTINUED)");
+    }
     writeLineEnd(machine);
     writeLineEnd(machine);
     uint8_t color = kWhite;
@@ -138,7 +181,7 @@ std::string levelFileNameFor(std::string_view argument) {
     return upperCase(namePart(argument) + ".qx");
 }
 
-void editorStartUp(Machine& machine, Vga& vga, EditorState& state) {
+void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing) {
     hideTextCursor(machine);
     clearWindow(machine);
     delayMs(machine, kStartPauseMs);
@@ -152,11 +195,17 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state) {
         refuseMissingName(machine);
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
-    if (levelFileExists(machine, state.levelFileName)) {
+    const bool exists = levelFileExists(machine, state.levelFileName);
+    if (continuing) {
+        if (!exists) {
+            refuseMissingFile(machine, state.levelFileName);
+        }
+        state.continued = readContinuedLevel(machine, state.levelFileName);
+    } else if (exists) {
         refuseExistingFile(machine, state.levelFileName);
     }
 
-    showHelpScreen(machine, state.levelFileName);
+    showHelpScreen(machine, state.levelFileName, continuing);
     (void)readKey(machine);
     vga.fadeOut(0);
 }
