@@ -61,6 +61,9 @@ std::optional<BrickKind> brickKindOfCode(std::string_view digits) {
     if (digits.size() == 2) {
         set = digits[0] - '0';
         digits.remove_prefix(1);
+        if (set == 0) {
+            return std::nullopt;  // set A's codes have one digit
+        }
     }
     if (digits.size() != 1 || set < 0 || set > 2 || digits[0] < '1' ||
         digits[0] - '0' > kBrickColorCount) {
