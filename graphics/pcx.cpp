@@ -48,6 +48,37 @@ bool fileExists(Machine& machine, std::string_view name) {
     halt(machine, 0);
 }
 
+// The palette block's 768 colour bytes: 8-bit intensities, to the 6 bits of the colour
+// registers.
+Palette paletteOfPcx(std::span<const uint8_t, kPcxPaletteSize> bytes) {
+    Palette palette{};
+    for (size_t color = 0; color < palette.size(); ++color) {
+        palette[color] = {static_cast<uint8_t>(bytes[color * 3] >> 2),
+                          static_cast<uint8_t>(bytes[color * 3 + 1] >> 2),
+                          static_cast<uint8_t>(bytes[color * 3 + 2] >> 2)};
+    }
+    return palette;
+}
+
+// The last steps of showing a full-screen picture, its colours already in the registers:
+// those colours are kept for the fade, the screen goes black, the pixels are decoded, and
+// the colours fade in.
+void decodeAndFadeIn(Machine& machine, Vga& vga, std::span<const uint8_t, kPcxHeaderSize> header,
+                     std::span<const uint8_t> encoded) {
+    vga.savePalette();
+    vga.blackOutPalette();
+    decodePcxScreen(header, encoded, vga.frameBuffer());
+    machine.adapter.touch();
+    vga.fadeIn(10);
+}
+
+// The size of the encoded pixels, kept in 16 bits: a file too short or too long gives a
+// size that does not fit it.
+uint16_t encodedSizeOf(int64_t fileSize) {
+    return static_cast<uint16_t>(fileSize -
+                                 static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
+}
+
 }  // namespace
 
 void drawPcxImage(uint16_t x, uint16_t y, std::span<const uint8_t> image,
@@ -148,30 +179,36 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
         return;
     }
 
-    // 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
-    Palette palette{};
-    for (size_t color = 0; color < palette.size(); ++color) {
-        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
-    }
+    // All 256 colour registers loaded at once.
+    const Palette palette = paletteOfPcx(paletteBytes);
     machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
 
-    // The encoded pixels lie between header and palette block; their size is kept in 16
-    // bits, so a file that is too short or too long gives a size that does not fit it.
-    auto encodedSize = static_cast<uint16_t>(
-        fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
-    std::vector<uint8_t> encoded(encodedSize);
+    // The encoded pixels lie between header and palette block.
+    std::vector<uint8_t> encoded(encodedSizeOf(fileSize));
     file.seek(kPcxHeaderSize);
     file.readExactly(encoded.data(), encoded.size());
-
-    vga.savePalette();
     file.close();
-    vga.blackOutPalette();
-    decodePcxScreen(header, encoded, vga.frameBuffer());
-    machine.adapter.touch();
-    std::vector<uint8_t>().swap(encoded);
-    vga.fadeIn(10);
+    decodeAndFadeIn(machine, vga, header, encoded);
+}
+
+bool loadPcxImage(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
+    const auto fileSize = static_cast<int64_t>(file.size());
+    if (file.size() < kPcxHeaderSize + kPcxPaletteBlockSize ||
+        file[kPcxVersionOffset] != kPcxVersion ||
+        file[kPcxEncodingOffset] != kPcxRunLengthEncoding ||
+        file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
+        return false;
+    }
+    const uint16_t encodedSize = encodedSizeOf(fileSize);
+    if (kPcxHeaderSize + size_t{encodedSize} > file.size()) {
+        return false;  // the file would fail to read its pixels
+    }
+    const Palette palette =
+        paletteOfPcx(file.subspan(file.size() - kPcxPaletteSize).first<kPcxPaletteSize>());
+    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+    decodeAndFadeIn(machine, vga, file.first<kPcxHeaderSize>(),
+                    file.subspan(kPcxHeaderSize, encodedSize));
+    return true;
 }
 
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {

@@ -38,6 +38,11 @@ void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
 // fails once the header has been accepted ends the program with the run-time error.
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
 
+// Shows a full-screen picture file held in memory as loadPcxFile shows it from a file, with
+// the same colours and pixels. Gives false, changing nothing, when file is not a picture
+// that loadPcxFile would show whole.
+bool loadPcxImage(Machine& machine, Vga& vga, std::span<const uint8_t> file);
+
 // Shows a full-screen picture file, or ends the program with "Unable to find file.".
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name);
 

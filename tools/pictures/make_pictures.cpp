@@ -62,9 +62,9 @@ void run(const fs::path& sources, const fs::path& output, const fs::path& embedd
 
     for (const auto& [name, bytes] : files)
         writeFile(output / "pictures" / (std::string(name) + ".pcx"), asText(bytes));
-    writeFile(output / "edback.pcx",
-              asText(encodePcx(drawBackground(sources / "edback"), palette)));
-    writeFile(embedded, embeddedSource(files));
+    const std::vector<uint8_t> background = encodePcx(drawBackground(sources / "edback"), palette);
+    writeFile(output / "edback.pcx", asText(background));
+    writeFile(embedded, embeddedSource(files, background));
 }
 
 }  // namespace
