@@ -1,6 +1,5 @@
 #include "editor/level_info.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "editor/editor_state.h"
@@ -28,11 +27,29 @@ BrickMask maskOf(Picture picture) {
     return mask;
 }
 
+// Calls visit with the frame-buffer offset of every pixel a brick at (x, y) draws.
+template <typename Visit>
+void forEachPixel(const BrickMask& mask, int x, int y, Visit visit) {
+    for (int row = 0; row < kBrickSize; ++row) {
+        for (int column = 0; column < kBrickSize; ++column) {
+            if (mask[row * kBrickSize + column]) {
+                visit(static_cast<size_t>((y + row) * kScreenWidth + x + column));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 LevelInfo levelInfo(std::span<const LevelRecord> records) {
+    struct Placed {
+        int x;
+        int y;
+        size_t code;
+    };
     LevelInfo info;
-    // For every pixel of the playfield, the brick drawn there last (its number from 1).
+    std::vector<Placed> placed;
+    // For every pixel of the screen, the brick drawn there last (its number from 1).
     std::vector<int> owner(kFrameBufferSize, 0);
     std::array<std::optional<BrickMask>, 28> masks;
     std::optional<BrickKind> kind;
@@ -57,23 +74,21 @@ LevelInfo levelInfo(std::span<const LevelRecord> records) {
                     masks[code] = maskOf(kind->picture());
                 }
                 ++info.bricksByCode[code];
-                ++info.bricks;
-                for (int y = 0; y < kBrickSize; ++y) {
-                    for (int x = 0; x < kBrickSize; ++x) {
-                        if ((*masks[code])[y * kBrickSize + x]) {
-                            owner[(record.y + y) * kScreenWidth + record.x + x] = info.bricks;
-                        }
-                    }
-                }
+                placed.push_back({record.x, record.y, code});
+                forEachPixel(*masks[code], record.x, record.y,
+                             [&](size_t pixel) { owner[pixel] = static_cast<int>(placed.size()); });
                 break;
             }
         }
     }
-    std::vector<bool> shows(static_cast<size_t>(info.bricks) + 1, false);
-    for (int brick : owner) {
-        shows[static_cast<size_t>(brick)] = true;
+    info.bricks = static_cast<int>(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        bool shows = false;
+        forEachPixel(*masks[placed[i].code], placed[i].x, placed[i].y, [&](size_t pixel) {
+            shows = shows || owner[pixel] == static_cast<int>(i + 1);
+        });
+        info.hiddenBricks += shows ? 0 : 1;
     }
-    info.hiddenBricks = static_cast<int>(std::count(shows.begin() + 1, shows.end(), false));
     return info;
 }
 
