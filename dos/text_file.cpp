@@ -38,7 +38,7 @@ void TextFile::fail(int errorNumber) {
         os::removeQuietly(tempPath_);
     tempPath_.clear();
     state_ = State::Closed;
-    runtimeError(machine_, errorNumber);
+    runtimeError(machine_, errorNumber, name_);
 }
 
 void TextFile::reset() {

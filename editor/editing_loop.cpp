@@ -9,6 +9,7 @@
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
 #include "graphics/pcx.h"
+#include "graphics/pictures.h"
 #include "graphics/vga.h"
 #include "pc/machine.h"
 
@@ -52,8 +53,10 @@ void openEditingScreen(EditorSession& session) {
     session.vga.enterGraphicsMode();
     state.currentBrickKind = BrickKind::of(BrickSet::A, 1);
     state.editorMode = EditorMode::Edit;
-    // A missing picture ends the program here, before any level file exists.
-    showPcxFile(session.machine, session.vga, kBackgroundPicture);
+    // The folder's own background comes first; without one the editor shows its built-in
+    // picture. One that is there but cannot be opened ends the program here, before any
+    // level file exists.
+    showPcxFile(session.machine, session.vga, kBackgroundPicture, builtInBackground());
     if (state.continued) {
         replayLevel(session, state.continued->records);
         appendToContinuedLevel(session);

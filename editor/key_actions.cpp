@@ -173,7 +173,9 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
         chooseBrickColor(session, key - '0');
     } else if (key == '!') {
         beginStartPosition(session, 1);
-    } else if (key == '"') {
+    } else if (key == '"' || key == '@') {
+        // SHIFT+2 is "\"" on the keyboards the editor was made on and "@" on a US keyboard;
+        // "@" meant nothing before, so no level changes meaning.
         beginStartPosition(session, 2);
     } else if (key == kKeyUp) {
         moveCursorUp(adapter, state);

@@ -35,7 +35,7 @@ std::optional<Adapter> levelScreen(const LevelBackground& background,
     Vga vga(machine);
     EditorSession session(machine, vga);
     vga.enterGraphicsMode();
-    if (!loadPcxImage(machine, vga, background.picture)) {
+    if (!showPcxPicture(machine, vga, background.picture)) {
         return std::nullopt;
     }
     if (!background.showPixels) {

@@ -64,7 +64,9 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     machine.host.userMessage(trimmed(text), /*isError=*/true);
 }
 
-[[noreturn]] void endRefusal(Machine& machine, int exitCode = 0) {
+// A refusal is a failure for whoever started the editor, so it ends with an exit code that
+// says which one: a script that runs the editor must not take it for a level made.
+[[noreturn]] void endRefusal(Machine& machine, int exitCode) {
     setTextColor(machine, kLightGray);
     setTextBackground(machine, kBlack);
     showTextCursor(machine);
@@ -79,7 +81,7 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     writeLineEnd(machine);
     writeRefusalLine(machine, " USE: QXEDITOR \"FILENAME\" ");
     writeLineEnd(machine);
-    endRefusal(machine);
+    endRefusal(machine, kNoLevelNameExitCode);
 }
 
 [[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
@@ -88,7 +90,7 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     writeLineEnd(machine);
     writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" ALLREADY EXISTS !  ");
     writeLineEnd(machine);
-    endRefusal(machine);
+    endRefusal(machine, kErrorFileExists);
 }
 
 [[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {

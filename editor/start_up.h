@@ -5,6 +5,9 @@
 
 namespace qx {
 
+// Exit code of the editor started without a level name.
+inline constexpr int kNoLevelNameExitCode = 1;
+
 class Machine;
 class Vga;
 struct EditorState;
@@ -27,7 +30,8 @@ inline constexpr int kLevelFileProblemExitCode = 65;
 // The text-mode start of the editor: title, the command-line check, the check that no level
 // file of that name exists, the help screen, a key, and the fade of the text screen. Sets
 // state.levelFileName. Refusals leave their message on the screen and end the program
-// with exit code 0.
+// with kNoLevelNameExitCode when no name was given, and with 80 (DOS's "file exists") when
+// the level file is already there.
 //
 // Continuing a level, the file must exist instead (else exit code 2) and is read and
 // checked whole before the help screen, whose FILE line then ends in "(CONTINUED)": a file

@@ -31,33 +31,33 @@ bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination
     return count <= room;
 }
 
-// True when the file opens for reading and the name is not empty.
-bool fileExists(Machine& machine, std::string_view name) {
+// 0 when the file opens for reading, else the DOS error of the open.
+int openError(Machine& machine, std::string_view name) {
     ByteFile file(machine);
-    if (file.tryOpen(name) != 0)
-        return false;
+    if (int error = file.tryOpen(name))
+        return error;
     file.close();
-    return !name.empty();
+    return 0;
 }
 
-// Writes text and a line end to the console and ends the program with exit code 0.
+// 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
+void loadPalette(Machine& machine, std::span<const uint8_t, kPcxPaletteSize> paletteBytes) {
+    Palette palette{};
+    for (size_t color = 0; color < palette.size(); ++color) {
+        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
+    }
+    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+}
+
+// Writes text and a line end to the console and ends the program with exit code 2, DOS's
+// "file not found": the picture the program needs is not there for it.
 [[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
     writeText(machine, text);
     writeLineEnd(machine);
-    machine.host.userMessage(text, false);
-    halt(machine, 0);
-}
-
-// The palette block's 768 colour bytes: 8-bit intensities, to the 6 bits of the colour
-// registers.
-Palette paletteOfPcx(std::span<const uint8_t, kPcxPaletteSize> bytes) {
-    Palette palette{};
-    for (size_t color = 0; color < palette.size(); ++color) {
-        palette[color] = {static_cast<uint8_t>(bytes[color * 3] >> 2),
-                          static_cast<uint8_t>(bytes[color * 3 + 1] >> 2),
-                          static_cast<uint8_t>(bytes[color * 3 + 2] >> 2)};
-    }
-    return palette;
+    machine.host.userMessage(text, true);
+    halt(machine, kErrorFileNotFound);
 }
 
 // The last steps of showing a full-screen picture, its colours already in the registers:
@@ -179,9 +179,7 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
         return;
     }
 
-    // All 256 colour registers loaded at once.
-    const Palette palette = paletteOfPcx(paletteBytes);
-    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+    loadPalette(machine, paletteBytes);
 
     // The encoded pixels lie between header and palette block.
     std::vector<uint8_t> encoded(encodedSizeOf(fileSize));
@@ -191,28 +189,33 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
     decodeAndFadeIn(machine, vga, header, encoded);
 }
 
-bool loadPcxImage(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
-    const auto fileSize = static_cast<int64_t>(file.size());
+bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
     if (file.size() < kPcxHeaderSize + kPcxPaletteBlockSize ||
         file[kPcxVersionOffset] != kPcxVersion ||
         file[kPcxEncodingOffset] != kPcxRunLengthEncoding ||
         file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
         return false;
     }
-    const uint16_t encodedSize = encodedSizeOf(fileSize);
+    // The encoded pixels that loadPcxFile would read: their 16-bit size, which a file too
+    // long gives cut short and one too short gives too long to read.
+    const uint16_t encodedSize = encodedSizeOf(static_cast<int64_t>(file.size()));
     if (kPcxHeaderSize + size_t{encodedSize} > file.size()) {
-        return false;  // the file would fail to read its pixels
+        return false;
     }
-    const Palette palette =
-        paletteOfPcx(file.subspan(file.size() - kPcxPaletteSize).first<kPcxPaletteSize>());
-    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+    loadPalette(machine, file.last<kPcxPaletteSize>());
     decodeAndFadeIn(machine, vga, file.first<kPcxHeaderSize>(),
                     file.subspan(kPcxHeaderSize, encodedSize));
     return true;
 }
 
-void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {
-    if (!fileExists(machine, name))
+void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
+                 std::span<const uint8_t> whenMissing) {
+    const int error = openError(machine, name);
+    if (error == kErrorFileNotFound && !whenMissing.empty() && !name.empty()) {
+        showPcxPicture(machine, vga, whenMissing);
+        return;
+    }
+    if (error != 0 || name.empty())
         haltWithMessage(machine, "Unable to find file.");
     loadPcxFile(machine, vga, name);
 }

@@ -83,8 +83,8 @@ inline constexpr std::array<std::string_view, kPictureCount> kPictureNames = {
 // The picture's complete PCX file, as built into the program.
 std::span<const uint8_t> pictureData(Picture picture);
 
-// The complete PCX file of the background picture built into the program: the edback.pcx
-// that the build makes, for wherever no edback.pcx of one's own is at hand.
+// The complete PCX file of the editor's own background picture, shown when the current
+// folder has no edback.pcx.
 std::span<const uint8_t> builtInBackground();
 
 // Draws a picture with its top-left pixel at (x, y) of the frame buffer; colour 255 is

@@ -1,56 +1,63 @@
 // The level editor: qxeditor NAME creates the level file NAME.QX in the current directory;
 // qxeditor --continue NAME goes on editing the existing NAME.QX.
-#include <cstring>
+#include <algorithm>
+#include <array>
 #include <iostream>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "editor/editing_loop.h"
 #include "hosts/program_main.h"
 #include "pc/machine.h"
+#include "programs/command_line.h"
 
 namespace {
 
-constexpr int kUsageExitCode = 2;
+constexpr std::string_view kContinue = "--continue";
 
-// The editor's own options, taken out before the DOS command line is made of the rest:
-// "--continue NAME" or "--continue=NAME", whose NAME becomes the first word; "--" ends
-// them. Gives false on a usage error.
-bool takeOptions(int argc, char** argv, std::vector<char*>& rest, qx::EditorOptions& options) {
-    rest.push_back(argv[0]);
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (optionsEnded) {
-            rest.push_back(argv[i]);
-        } else if (word == "--") {
-            optionsEnded = true;
-        } else if (word == "--continue") {
-            if (i + 1 >= argc) {
-                std::cerr << "qxeditor: --continue needs the name of a level\n";
-                return false;
-            }
-            options.continueLevel = true;
-            rest.insert(rest.begin() + 1, argv[++i]);
-        } else if (word.starts_with("--continue=")) {
-            options.continueLevel = true;
-            rest.insert(rest.begin() + 1, argv[i] + std::strlen("--continue="));
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    rest.push_back(nullptr);
-    return true;
+// The editor's own options; --help, --version and -- come with every program.
+constexpr std::array<qx::CommandLineOption, 1> kOptions = {{
+    {.name = kContinue,
+     .valueName = "NAME",
+     .help = "go on editing the existing level NAME.QX, appending to it"},
+}};
+
+constexpr qx::CommandLineSyntax kSyntax = {
+    .program = "qxeditor",
+    .operandName = "NAME",
+    .maxOperands = 1,
+    .summary =
+        "The level editor of BLORVIK-ZAP: creates the level file NAME.QX in the current\n"
+        "folder and writes every brick and start position placed into it at once; with\n"
+        "--continue, shows an existing level as it was left and appends to it.",
+    .options = kOptions,
+    .details = "See qxeditor(6) for the keys, the files and the exit codes.\n",
+};
+
+// One level name, as DOS would take it: one word, without blanks or control characters.
+bool isOneWord(const std::string& name) {
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ';
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    qx::EditorOptions options;
-    if (!takeOptions(argc, argv, rest, options)) {
-        return kUsageExitCode;
-    }
-    return qx::programMain("qxeditor", static_cast<int>(rest.size()) - 1, rest.data(),
-                           [&options](qx::Machine& machine) { qx::runEditor(machine, options); });
+    return qx::runCommandLine(kSyntax, argc, argv, [](const qx::CommandLine& commandLine) {
+        qx::EditorOptions options;
+        std::vector<std::string> words = commandLine.operands;
+        if (const std::optional<std::string> name = commandLine.value(kContinue)) {
+            if (!words.empty() || !isOneWord(*name)) {
+                return qx::refuseCommandLine(kSyntax, std::cerr,
+                                             "--continue takes the one level name to go on "
+                                             "with, and no other");
+            }
+            options.continueLevel = true;
+            words = {*name};
+        }
+        return qx::programMain(kSyntax.program, words, [&options](qx::Machine& machine) {
+            qx::runEditor(machine, options);
+        });
+    });
 }

@@ -75,7 +75,8 @@ TEST_F(TextFileTest, NonNumbersAreError106) {
         EXPECT_EQ(errorOf([&] { readNumbers(content, 1); }), kErrorInvalidNumericFormat) << content;
     }
     EXPECT_NE(host.messages.size(), 0u);
-    EXPECT_EQ(host.messages.back(), "E:Runtime error 106 (invalid numeric format)");
+    // The screen shows the report; the person running the program also learns the file.
+    EXPECT_EQ(host.messages.back(), "E:Runtime error 106 (invalid numeric format): numbers.txt");
 }
 
 TEST_F(TextFileTest, OpeningFindsNamesWhateverTheirCase) {

@@ -55,6 +55,10 @@ class QxeditorContinueTest : public testing::Test {
     TempFolder aux{"qxcontinue-"};
 };
 
+std::string kept() {
+    return levelText({"#1", "$1", "15", "10", "n"});
+}
+
 std::string padded(std::string text) {
     text.resize(80, ' ');
     return text;
@@ -234,10 +238,31 @@ TEST_F(QxeditorContinueTest, AReadOnlyFileIsNotWritten) {
     EXPECT_EQ(readFile(work / "CASTLE.QX"), text);
 }
 
-TEST_F(QxeditorContinueTest, ContinueNeedsAName) {
-    const test::ProgramResult result = run({"--continue"}, "");
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("--continue needs"), std::string::npos) << result.err;
+TEST_F(QxeditorContinueTest, ContinueTakesOneLevelNameAndNoOther) {
+    test::writeFile(work / "CASTLE.QX", kept());
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"--continue"}, "qxeditor: the option --continue needs its NAME"},
+        {{"--continue", "castle", "other"},
+         "qxeditor: --continue takes the one level name to go on with, and no other"},
+        {{"other", "--continue", "castle"},
+         "qxeditor: --continue takes the one level name to go on with, and no other"},
+        {{"--continue", "my castle"},
+         "qxeditor: --continue takes the one level name to go on with, and no other"},
+        {{"--continue="},
+         "qxeditor: --continue takes the one level name to go on with, and no "
+         "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const test::ProgramResult result = run(c.words, "<Enter>Q");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(aux / "shots/end.txt")) << "nothing started";
+        EXPECT_EQ(readFile(work / "CASTLE.QX"), kept());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // at the level file, the exit code, the messages and the screen snapshots it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ class QxeditorRunTest : public testing::Test {
     std::vector<std::string> levelFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
-            if (entry.path().filename() != "edback.pcx") {
+            if (entry.path().filename() != "edback.pcx" &&
+                entry.path().filename() != "EDBACK.PCX") {
                 names.push_back(entry.path().filename().string());
             }
         }
@@ -153,7 +155,7 @@ TEST_F(QxeditorRunTest, HelpScreenShowsTheFileAndTheKeys) {
 
 TEST_F(QxeditorRunTest, NoNameIsRefused) {
     const RunResult result = run({}, "");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(levelFiles().empty());
     EXPECT_EQ(shotRow("end.txt", 1), padded(kTitleRow));
     EXPECT_EQ(shotRow("end.txt", 2), padded(""));
@@ -176,7 +178,7 @@ TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
             SCOPED_TRACE(name + " and " + word);
             test::writeFile(work / name, "keep me\r\n");
             const RunResult result = run({word}, "");
-            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.exitCode, 80);
             EXPECT_EQ(levelFiles(), std::vector<std::string>{name});
             EXPECT_EQ(levelFile(name), "keep me\r\n");
             const std::string message = "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !  ";
@@ -224,12 +226,29 @@ TEST_F(QxeditorRunTest, AnExtendedKeyAtTheHelpScreenActsOnceInTheEditor) {
     }
 }
 
-TEST_F(QxeditorRunTest, MissingBackgroundPictureEndsBeforeAnyLevelFile) {
+TEST_F(QxeditorRunTest, WithoutABackgroundInTheFolderTheBuiltInOneIsShown) {
+    const std::string script = "<Enter><Shot editing>!<Space>nQ";
+    RunResult result = run({"first"}, script);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string screen = readFile(shot("editing.vga"));
+    const std::string colours = readFile(shot("editing.dac"));
+
     std::filesystem::remove(work / "edback.pcx");
+    result = run({"second"}, script);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(levelFile("SECOND.QX"), levelText({"#1", "$1", "15", "10", "n"}));
+    EXPECT_TRUE(readFile(shot("editing.vga")) == screen) << "the screen differs";
+    EXPECT_EQ(readFile(shot("editing.dac")), colours);
+}
+
+TEST_F(QxeditorRunTest, ABackgroundThatCannotBeOpenedEndsBeforeAnyLevelFile) {
+    std::filesystem::remove(work / "edback.pcx");
+    std::filesystem::create_directory(work / "EDBACK.PCX");
     const RunResult result = run({"castle"}, "<Enter><Space>");
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(levelFiles().empty());
-    EXPECT_NE((result.out + result.err).find("Unable to find file."), std::string::npos);
+    EXPECT_NE(result.err.find("Unable to find file."), std::string::npos);
     // The display stays in graphics mode.
     EXPECT_TRUE(std::filesystem::exists(shot("end.vga")));
 }
@@ -264,10 +283,57 @@ TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScr
     }
 }
 
-TEST_F(QxeditorRunTest, OnlyTheFirstWordCounts) {
-    const RunResult result = run({"a", "b"}, "<Enter>!<Space>nQ");
+TEST_F(QxeditorRunTest, ASecondLevelNameIsAUsageErrorAndNothingIsCreated) {
+    const std::vector<std::string> refused[] = {{"a", "b"}, {"a b"}, {"--", "a", "b"}};
+    for (const auto& words : refused) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        const RunResult result = run(words, "<Enter>!<Space>nQ");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("usage: qxeditor"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(shot("")));
+    }
+}
+
+TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        std::string out;  // the start of stdout
+        std::string err;  // the start of stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
+        {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
+        {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
+        {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},
+        {{"castle", "--continu"}, 2, "", "qxeditor: unknown option \"--continu\""},
+        {{"-"}, 2, "", "qxeditor: unknown option \"-\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const RunResult result = run(c.words, "<Enter>!<Space>nQ");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << result.out;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        }
+        // Nothing else happens: no level file, and no screen at all.
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(shot("")));
+    }
+}
+
+TEST_F(QxeditorRunTest, AfterTwoDashesAWordWithADashIsTheLevelName) {
+    const RunResult result = run({"--", "-x"}, "<Enter>!<Space>nQ");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(levelFiles(), std::vector<std::string>{"A.QX"});
+    EXPECT_EQ(levelFiles(), std::vector<std::string>{"-X.QX"});
+    EXPECT_EQ(levelFile("-X.QX"), levelText({"#1", "$1", "15", "10", "n"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/pcx.h"
+#include "graphics/pictures.h"
 #include "tests/graphics/palette_checks.h"
 #include "tests/graphics/pcx_test_support.h"
 
@@ -39,6 +40,11 @@ class Edback : public ::testing::Test {
 };
 
 std::vector<uint8_t>* Edback::file = nullptr;
+
+TEST_F(Edback, TheEditorsBuiltInBackgroundIsTheSameFile) {
+    const std::span<const uint8_t> builtIn = builtInBackground();
+    EXPECT_TRUE(std::equal(builtIn.begin(), builtIn.end(), file->begin(), file->end()));
+}
 
 TEST_F(Edback, IsAFullScreenPictureWithOneLinePer320Bytes) {
     std::string error;

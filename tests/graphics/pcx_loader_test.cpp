@@ -63,9 +63,9 @@ class PcxLoader : public ::testing::Test {
     }
 
     // Runs the loader and gives the exit code when it ended the program.
-    std::optional<int> show(const std::string& name) {
+    std::optional<int> show(const std::string& name, std::span<const uint8_t> whenMissing = {}) {
         try {
-            showPcxFile(machine, vga, name);
+            showPcxFile(machine, vga, name, whenMissing);
         } catch (const ProgramHalt& halt) {
             return halt.exitCode;
         }
@@ -104,16 +104,63 @@ TEST_F(PcxLoader, FindsTheFileWhateverTheCaseOfItsName) {
 TEST_F(PcxLoader, MissingFileEndsTheProgramWithAMessage) {
     for (const char* name : {"edback.pcx", ""}) {
         host.messages.clear();
-        EXPECT_EQ(show(name), 0) << "name \"" << name << "\"";
+        EXPECT_EQ(show(name), kErrorFileNotFound) << "name \"" << name << "\"";
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0], "O:Unable to find file.");
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
         EXPECT_EQ(machine.adapter.mode, kGraphicsMode);
     }
 }
 
 TEST_F(PcxLoader, AFolderIsNoPictureFile) {
     std::filesystem::create_directory(folder.path() / "edback.pcx");
-    EXPECT_EQ(show("edback.pcx"), 0);
+    EXPECT_EQ(show("edback.pcx"), kErrorFileNotFound);
+}
+
+// The picture shown in place of a missing file: its own pixels and colours.
+std::vector<uint8_t> builtInPicture() {
+    std::vector<uint8_t> pixels(kFrameBufferSize);
+    for (int i = 0; i < kFrameBufferSize; ++i)
+        pixels[i] = static_cast<uint8_t>(100 + i % 7);
+    std::array<uint8_t, kPcxPaletteSize> palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(255 - i);
+    return makePcx(screenFields(), encodeLines(pixels, 320), palette);
+}
+
+TEST_F(PcxLoader, AMissingFileGivesWayToTheBuiltInPictureWithTheSameFadeIn) {
+    const std::vector<uint8_t> file = builtInPicture();
+    const uint64_t start = host.now;
+    EXPECT_EQ(show("edback.pcx", file), std::nullopt);
+    EXPECT_TRUE(host.messages.empty());
+    // The same screen and colours as the picture shown from a file.
+    write("other.pcx", file);
+    Machine fromFile{host, {}, folder.path()};
+    Vga fromFileVga{fromFile};
+    fromFileVga.enterGraphicsMode();
+    showPcxFile(fromFile, fromFileVga, "other.pcx");
+    EXPECT_EQ(machine.adapter.frameBuffer, fromFile.adapter.frameBuffer);
+    EXPECT_EQ(machine.adapter.dac, fromFile.adapter.dac);
+    EXPECT_EQ(vga.savedPalette(), fromFileVga.savedPalette());
+    EXPECT_EQ(machine.adapter.frameBuffer[6], 106);
+    EXPECT_GE(host.now - start, 64 * 10'000'000ull);
+}
+
+TEST_F(PcxLoader, TheFoldersOwnPictureComesFirstWhateverItsCase) {
+    for (const char* name : {"edback.pcx", "EDBACK.PCX", "EdBack.Pcx"}) {
+        SCOPED_TRACE(name);
+        write(name, makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes()));
+        EXPECT_EQ(show("edback.pcx", builtInPicture()), std::nullopt);
+        EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
+        std::filesystem::remove(folder.path() / name);
+    }
+}
+
+TEST_F(PcxLoader, AFileThatIsThereButCannotBeOpenedIsStillUnableToFind) {
+    std::filesystem::create_directory(folder.path() / "EDBACK.PCX");
+    EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+    EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
 }
 
 struct RefusedCase {
@@ -177,7 +224,7 @@ TEST_F(PcxLoader, FileTooShortForItsPaletteIsAReadError) {
     file.resize(300);
     write("edback.pcx", file);
     EXPECT_EQ(show("edback.pcx"), kErrorDiskRead);
-    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead));
+    EXPECT_EQ(host.messages.back(), "E:" + runtimeErrorText(kErrorDiskRead) + ": edback.pcx");
 }
 
 TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
@@ -214,7 +261,7 @@ TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
     EXPECT_EQ(machine.adapter.frameBuffer, screenOf(9));
 }
 
-// loadPcxImage on the same bytes shows what the file loader shows, or, where the file loader
+// showPcxPicture on the same bytes shows what the file loader shows, or, where the file loader
 // would fail or show nothing, nothing at all.
 TEST_F(PcxLoader, APictureInMemoryShowsAsTheSameFileDoes) {
     std::vector<uint8_t> everyPixelARun;
@@ -263,7 +310,7 @@ TEST_F(PcxLoader, APictureInMemoryShowsAsTheSameFileDoes) {
         Machine fromMemory{memoryHost, {}, folder.path()};
         Vga memoryVga{fromMemory};
         memoryVga.enterGraphicsMode();
-        EXPECT_EQ(loadPcxImage(fromMemory, memoryVga, bytes), fileShown);
+        EXPECT_EQ(showPcxPicture(fromMemory, memoryVga, bytes), fileShown);
         if (fileShown) {
             EXPECT_EQ(fromMemory.adapter.frameBuffer, fromFile.adapter.frameBuffer);
             EXPECT_EQ(fromMemory.adapter.dac, fromFile.adapter.dac);
