@@ -16,11 +16,8 @@
 #include "graphics/pictures.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
+#include "programs/command_line.h"
 #include "programs/qxlevel/level_pictures.h"
-
-#ifndef QX_VERSION
-#define QX_VERSION "unknown"
-#endif
 
 namespace qx {
 namespace {
@@ -73,7 +70,7 @@ struct RenderOptions {
     bool exact = false;
 };
 
-struct CommandLine {
+struct LevelCommandLine {
     std::string command;
     std::vector<std::string> levels;
     RenderOptions render;
@@ -100,7 +97,7 @@ std::optional<int> parseScale(std::string_view text) {
 
 // getopt_long's rules: options and operands in any order, "--" ends the options, a long
 // option's value after "=" or as the next word, -oVALUE or -o VALUE.
-std::optional<UsageError> parse(const std::vector<std::string>& args, CommandLine& line) {
+std::optional<UsageError> parse(const std::vector<std::string>& args, LevelCommandLine& line) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -183,7 +180,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, CommandLin
 }
 
 // What the render options allow, checked before any file is read.
-std::optional<UsageError> checkUsage(const CommandLine& line) {
+std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
     const bool renderOptionsGiven =
         r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact;
@@ -262,7 +259,7 @@ std::optional<fs::path> backgroundIn(const fs::path& folder) {
 
 class LevelTool {
   public:
-    LevelTool(const CommandLine& line, std::ostream& out, std::ostream& err)
+    LevelTool(const LevelCommandLine& line, std::ostream& out, std::ostream& err)
         : line_(line), out_(out), err_(err) {}
 
     int run() {
@@ -526,7 +523,7 @@ class LevelTool {
         return code;
     }
 
-    const CommandLine& line_;
+    const LevelCommandLine& line_;
     std::ostream& out_;
     std::ostream& err_;
 };
@@ -534,14 +531,14 @@ class LevelTool {
 }  // namespace
 
 int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CommandLine line;
+    LevelCommandLine line;
     std::optional<UsageError> error = parse(args, line);
     if (!error && line.help) {
         out << kUsage << kHelp;
         return kLevelToolOk;
     }
     if (!error && line.version) {
-        out << kProgram << " " << QX_VERSION << "\n";
+        out << kProgram << " (qxtools) " << programVersion() << "\n";
         return kLevelToolOk;
     }
     if (!error) {

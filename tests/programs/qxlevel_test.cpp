@@ -359,7 +359,7 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
     EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
     const test::ProgramResult version = level({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.substr(0, 8), "qxlevel ");
+    EXPECT_EQ(version.out, "qxlevel (qxtools) " QX_PROJECT_VERSION "\n");
 }
 
 }  // namespace
