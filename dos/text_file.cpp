@@ -41,7 +41,7 @@ void TextFile::fail(int errorNumber) {
     runtimeError(machine_, errorNumber, name_);
 }
 
-void TextFile::reset() {
+std::filesystem::path TextFile::closeAndFindExisting() {
     if (!assigned_)
         fail(kErrorFileNotAssigned);
     if (state_ != State::Closed)
@@ -51,8 +51,13 @@ void TextFile::reset() {
     auto entry = findEntry(machine_, name_);
     if (!entry)
         fail(kErrorFileNotFound);
+    return *entry;
+}
+
+void TextFile::reset() {
+    const std::filesystem::path entry = closeAndFindExisting();
     os::FileKind kind{};
-    if (int error = os::openForReading(*entry, file_, kind))
+    if (int error = os::openForReading(entry, file_, kind))
         fail(error);
     if (kind == os::FileKind::Directory)
         fail(kErrorAccessDenied);
@@ -103,23 +108,15 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
 }
 
 int64_t TextFile::append(bool writeThrough) {
-    if (!assigned_)
-        fail(kErrorFileNotAssigned);
-    if (state_ != State::Closed)
-        close();
-    if (int invalid = checkDosName(name_))
-        fail(invalid);
-    auto entry = findEntry(machine_, name_);
-    if (!entry)
-        fail(kErrorFileNotFound);
+    const std::filesystem::path entry = closeAndFindExisting();
     int64_t length = 0;
-    if (int error = os::openForAppending(*entry, file_, length))
+    if (int error = os::openForAppending(entry, file_, length))
         fail(error);
     // Written in place, as a file created new is: nothing replaces it at close.
     mode_ = CreateMode::Exclusive;
     writeThrough_ = writeThrough;
     pending_.clear();
-    finalPath_ = *entry;
+    finalPath_ = entry;
     state_ = State::Writing;
     return length;
 }

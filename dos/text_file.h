@@ -67,6 +67,9 @@ class TextFile {
 
   private:
     enum class State { Closed, Reading, Writing };
+    // Closes the file if open and finds the assigned existing file (error 2 when there is
+    // none, the DOS error of a name DOS cannot use).
+    std::filesystem::path closeAndFindExisting();
     void flushToOs();
     [[noreturn]] void fail(int errorNumber);
 

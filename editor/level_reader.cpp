@@ -226,20 +226,14 @@ class Reader {
     void coordinate(int number, const Line& parsed) {
         switch (state_) {
             case State::Idle:
-                openLine_ = number;
-                x_ = parsed.value;
-                xText_ = parsed.text;
-                state_ = State::BrickNeedsY;
+                takeX(number, parsed, State::BrickNeedsY);
                 break;
             case State::BrickNeedsY:
                 brick(parsed.value, parsed.text);
                 state_ = State::Idle;
                 break;
             case State::AfterHead:
-                openLine_ = number;
-                x_ = parsed.value;
-                xText_ = parsed.text;
-                state_ = State::StartNeedsY;
+                takeX(number, parsed, State::StartNeedsY);
                 break;
             case State::StartNeedsY:
                 y_ = parsed.value;
@@ -250,6 +244,14 @@ class Reader {
                 direction(number, parsed.text);
                 break;
         }
+    }
+
+    // The X of a brick or of a start position, the first line of its coordinates.
+    void takeX(int number, const Line& parsed, State next) {
+        openLine_ = number;
+        x_ = parsed.value;
+        xText_ = parsed.text;
+        state_ = next;
     }
 
     void word(int number, std::string_view text) {

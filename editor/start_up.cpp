@@ -84,21 +84,24 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     endRefusal(machine, kNoLevelNameExitCode);
 }
 
-[[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
+// The first lines of a refusal about the level file: a blank row, then "ERROR: FILE" and
+// the file's name with what is wrong with it, in white.
+void writeFileRefusal(Machine& machine, const std::string& levelFileName,
+                      std::string_view problem) {
     setTextColor(machine, kWhite);
     setTextBackground(machine, kBlack);
     writeLineEnd(machine);
-    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" ALLREADY EXISTS !  ");
+    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" " + std::string(problem));
     writeLineEnd(machine);
+}
+
+[[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
+    writeFileRefusal(machine, levelFileName, "ALLREADY EXISTS !  ");
     endRefusal(machine, kErrorFileExists);
 }
 
 [[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {
-    setTextColor(machine, kWhite);
-    setTextBackground(machine, kBlack);
-    writeLineEnd(machine);
-    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" DOES NOT EXIST !  ");
-    writeLineEnd(machine);
+    writeFileRefusal(machine, levelFileName, "DOES NOT EXIST !  ");
     endRefusal(machine, kErrorFileNotFound);
 }
 
@@ -106,11 +109,7 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
 // FILE:LINE: message, the form of qxlevel check and of compilers.
 [[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
                                      const LevelProblem& problem) {
-    setTextColor(machine, kWhite);
-    setTextBackground(machine, kBlack);
-    writeLineEnd(machine);
-    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" CANNOT BE CONTINUED !  ");
-    writeLineEnd(machine);
+    writeFileRefusal(machine, levelFileName, "CANNOT BE CONTINUED !  ");
     const std::string line = std::to_string(problem.line);
     writeText(machine, " LINE " + line + ": " + problem.message);
     writeLineEnd(machine);

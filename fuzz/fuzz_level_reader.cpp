@@ -11,21 +11,9 @@
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_replay.h"
+#include "fuzz/quiet_host.h"
 #include "graphics/vga.h"
-#include "pc/host.h"
 #include "pc/machine.h"
-
-namespace {
-
-// No screen, no keys, no messages, no waits: the replay needs none.
-class QuietHost : public qx::Host {
-  public:
-    uint64_t nowNs() override { return 0; }
-    void runUntil(qx::Machine&, uint64_t, bool) override {}
-    void userMessage(std::string_view, bool) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
@@ -50,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reading.problems.empty()) {
         return 0;
     }
-    QuietHost host;
+    qx::fuzz::QuietHost host;
     qx::Machine machine(host, {}, {});
     qx::Vga vga(machine);
     qx::EditorSession session(machine, vga);

@@ -9,19 +9,11 @@
 #include <string>
 
 #include "dos/program_end.h"
-#include "pc/host.h"
+#include "fuzz/quiet_host.h"
 #include "pc/machine.h"
 #include "setup/settings_files.h"
 
 namespace {
-
-// No screen, no keys, no messages: only the file is of interest.
-class QuietHost : public qx::Host {
-  public:
-    uint64_t nowNs() override { return 0; }
-    void runUntil(qx::Machine&, uint64_t, bool) override {}
-    void userMessage(std::string_view, bool) override {}
-};
 
 // A folder of its own for the file, removed when the fuzzer ends.
 class WorkFolder {
@@ -56,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(workFolder() / "setup.qx1", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    QuietHost host;
+    qx::fuzz::QuietHost host;
     qx::Machine machine(host, {}, workFolder());
     qx::GameSettings settings;
     try {

@@ -294,7 +294,10 @@ class LevelTool {
         }
     }
 
-    int check() {
+    // Reads each level, does act with it, and lists its problems on `problemsTo`. Gives
+    // the worst exit code of them.
+    template <typename Act>
+    int forEachLevel(std::ostream& problemsTo, Act act) {
         int code = kLevelToolOk;
         for (const std::string& name : line_.levels) {
             const std::optional<LevelReading> reading = readLevelFile(name);
@@ -302,8 +305,9 @@ class LevelTool {
                 worsen(code, kLevelToolTrouble);
                 continue;
             }
+            act(name, *reading);
             const std::vector<LevelProblem> problems = checkLevel(*reading);
-            list(out_, name, problems);
+            list(problemsTo, name, problems);
             if (!problems.empty()) {
                 worsen(code, kLevelToolProblems);
             }
@@ -311,22 +315,14 @@ class LevelTool {
         return code;
     }
 
+    int check() {
+        return forEachLevel(out_, [](const std::string&, const LevelReading&) {});
+    }
+
     int info() {
-        int code = kLevelToolOk;
-        for (const std::string& name : line_.levels) {
-            const std::optional<LevelReading> reading = readLevelFile(name);
-            if (!reading) {
-                worsen(code, kLevelToolTrouble);
-                continue;
-            }
-            describe(name, *reading);
-            const std::vector<LevelProblem> problems = checkLevel(*reading);
-            list(err_, name, problems);
-            if (!problems.empty()) {
-                worsen(code, kLevelToolProblems);
-            }
-        }
-        return code;
+        return forEachLevel(err_, [this](const std::string& name, const LevelReading& reading) {
+            describe(name, reading);
+        });
     }
 
     void describe(const std::string& name, const LevelReading& reading) {

@@ -85,16 +85,9 @@ std::vector<uint8_t> playfieldAndToolBar(const std::array<uint8_t, kFrameBufferS
     return pixels;
 }
 
-struct Session {
-    std::string name;
-    std::string keys;  // 'M' right, 'P' down, 'K' left, 'H' up, as the arrows arrive
-    // The last key wrote a record, so the cursor stands where the record put it.
-    bool endsOnRecord;
-};
-
-void PrintTo(const Session& session, std::ostream* os) {
-    *os << session.name;
-}
+// Keys as the editing loop reads them: the arrows arrive as 'M' right, 'P' down, 'K' left
+// and 'H' up.
+using Session = test::EditingSession;
 
 std::string times(int count, const std::string& keys) {
     std::string result;

@@ -27,11 +27,8 @@ class QxeditorContinueTest : public testing::Test {
 
     test::ProgramResult run(const std::vector<std::string>& words, const std::string& script,
                             const std::filesystem::path& folder) {
-        const std::string scriptPath = (aux / "keys.txt").string();
-        test::writeFile(scriptPath, script);
-        test::ProgramResult result = test::runProgram(
-            "qxeditor", words, folder, aux.path(),
-            {"QX_VIDEO=headless", "QX_KEYS=" + scriptPath, "QX_SHOTS=" + (aux / "shots").string()});
+        test::ProgramResult result =
+            test::runHeadless("qxeditor", words, script, folder, aux.path());
         EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
         return result;
     }
@@ -75,16 +72,7 @@ std::string playfieldAndToolBar(const std::string& vga) {
     return pixels;
 }
 
-struct Session {
-    std::string name;
-    std::string keys;
-    // The last key wrote a record, so the cursor stands where that record put it.
-    bool endsOnRecord;
-};
-
-void PrintTo(const Session& session, std::ostream* os) {
-    *os << session.name;
-}
+using Session = test::EditingSession;
 
 class ContinuedSessions : public QxeditorContinueTest,
                           public testing::WithParamInterface<Session> {};

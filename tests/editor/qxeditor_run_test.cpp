@@ -25,11 +25,7 @@ class QxeditorRunTest : public testing::Test {
 
     // Starts the program with these command-line words in the work folder, typing script.
     RunResult run(const std::vector<std::string>& words, const std::string& script) {
-        const std::string scriptPath = (aux / "keys.txt").string();
-        test::writeFile(scriptPath, script);
-        RunResult result = test::runProgram(
-            "qxeditor", words, work.path(), aux.path(),
-            {"QX_VIDEO=headless", "QX_KEYS=" + scriptPath, "QX_SHOTS=" + (aux / "shots").string()});
+        RunResult result = test::runHeadless("qxeditor", words, script, work.path(), aux.path());
         EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
         return result;
     }

@@ -30,11 +30,8 @@ class QxlevelTest : public testing::Test {
 
     // The editor on CASTLE.QX in the work folder, headless, typing script.
     test::ProgramResult editor(const std::vector<std::string>& words, const std::string& script) {
-        const std::string scriptPath = (aux / "keys.txt").string();
-        writeFile(scriptPath, script);
-        test::ProgramResult result = test::runProgram(
-            "qxeditor", words, work.path(), aux.path(),
-            {"QX_VIDEO=headless", "QX_KEYS=" + scriptPath, "QX_SHOTS=" + (aux / "shots").string()});
+        test::ProgramResult result =
+            test::runHeadless("qxeditor", words, script, work.path(), aux.path());
         EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
         return result;
     }
@@ -118,15 +115,7 @@ TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
               "qxlevel: missing.qx: No such file or directory\nqxlevel: folder.qx: is a folder\n");
 }
 
-struct Session {
-    std::string name;
-    std::string keys;
-    bool endsOnRecord;
-};
-
-void PrintTo(const Session& session, std::ostream* os) {
-    *os << session.name;
-}
+using Session = test::EditingSession;
 
 class RenderedSessions : public QxlevelWithEditorTest,
                          public testing::WithParamInterface<Session> {};

@@ -78,4 +78,19 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
     return result;
 }
 
+// Runs a program of the build headless in folder, typing script (a key script, kept in
+// scratch/keys.txt); its snapshots go into scratch/shots.
+inline ProgramResult runHeadless(const std::string& name, const std::vector<std::string>& words,
+                                 const std::string& script, const std::filesystem::path& folder,
+                                 const std::filesystem::path& scratch) {
+    const std::filesystem::path keys = scratch / "keys.txt";
+    {
+        std::ofstream out(keys, std::ios::binary | std::ios::trunc);
+        out << script;
+    }
+    return runProgram(name, words, folder, scratch,
+                      {"QX_VIDEO=headless", "QX_KEYS=" + keys.string(),
+                       "QX_SHOTS=" + (scratch / "shots").string()});
+}
+
 }  // namespace qx::test
