@@ -193,5 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{"MovedInStartPositionMode", " !MMPP", false},
                     Session{"KeysWithoutAction", " 89xhkpm", true}));
 
+TEST(LevelReplayAppend, AFileThatChangedSinceItWasReadIsNotAppendedTo) {
+    TempFolder folder{"qxreplay-"};
+    test::installBackground(folder.path());
+    const std::string read = test::levelText({"#1", "15", "10"});
+    const std::string now = read + test::levelText({"25", "10"});
+    test::writeFile(folder / "LEVEL.QX", now);
+    EditorRun run(folder.path());
+    const LevelReading reading =
+        readLevel(std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size()));
+    run.session.state.continued =
+        ContinuedLevel{reading.records, static_cast<int64_t>(read.size())};
+    try {
+        openEditingScreen(run.session);
+        ADD_FAILURE() << "the editing screen opened on a file that changed";
+    } catch (const ProgramHalt& end) {
+        EXPECT_EQ(end.exitCode, 65);
+    }
+    EXPECT_EQ(run.levelFile(), now);
+    ASSERT_FALSE(run.host.messages.empty());
+    EXPECT_EQ(run.host.messages.back().text,
+              "ERROR: FILE \"LEVEL.QX\" CHANGED WHILE IT WAS READ !");
+}
+
 }  // namespace
 }  // namespace qx
