@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two programs, prepares the working folder work/ and starts a program:
 #   ./run.sh              the level editor on a new level (LEVEL1.QX, LEVEL2.QX, ...)
-#   ./run.sh edit NAME    the level editor on level NAME
+#   ./run.sh edit NAME    the level editor on level NAME: continues it when its file exists
 #   ./run.sh setup        the setup screen
 # Only the programs and what they are made from are built, in build-run/ (no tests). The
 # Debian packages of tools/debian-packages.txt are installed first when something the build
@@ -54,6 +54,14 @@ case "${1:-edit}" in
             n=1
             while ls | grep -qix "level$n.qx"; do n=$((n + 1)); done
             name="level$n"
+        fi
+        # The file the editor makes of NAME: its name part (after the last \ / or :, up
+        # to the first dot, at most 8 characters) with .QX, found in any case.
+        base=${name##*[\\/:]}
+        base=${base%%.*}
+        file="${base:0:8}.qx"
+        if [ -n "$base" ] && ls -A | grep -qixF -- "$file"; then
+            exec "$root/build-run/bin/qxeditor" --continue "$name"
         fi
         exec "$root/build-run/bin/qxeditor" -- "$name"
         ;;

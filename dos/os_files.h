@@ -50,6 +50,13 @@ int readAt(File& file, int64_t offset, void* buffer, size_t count, size_t& got);
 // Creates a new file for writing; an existing one of that name is refused with 80.
 int createExclusive(const std::filesystem::path& path, File& file);
 
+// Opens an existing file for writing at its end, without changing a byte of it, and gives
+// its length at that moment. A folder or a file that may not be written is refused with 5.
+int openForAppending(const std::filesystem::path& path, File& file, int64_t& length);
+
+// Cuts an open file back to its first `length` bytes; what is written next goes after them.
+int truncate(File& file, int64_t length, int fallback);
+
 // Creates the temporary file that will replace `existing` (or create a new file) in folder.
 // - An existing ordinary file (or one a link leads to) that the user could not open for
 //   writing, or that is read-only, is refused with 5; so is a folder. Nothing is changed.

@@ -226,6 +226,31 @@ int createExclusive(const std::filesystem::path& path, File& file) {
     return 0;
 }
 
+int openForAppending(const std::filesystem::path& path, File& file, int64_t& length) {
+    // Without blocking and never as the controlling terminal, as for reading: a pipe is
+    // refused at once instead of waiting for a reader.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return dosErrorFromErrno(errno, kErrorAccessDenied);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || readOnly(status)) {
+        ::close(fd);
+        return kErrorAccessDenied;
+    }
+    length = status.st_size;
+    FileAccess::adopt(file, fd);
+    return 0;
+}
+
+int truncate(File& file, int64_t length, int fallback) {
+    for (;;) {
+        if (::ftruncate(FileAccess::fd(file), static_cast<off_t>(length)) == 0)
+            return 0;
+        if (errno != EINTR)
+            return dosErrorFromErrno(errno, fallback);
+    }
+}
+
 int createReplacement(const std::filesystem::path& folder,
                       const std::optional<std::filesystem::path>& existing, File& file,
                       std::filesystem::path& temporaryPath) {

@@ -42,7 +42,7 @@ void TextFile::fail(int errorNumber) {
     runtimeError(machine_, errorNumber, name_);
 }
 
-void TextFile::reset() {
+std::filesystem::path TextFile::closeAndFindExisting() {
     if (!assigned_)
         fail(kErrorFileNotAssigned);
     if (state_ != State::Closed)
@@ -52,8 +52,13 @@ void TextFile::reset() {
     auto entry = findEntry(machine_, name_);
     if (!entry)
         fail(kErrorFileNotFound);
+    return *entry;
+}
+
+void TextFile::reset() {
+    const std::filesystem::path entry = closeAndFindExisting();
     os::FileKind kind{};
-    if (int error = os::openForReading(*entry, file_, kind))
+    if (int error = os::openForReading(entry, file_, kind))
         fail(error);
     if (kind != os::FileKind::Regular)
         fail(kErrorAccessDenied);
@@ -110,6 +115,30 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
             fail(error);
     }
     state_ = State::Writing;
+}
+
+int64_t TextFile::append(bool writeThrough) {
+    const std::filesystem::path entry = closeAndFindExisting();
+    int64_t length = 0;
+    if (int error = os::openForAppending(entry, file_, length))
+        fail(error);
+    // Written in place, as a file created new is: nothing replaces it at close.
+    mode_ = CreateMode::Exclusive;
+    writeThrough_ = writeThrough;
+    pending_.clear();
+    finalPath_ = entry;
+    state_ = State::Writing;
+    return length;
+}
+
+void TextFile::truncate(int64_t length) {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    flushToOs();
+    if (int error = os::truncate(file_, length, kErrorDiskWrite))
+        fail(error);
+    if (int error = os::flushToDisk(file_, kErrorDiskWrite))
+        fail(error);
 }
 
 void TextFile::flushToOs() {

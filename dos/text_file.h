@@ -46,6 +46,15 @@ class TextFile {
     // ends in any other way.
     void rewrite(CreateMode mode, bool writeThrough = false);
 
+    // Opens the assigned existing file for writing after its last byte (DOS Append): error
+    // 2 when it does not exist, 5 when it may not be written. Gives the file's length at
+    // that moment. writeThrough as for rewrite.
+    int64_t append(bool writeThrough = false);
+
+    // Hands what was written to the operating system, then cuts the file being written back
+    // to its first `length` bytes, on the disk before it returns.
+    void truncate(int64_t length);
+
     void close();
 
     void writeText(std::string_view text);
@@ -67,6 +76,9 @@ class TextFile {
 
   private:
     enum class State { Closed, Reading, Writing };
+    // Closes the file if open and finds the assigned existing file (error 2 when there is
+    // none, the DOS error of a name DOS cannot use).
+    std::filesystem::path closeAndFindExisting();
     void flushToOs();
     [[noreturn]] void fail(int errorNumber);
 

@@ -104,6 +104,11 @@ std::optional<std::string> CommandLine::value(std::string_view name) const {
     return std::nullopt;
 }
 
+int refuseCommandLine(const CommandLineSyntax& syntax, std::ostream& err,
+                      const std::string& problem) {
+    return refuse(syntax, err, problem);
+}
+
 std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
                                                std::span<const std::string> words,
                                                std::ostream& out, std::ostream& err) {

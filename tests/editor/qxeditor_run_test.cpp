@@ -1,22 +1,16 @@
 // Runs the real qxeditor binary headless in a scratch folder, with a key script, and looks
 // at the level file, the exit code, the messages and the screen snapshots it leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/editor/editor_test_support.h"
-
-extern char** environ;
+#include "tests/support/program_run.h"
 
 namespace qx {
 namespace {
@@ -62,11 +56,7 @@ std::vector<std::string> writesTo(const std::string& trace, const std::string& n
     return writes;
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = test::ProgramResult;
 
 class QxeditorRunTest : public testing::Test {
   protected:
@@ -76,56 +66,9 @@ class QxeditorRunTest : public testing::Test {
     // with a launcher (a command and its words), the launcher runs the program.
     RunResult run(const std::vector<std::string>& words, const std::string& script,
                   const std::vector<std::string>& launcher = {}) {
-        const std::string scriptPath = (aux / "keys.txt").string();
-        const std::string shotsPath = (aux / "shots").string();
-        const std::string outPath = (aux / "stdout.txt").string();
-        const std::string errPath = (aux / "stderr.txt").string();
-        test::writeFile(scriptPath, script);
-
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "QX_", 3) != 0) {
-                env.emplace_back(*entry);
-            }
-        }
-        env.push_back("QX_VIDEO=headless");
-        env.push_back("QX_KEYS=" + scriptPath);
-        env.push_back("QX_SHOTS=" + shotsPath);
-        const std::string program = std::string(QX_BIN_DIR) + "/qxeditor";
-        std::vector<std::string> argv = launcher;
-        argv.push_back(program);
-        argv.insert(argv.end(), words.begin(), words.end());
-
-        std::vector<char*> argvPointers, envPointers;
-        for (std::string& word : argv) {
-            argvPointers.push_back(word.data());
-        }
-        argvPointers.push_back(nullptr);
-        for (std::string& entry : env) {
-            envPointers.push_back(entry.data());
-        }
-        envPointers.push_back(nullptr);
-
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(work.path().c_str()) != 0) {
-                _exit(127);
-            }
-            execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
-            _exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child) {
-            ADD_FAILURE() << "could not run " << program;
-            return result;
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
+        RunResult result =
+            test::runHeadless("qxeditor", words, script, work.path(), aux.path(), launcher);
+        EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
         return result;
     }
 
@@ -428,7 +371,7 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
         std::string err;  // the start of stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--] NAME\n", ""},
+        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},

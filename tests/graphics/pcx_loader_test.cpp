@@ -7,6 +7,7 @@
 
 #include "dos/program_end.h"
 #include "graphics/pcx.h"
+#include "graphics/pictures.h"
 #include "graphics/vga.h"
 #include "pc/bios_palettes.h"
 #include "pc/clock.h"
@@ -294,6 +295,74 @@ TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
     write("edback.pcx", makePcx(fields, encodeLines(pixels, 320), paletteBytes()));
     EXPECT_EQ(show("edback.pcx"), std::nullopt);
     EXPECT_EQ(machine.adapter.frameBuffer, screenOf(9));
+}
+
+// showPcxPicture on the same bytes shows what the file loader shows, or, where the file loader
+// would fail or show nothing, nothing at all.
+TEST_F(PcxLoader, APictureInMemoryShowsAsTheSameFileDoes) {
+    std::vector<uint8_t> everyPixelARun;
+    for (uint8_t pixel : screenPixels())
+        everyPixelARun.insert(everyPixelARun.end(), {0xC1, pixel});
+    PcxFields tall = screenFields();
+    tall.ymax = 299;
+    PcxFields version = screenFields();
+    version.version = 3;
+    std::vector<uint8_t> overlapping = makePcx(screenFields(), {}, std::nullopt);
+    overlapping.resize(800);
+    overlapping[800 - kPcxPaletteBlockSize] = kPcxPaletteMarker;
+    std::vector<uint8_t> noMarker =
+        makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes());
+    noMarker[noMarker.size() - kPcxPaletteBlockSize] = 0;
+    const std::span<const uint8_t> builtIn = builtInBackground();
+
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"screen", makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes())},
+        {"built-in background", std::vector<uint8_t>(builtIn.begin(), builtIn.end())},
+        {"pixels beyond 64 KiB", makePcx(screenFields(), everyPixelARun, paletteBytes())},
+        {"taller than the screen",
+         makePcx(tall, encodeLines(std::vector<uint8_t>(320 * 300, 9), 320), paletteBytes())},
+        {"no pixels", makePcx(screenFields(), {}, paletteBytes())},
+        {"version 3", makePcx(version, encodeLines(screenPixels(), 320), paletteBytes())},
+        {"no palette marker", noMarker},
+        {"too short", std::vector<uint8_t>(300, 10)},
+        {"palette overlapping the header", overlapping},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        write("edback.pcx", bytes);
+        test::TestHost fileHost;
+        Machine fromFile{fileHost, {}, folder.path()};
+        Vga fileVga{fromFile};
+        fileVga.enterGraphicsMode();
+        bool fileShown = true;
+        try {
+            loadPcxFile(fromFile, fileVga, "edback.pcx");
+        } catch (const ProgramHalt&) {
+            fileShown = false;
+        }
+        fileShown = fileShown && fromFile.adapter.dac != defaultGraphicsPalette();
+
+        test::TestHost memoryHost;
+        Machine fromMemory{memoryHost, {}, folder.path()};
+        Vga memoryVga{fromMemory};
+        memoryVga.enterGraphicsMode();
+        EXPECT_EQ(showPcxPicture(fromMemory, memoryVga, bytes), fileShown);
+        if (fileShown) {
+            EXPECT_EQ(fromMemory.adapter.frameBuffer, fromFile.adapter.frameBuffer);
+            EXPECT_EQ(fromMemory.adapter.dac, fromFile.adapter.dac);
+            EXPECT_EQ(memoryVga.savedPalette(), fileVga.savedPalette());
+        } else {
+            EXPECT_EQ(fromMemory.adapter.frameBuffer, screenOf(0));
+            EXPECT_EQ(fromMemory.adapter.dac, defaultGraphicsPalette());
+        }
+    }
+}
+
+TEST(BuiltInBackground, IsTheEdbackPcxTheBuildMakes) {
+    const std::vector<uint8_t> built =
+        test::readFileBytes(std::filesystem::path(QX_ASSETS_DIR) / "edback.pcx");
+    const std::span<const uint8_t> builtIn = builtInBackground();
+    EXPECT_EQ(std::vector<uint8_t>(builtIn.begin(), builtIn.end()), built);
 }
 
 }  // namespace
