@@ -1,9 +1,14 @@
 # What `cmake --install` puts where, in GNUInstallDirs terms, for every package made from
 # it: the programs, their manual pages, desktop entries and icons, the documents and
 # licences, and the files a game folder starts from.
-install(TARGETS qxeditor qxsetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qxeditor qxsetup qxlevel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${QX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Each manual page in the section its name ends in: the games in 6, qxlevel in 1.
+foreach(page ${QX_MAN_PAGES})
+  string(REGEX MATCH "[0-9]\\.gz$" section "${page}")
+  string(SUBSTRING "${section}" 0 1 section)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop/qxeditor.desktop
               ${CMAKE_SOURCE_DIR}/docs/desktop/qxsetup.desktop

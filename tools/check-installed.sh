@@ -2,7 +2,7 @@
 # Runs installed programs as a user would, headless, from an empty folder, and checks what
 # they answer and write:
 #   tools/check-installed.sh PROGRAM_FOLDER DATA_FOLDER VERSION
-# PROGRAM_FOLDER holds qxeditor and qxsetup; DATA_FOLDER is share/qxtools with the sample
+# PROGRAM_FOLDER holds qxeditor, qxsetup and qxlevel; DATA_FOLDER is share/qxtools with the sample
 # setup.qx1 and edback.pcx.
 set -euo pipefail
 programs=$1
@@ -86,6 +86,27 @@ expect_code editor-black 0
 if cmp -s "$scratch/editor-empty.shots/editing.vga" "$scratch/editor-black.shots/editing.vga"; then
     fail "the editing screen of an empty folder has no background"
 fi
+
+# The level just made, continued and left with Q, then checked and drawn by qxlevel.
+cp -r "$scratch/editor-empty" "$scratch/editor-continue"
+run editor-continue qxeditor "<Enter>Q" --continue castle
+expect_code editor-continue 0
+expect_file editor-continue CASTLE.QX '#1\r\n$1\r\n15\r\n10\r\nn\r\n'
+code=0
+(cd "$scratch/editor-continue" && "$programs/qxlevel" check CASTLE.QX > ../level-check.out 2>&1) ||
+    code=$?
+[ "$code" -eq 0 ] && [ ! -s "$scratch/level-check.out" ] ||
+    fail "qxlevel check: exit code $code, $(head -c 300 "$scratch/level-check.out")"
+code=0
+(cd "$scratch/editor-continue" && "$programs/qxlevel" render CASTLE.QX -o castle.png \
+    > ../level-render.out 2>&1) || code=$?
+[ "$code" -eq 0 ] && [ "$(head -c 4 "$scratch/editor-continue/castle.png" | od -An -c | tr -d ' ')" = \
+    "211PNG" ] || fail "qxlevel render: exit code $code, $(head -c 300 "$scratch/level-render.out")"
+[ "$("$programs/qxlevel" --version)" = "qxlevel (qxtools) $version" ] || fail "qxlevel --version"
+"$programs/qxlevel" --help | head -n 1 | grep -q "^Usage: qxlevel " || fail "qxlevel --help"
+code=0
+"$programs/qxlevel" --frobnicate > /dev/null 2>&1 || code=$?
+[ "$code" -eq 2 ] || fail "qxlevel --frobnicate: exit code $code, expected 2"
 
 run editor-dashes qxeditor "<Enter>!<Space>nQ" -- -x
 expect_code editor-dashes 0

@@ -18,7 +18,7 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$package_build/
 [ -n "$version" ] || { echo "check-package: no version in $package_build" >&2; exit 1; }
 
 echo "-- manual pages, desktop entries, release notes"
-for page in docs/man/*.6; do
+for page in docs/man/*.[16]; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
     if [ -n "$warnings" ]; then
         echo "check-package: $page: $warnings" >&2
@@ -35,7 +35,8 @@ fi
 echo "-- cmake --install into a scratch prefix"
 prefix="$scratch/prefix"
 cmake --install "$install_build" --prefix "$prefix" >/dev/null
-for file in bin/qxeditor bin/qxsetup share/man/man6/qxeditor.6.gz share/man/man6/qxsetup.6.gz \
+for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
+    share/man/man6/qxsetup.6.gz share/man/man1/qxlevel.1.gz \
     share/applications/qxeditor.desktop share/applications/qxsetup.desktop \
     share/icons/hicolor/32x32/apps/qxeditor.png share/icons/hicolor/256x256/apps/qxsetup.png \
     share/doc/qxtools/README.md share/doc/qxtools/copyright share/doc/qxtools/changelog.gz \
