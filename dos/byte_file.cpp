@@ -13,6 +13,7 @@ ByteFile::~ByteFile() = default;
 int ByteFile::tryOpen(std::string_view name) {
     if (file_.isOpen())
         close();
+    name_ = std::string(name);
     if (int invalid = checkDosName(name))
         return invalid;
     auto entry = findEntry(machine_, name);
@@ -31,12 +32,12 @@ int ByteFile::tryOpen(std::string_view name) {
 
 void ByteFile::open(std::string_view name) {
     if (int error = tryOpen(name))
-        runtimeError(machine_, error);
+        runtimeError(machine_, error, name_);
 }
 
 size_t ByteFile::read(void* buffer, size_t count) {
     if (!file_.isOpen())
-        runtimeError(machine_, kErrorFileNotOpen);
+        runtimeError(machine_, kErrorFileNotOpen, name_);
     // A position before the start, as a seek to a negative offset leaves it, reads nothing.
     if (position_ < 0)
         return 0;
@@ -45,7 +46,7 @@ size_t ByteFile::read(void* buffer, size_t count) {
         size_t got = 0;
         if (os::readAt(file_, position_ + static_cast<int64_t>(done),
                        static_cast<char*>(buffer) + done, count - done, got) != 0) {
-            runtimeError(machine_, kErrorDiskRead);
+            runtimeError(machine_, kErrorDiskRead, name_);
         }
         if (got == 0)
             break;
@@ -57,27 +58,27 @@ size_t ByteFile::read(void* buffer, size_t count) {
 
 void ByteFile::readExactly(void* buffer, size_t count) {
     if (read(buffer, count) != count)
-        runtimeError(machine_, kErrorDiskRead);
+        runtimeError(machine_, kErrorDiskRead, name_);
 }
 
 int64_t ByteFile::size() {
     if (!file_.isOpen())
-        runtimeError(machine_, kErrorFileNotOpen);
+        runtimeError(machine_, kErrorFileNotOpen, name_);
     int64_t size = 0;
     if (int error = os::fileSize(file_, size))
-        runtimeError(machine_, error);
+        runtimeError(machine_, error, name_);
     return size;
 }
 
 void ByteFile::seek(int64_t position) {
     if (!file_.isOpen())
-        runtimeError(machine_, kErrorFileNotOpen);
+        runtimeError(machine_, kErrorFileNotOpen, name_);
     position_ = position;
 }
 
 void ByteFile::close() {
     if (!file_.isOpen())
-        runtimeError(machine_, kErrorFileNotOpen);
+        runtimeError(machine_, kErrorFileNotOpen, name_);
     os::close(file_, kErrorDiskRead);
 }
 

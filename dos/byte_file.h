@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dos/os_files.h"
@@ -34,6 +35,7 @@ class ByteFile {
 
   private:
     Machine& machine_;
+    std::string name_;  // as the program gave it, for the run-time error report
     os::File file_;
     int64_t position_ = 0;
 };

@@ -58,12 +58,14 @@ std::string runtimeErrorText(int errorNumber) {
     return text;
 }
 
-void runtimeError(Machine& machine, int errorNumber) {
+void runtimeError(Machine& machine, int errorNumber, std::string_view fileName) {
     std::string text = runtimeErrorText(errorNumber);
     // A pending break would end the program inside the report; the error wins.
     machine.breakRequested = false;
     writeText(machine, text);
     writeLineEnd(machine);
+    if (!fileName.empty())
+        text += ": " + std::string(fileName);
     machine.host.userMessage(text, true);
     halt(machine, errorNumber);
 }

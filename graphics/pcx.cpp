@@ -18,6 +18,9 @@ namespace {
 // reserved before the picture's buffer.
 constexpr uint32_t kFreeMemory = 355360;
 
+// The most encoded bytes a full screen can need: every pixel as a run of one.
+constexpr int64_t kMaxEncodedScreenSize = 2 * int64_t{kFrameBufferSize};
+
 // Writes count pixels of colour from offset destination on. Gives false when the pixels
 // do not all lie inside target; those that do are written.
 bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination, int count,
@@ -31,21 +34,58 @@ bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination
     return count <= room;
 }
 
-// True when the file opens for reading and the name is not empty.
-bool fileExists(Machine& machine, std::string_view name) {
+// 0 when the file opens for reading, else the DOS error of the open.
+int openError(Machine& machine, std::string_view name) {
     ByteFile file(machine);
-    if (file.tryOpen(name) != 0)
-        return false;
+    if (int error = file.tryOpen(name))
+        return error;
     file.close();
-    return !name.empty();
+    return 0;
 }
 
-// Writes text and a line end to the console and ends the program with exit code 0.
+// 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
+void loadPalette(Machine& machine, std::span<const uint8_t, kPcxPaletteSize> paletteBytes) {
+    Palette palette{};
+    for (size_t color = 0; color < palette.size(); ++color) {
+        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
+                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
+    }
+    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+}
+
+// Writes text and a line end to the console and ends the program with exit code 2, DOS's
+// "file not found": the picture the program needs is not there for it.
 [[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
     writeText(machine, text);
     writeLineEnd(machine);
-    machine.host.userMessage(text, false);
-    halt(machine, 0);
+    machine.host.userMessage(text, true);
+    halt(machine, kErrorFileNotFound);
+}
+
+// The last steps of showing a full-screen picture, its colours already in the registers:
+// those colours are kept for the fade, the screen goes black, the pixels are decoded, and
+// the colours fade in.
+void decodeAndFadeIn(Machine& machine, Vga& vga, std::span<const uint8_t, kPcxHeaderSize> header,
+                     std::span<const uint8_t> encoded) {
+    vga.savePalette();
+    vga.blackOutPalette();
+    decodePcxScreen(header, encoded, vga.frameBuffer());
+    machine.adapter.touch();
+    vga.fadeIn(10);
+}
+
+// The size of the encoded pixels, kept in 16 bits: a file too short or too long gives a
+// size that does not fit it.
+// The encoded pixels lie between header and palette block, all of them read: a noisy
+// picture needs more than 64 KiB. Reading stops at what a full screen can take, two bytes a
+// pixel. A file too short to hold header and palette block gives a size that wraps in 16
+// bits, and a read that comes up short.
+size_t encodedSizeOf(int64_t fileSize) {
+    int64_t size = fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteBlockSize);
+    if (size < 0)
+        size = static_cast<uint16_t>(size);
+    return static_cast<size_t>(std::min(size, kMaxEncodedScreenSize));
 }
 
 }  // namespace
@@ -148,34 +188,41 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
         return;
     }
 
-    // 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
-    Palette palette{};
-    for (size_t color = 0; color < palette.size(); ++color) {
-        palette[color] = {static_cast<uint8_t>(paletteBytes[color * 3] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 1] >> 2),
-                          static_cast<uint8_t>(paletteBytes[color * 3 + 2] >> 2)};
-    }
-    machine.adapter.loadDacBlock(0, static_cast<int>(palette.size()), palette.data());
+    loadPalette(machine, paletteBytes);
 
-    // The encoded pixels lie between header and palette block; their size is kept in 16
-    // bits, so a file that is too short or too long gives a size that does not fit it.
-    auto encodedSize = static_cast<uint16_t>(
-        fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
-    std::vector<uint8_t> encoded(encodedSize);
+    std::vector<uint8_t> encoded(encodedSizeOf(fileSize));
     file.seek(kPcxHeaderSize);
     file.readExactly(encoded.data(), encoded.size());
-
-    vga.savePalette();
     file.close();
-    vga.blackOutPalette();
-    decodePcxScreen(header, encoded, vga.frameBuffer());
-    machine.adapter.touch();
-    std::vector<uint8_t>().swap(encoded);
-    vga.fadeIn(10);
+    decodeAndFadeIn(machine, vga, header, encoded);
 }
 
-void showPcxFile(Machine& machine, Vga& vga, std::string_view name) {
-    if (!fileExists(machine, name))
+bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
+    if (file.size() < kPcxHeaderSize + kPcxPaletteBlockSize ||
+        file[kPcxVersionOffset] != kPcxVersion ||
+        file[kPcxEncodingOffset] != kPcxRunLengthEncoding ||
+        file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
+        return false;
+    }
+    // The encoded pixels that loadPcxFile would read.
+    const size_t encodedSize = encodedSizeOf(static_cast<int64_t>(file.size()));
+    if (kPcxHeaderSize + encodedSize > file.size()) {
+        return false;
+    }
+    loadPalette(machine, file.last<kPcxPaletteSize>());
+    decodeAndFadeIn(machine, vga, file.first<kPcxHeaderSize>(),
+                    file.subspan(kPcxHeaderSize, encodedSize));
+    return true;
+}
+
+void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
+                 std::span<const uint8_t> whenMissing) {
+    const int error = openError(machine, name);
+    if (error == kErrorFileNotFound && !whenMissing.empty() && !name.empty()) {
+        showPcxPicture(machine, vga, whenMissing);
+        return;
+    }
+    if (error != 0 || name.empty())
         haltWithMessage(machine, "Unable to find file.");
     loadPcxFile(machine, vga, name);
 }

@@ -12,4 +12,8 @@ namespace qx {
 // source that tools/pictures/make_pictures makes from assets/pictures/.
 extern const std::array<std::span<const uint8_t>, kPictureCount> kBuiltInPictures;
 
+// The complete PCX file of the editor's own background, the same bytes as the edback.pcx
+// the build makes.
+extern const std::span<const uint8_t> kBuiltInBackground;
+
 }  // namespace qx

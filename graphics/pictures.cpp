@@ -13,6 +13,10 @@ std::span<const uint8_t> pictureData(Picture picture) {
     return kBuiltInPictures.at(static_cast<size_t>(picture));
 }
 
+std::span<const uint8_t> builtInBackground() {
+    return kBuiltInBackground;
+}
+
 void drawPicture(Vga& vga, Picture picture, uint16_t x, uint16_t y) {
     drawPcxImage(x, y, pictureData(picture), vga.frameBuffer());
     vga.machine().adapter.touch();

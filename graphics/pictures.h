@@ -83,6 +83,10 @@ inline constexpr std::array<std::string_view, kPictureCount> kPictureNames = {
 // The picture's complete PCX file, as built into the program.
 std::span<const uint8_t> pictureData(Picture picture);
 
+// The complete PCX file of the editor's own background picture, shown when the current
+// folder has no edback.pcx.
+std::span<const uint8_t> builtInBackground();
+
 // Draws a picture with its top-left pixel at (x, y) of the frame buffer; colour 255 is
 // transparent and the colours in force are not changed.
 void drawPicture(Vga& vga, Picture picture, uint16_t x, uint16_t y);

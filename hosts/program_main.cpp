@@ -30,14 +30,14 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
-// DOS hands a program one command line; it is made of the arguments in code page 437,
-// joined with blanks, and split again as DOS splits it.
-std::vector<std::string> dosArguments(int argc, char** argv) {
+// DOS hands a program one command line; it is made of the words in code page 437, joined
+// with blanks, and split again as DOS splits it.
+std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+    for (const std::string& word : words) {
+        if (!line.empty())
             line.push_back(' ');
-        line += utf8ToCp437(argv[i]);
+        line += utf8ToCp437(word);
     }
     return splitCommandLine(line);
 }
@@ -93,7 +93,8 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
 
 }  // namespace
 
-int programMain(std::string_view programName, int argc, char** argv, const ProgramBody& body) {
+int programMain(std::string_view programName, const std::vector<std::string>& words,
+                const ProgramBody& body) {
     std::optional<std::string> video = environment("QX_VIDEO");
     if (video && *video != "window" && *video != "terminal" && *video != "headless") {
         std::cerr << programName << ": QX_VIDEO is \"" << *video
@@ -107,7 +108,7 @@ int programMain(std::string_view programName, int argc, char** argv, const Progr
         std::cerr << programName << ": no current directory: " << code.message() << "\n";
         return kNotStartedExitCode;
     }
-    std::vector<std::string> arguments = dosArguments(argc, argv);
+    std::vector<std::string> arguments = dosArguments(words);
 
     if (video == "headless")
         return runHeadless(programName, arguments, currentDirectory, body);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/run_program.h"
 
@@ -11,11 +13,13 @@ namespace qx {
 // whose snapshot could not be written ends with it too.
 inline constexpr int kNotStartedExitCode = 254;
 
-// The whole main of a program: chooses the host from QX_VIDEO (window when a display is
-// available, else terminal; headless for tests), builds the DOS command line from argv,
-// runs the body and gives the exit code. Headless runs read the key script from the file
-// QX_KEYS (none: no keys) and write snapshots into the folder QX_SHOTS (none: no
-// snapshots); a malformed key script is refused with FILE:LINE:COLUMN on stderr.
-int programMain(std::string_view programName, int argc, char** argv, const ProgramBody& body);
+// Runs a program on the host chosen by QX_VIDEO (window when a display is available, else
+// terminal; headless for tests) and gives the exit code. The DOS command line is made of
+// words, the command-line words meant for the DOS program, in UTF-8. Headless runs read the
+// key script from the file QX_KEYS (none: no keys) and write snapshots into the folder
+// QX_SHOTS (none: no snapshots); a malformed key script is refused with FILE:LINE:COLUMN on
+// stderr.
+int programMain(std::string_view programName, const std::vector<std::string>& words,
+                const ProgramBody& body);
 
 }  // namespace qx

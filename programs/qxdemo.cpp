@@ -2,6 +2,7 @@
 // its command-line words, echoes the keys typed until ENTER, then draws a pattern in
 // graphics mode that fades in, waits for a key, fades out and says goodbye in text mode.
 #include <string>
+#include <vector>
 
 #include "dos/console.h"
 #include "dos/keyboard.h"
@@ -106,5 +107,5 @@ void runDemo(Machine& machine) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-    return qx::programMain("qxdemo", argc, argv, qx::runDemo);
+    return qx::programMain("qxdemo", std::vector<std::string>(argv + 1, argv + argc), qx::runDemo);
 }

@@ -63,15 +63,10 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
 
 }  // namespace
 
-bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
+bool writePng(std::FILE* file, const RgbImage& image, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) {
         error = "no picture to write";
-        return false;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = std::strerror(errno);
         return false;
     }
     std::vector<png_bytep> rows(image.height);
@@ -80,14 +75,25 @@ bool writePng(const std::filesystem::path& path, const RgbImage& image, std::str
             const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
     }
     PngErrorState state;
-    if (!encode(file.get(), image, rows, state)) {
+    if (!encode(file, image, rows, state)) {
         error = state.message;
         return false;
     }
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    if (std::fflush(file) != 0 || std::ferror(file)) {
         error = std::strerror(errno);
         return false;
     }
+    return true;
+}
+
+bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!writePng(file.get(), image, error))
+        return false;
     std::FILE* raw = file.release();
     if (std::fclose(raw) != 0) {
         error = std::strerror(errno);

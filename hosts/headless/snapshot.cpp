@@ -1,10 +1,13 @@
 #include "hosts/headless/snapshot.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
+#include <string>
 #include <system_error>
 
 #include "hosts/common/png_writer.h"
@@ -14,18 +17,62 @@
 namespace qx {
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
-               std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (out)
-        out.close();
-    if (!out) {
+// Writes a snapshot file as a new file beside it that then takes its name, so that whatever
+// stood under that name (an older snapshot, a link) is replaced, and nothing a link points
+// to is ever written. The new file's name starts with a dot, which no snapshot name does.
+bool replaceFile(const std::filesystem::path& path,
+                 const std::function<bool(std::FILE*, std::string&)>& write, std::string& error) {
+    static unsigned serial = 0;
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary =
+            path.parent_path() / ("." + path.filename().string() + ".new-" +
+                                  std::to_string(getpid()) + "-" + std::to_string(serial++));
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    std::string writeError;
+    bool written = write(file, writeError);
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        writeError = std::strerror(errno);
+    }
+    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        writeError = std::strerror(errno);
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        error = "cannot write " + path.string() + ": " + writeError;
+    }
+    return written;
+}
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
+               std::string& error) {
+    return replaceFile(
+        path,
+        [&](std::FILE* file, std::string& writeError) {
+            if (std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0) {
+                writeError = std::strerror(errno);
+                return false;
+            }
+            return true;
+        },
+        error);
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
@@ -103,11 +150,12 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
 
     RgbImage image;
     renderScreen(adapter, BlinkPhase{true, true}, image);
-    std::string pngError;
-    if (!writePng(withExtension(".png"), image, pngError)) {
-        error = "cannot write " + withExtension(".png").string() + ": " + pngError;
+    bool pictureWritten = replaceFile(
+        withExtension(".png"),
+        [&](std::FILE* file, std::string& writeError) { return writePng(file, image, writeError); },
+        error);
+    if (!pictureWritten)
         return false;
-    }
 
     std::string dac;
     for (const DacColor& color : adapter.dac) {

@@ -60,16 +60,31 @@ TEST_F(LeavingTest, AFileThatAppearedSinceTheCheckIsNeverTruncated) {
                  !std::filesystem::equivalent(dir / "LEVEL.QX", dir / "level.qx"));
 }
 
-TEST_F(LeavingTest, MissingBackgroundEndsBeforeTheLevelFileExists) {
+TEST_F(LeavingTest, ABackgroundThatCannotBeOpenedEndsBeforeTheLevelFileExists) {
     std::filesystem::remove(dir / "edback.pcx");
+    std::filesystem::create_directory(dir / "edback.pcx");
     try {
         openEditingScreen(session);
         ADD_FAILURE() << "the editing screen opened without its background";
     } catch (const ProgramHalt& end) {
-        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.exitCode, kErrorFileNotFound);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_EQ(machine.adapter.mode, kGraphicsMode);
+}
+
+TEST_F(LeavingTest, WithoutABackgroundFileTheBuiltInOneIsShown) {
+    std::filesystem::remove(dir / "edback.pcx");
+    openEditingScreen(session);
+    EXPECT_EQ(levelFileText(), "#1\r\n");
+    // The picture's palette is the one saved for the fades.
+    const std::span<const uint8_t> background = builtInBackground();
+    const std::span<const uint8_t> palette = background.last(kPcxPaletteSize);
+    for (int color = 0; color < 256; ++color) {
+        EXPECT_EQ(session.vga.savedPalette()[color].red, palette[color * 3] >> 2) << color;
+    }
 }
 
 }  // namespace

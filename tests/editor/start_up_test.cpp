@@ -59,7 +59,7 @@ class StartUpTest : public testing::Test {
 };
 
 TEST_F(StartUpTest, NoNameIsRefusedWithTheCursorBackOn) {
-    EXPECT_EQ(startUp({}), 0);
+    EXPECT_EQ(startUp({}), kNoLevelNameExitCode);
     EXPECT_EQ(textRow(3), " NO FILE NAME SPECIFIED!");
     EXPECT_EQ(textRow(5), " USE: QXEDITOR \"FILENAME\"");
     EXPECT_EQ(messages(),
@@ -72,7 +72,7 @@ TEST_F(StartUpTest, NoNameIsRefusedWithTheCursorBackOn) {
 
 TEST_F(StartUpTest, AnExistingFileIsRefusedAndLeftAlone) {
     test::writeFile(dir / "Castle.qx", "x");
-    EXPECT_EQ(startUp({"C:\\LEVELS\\castle.lev"}), 0);
+    EXPECT_EQ(startUp({"C:\\LEVELS\\castle.lev"}), kErrorFileExists);
     EXPECT_EQ(textRow(3), "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !");
     EXPECT_EQ(messages(), std::vector<std::string>{"ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !"});
     EXPECT_EQ(machine->adapter.cursorStart, 6);
@@ -89,7 +89,7 @@ TEST_F(StartUpTest, PausesOnTheClearedScreenBeforeTheTitle) {
         }
         waits.push_back(elapsedNs);
     };
-    EXPECT_EQ(startUp({}), 0);
+    EXPECT_EQ(startUp({}), kNoLevelNameExitCode);
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), 500'000'000u);
     EXPECT_EQ(rowOneDuringFirstWait, "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/pcx.h"
+#include "graphics/pictures.h"
 #include "tests/graphics/palette_checks.h"
 #include "tests/graphics/pcx_test_support.h"
 
@@ -40,6 +41,11 @@ class Edback : public ::testing::Test {
 
 std::vector<uint8_t>* Edback::file = nullptr;
 
+TEST_F(Edback, TheEditorsBuiltInBackgroundIsTheSameFile) {
+    const std::span<const uint8_t> builtIn = builtInBackground();
+    EXPECT_TRUE(std::equal(builtIn.begin(), builtIn.end(), file->begin(), file->end()));
+}
+
 TEST_F(Edback, IsAFullScreenPictureWithOneLinePer320Bytes) {
     std::string error;
     std::optional<test::StrictPicture> strict = test::readStrict(*file, &error);
@@ -71,8 +77,10 @@ TEST_F(Edback, PaletteGivesTheReferenceColoursAndMatchesThePictures) {
 
 TEST_F(Edback, IsBlackWhereTheEditorDraws) {
     test::Screen s = screen();
-    expectBlack(s, 15, 3, 304, 6);     // column markers
-    expectBlack(s, 5, 10, 9, 179);     // row markers
+    // The marker tracks, as far as the markers go: the editor erases a marker to colour 0,
+    // so any other colour there would show as a hole once the cursor has passed.
+    expectBlack(s, 15, 3, 313, 6);     // column markers
+    expectBlack(s, 5, 10, 9, 188);     // row markers
     expectBlack(s, 15, 10, 304, 179);  // the playfield
     expectBlack(s, 29, 185, 38, 194);  // current-brick slot
     for (int slot = 0; slot < 7; ++slot)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -26,14 +27,16 @@ const std::string kSetupFile =
 struct ProcessResult {
     int exitCode = -1;  // -1 when it did not end by exiting
     std::string errors;
+    std::string output;  // what the program wrote on stdout
 };
 
-// Runs build/bin/qxsetup headless in folder with the key script; snapshots into shots
-// when given. fileSizeLimit, when given, caps every file the program writes, as a full
-// disk does.
+// Runs build/bin/qxsetup headless in folder with the key script and the command-line
+// words; snapshots into shots when given. fileSizeLimit, when given, caps every file the
+// program writes, as a full disk does.
 ProcessResult runQxsetup(const TempFolder& folder, const TempFolder& scratch,
                          const std::string& script, bool takeShots,
-                         std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+                         std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                         std::vector<std::string> words = {}) {
     scratch.write("keys.txt", script);
     const std::string binary = std::string(QX_BIN_DIR) + "/qxsetup";
     const std::string keys = "QX_KEYS=" + (scratch.path() / "keys.txt").string();
@@ -47,7 +50,12 @@ ProcessResult runQxsetup(const TempFolder& folder, const TempFolder& scratch,
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string outputPath = (scratch.path() / "stdout.txt").string();
 
     int errorPipe[2];
     if (pipe(errorPipe) != 0) {
@@ -59,8 +67,8 @@ ProcessResult runQxsetup(const TempFolder& folder, const TempFolder& scratch,
         dup2(errorPipe[1], STDERR_FILENO);
         close(errorPipe[0]);
         close(errorPipe[1]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
         if (chdir(folder.path().c_str()) != 0) {
             _exit(120);
         }
@@ -70,7 +78,7 @@ ProcessResult runQxsetup(const TempFolder& folder, const TempFolder& scratch,
                 _exit(121);
             }
         }
-        execve(binary.c_str(), argv, envp.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(122);
     }
     close(errorPipe[1]);
@@ -90,6 +98,7 @@ ProcessResult runQxsetup(const TempFolder& folder, const TempFolder& scratch,
     } else if (WIFSIGNALED(status)) {
         result.errors += "\nkilled by signal " + std::to_string(WTERMSIG(status));
     }
+    result.output = scratch.read("stdout.txt");
     return result;
 }
 
@@ -227,9 +236,59 @@ TEST(QxsetupHeadless, AMissingSetupFileEndsWithError2AndTheColoursBlack) {
     TempFolder scratch;
     const ProcessResult run = runQxsetup(folder, scratch, "<Esc>", true);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    EXPECT_NE(run.errors.find('2'), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors, "Runtime error 2 (file not found): setup.qx1\n");
+    // The screen keeps the report as DOS wrote it.
+    std::istringstream screen(shot(scratch, "end.txt"));
+    std::string row;
+    std::getline(screen, row);
+    EXPECT_EQ(row, "Runtime error 2 (file not found)" + std::string(48, ' '));
     EXPECT_EQ(shot(scratch, "end.dac"), std::string(768, '\0'));
     EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(QxsetupHeadless, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+    TempFolder folder;
+    TempFolder scratch;
+    folder.write("setup.qx1", kSetupFile);
+    const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.errors;
+    EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version]\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.errors, "");
+    // The program never started: no screen, so no snapshot either.
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+
+    const ProcessResult version =
+        runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.errors;
+    EXPECT_EQ(version.output, "qxsetup (qxtools) " QX_PROJECT_VERSION "\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"setup.qx1"});
+    EXPECT_EQ(folder.read("setup.qx1"), kSetupFile);
+}
+
+TEST(QxsetupHeadless, AnUnknownOptionOrAWordIsAUsageError) {
+    const std::vector<std::string> refused[] = {{"-x"}, {"--save"}, {"setup.qx1"}, {"--", "x"}};
+    for (const auto& words : refused) {
+        SCOPED_TRACE(words.front());
+        TempFolder folder;
+        TempFolder scratch;
+        folder.write("setup.qx1", kSetupFile);
+        const ProcessResult run =
+            runQxsetup(folder, scratch, "<Down*5><Enter>", true, std::nullopt, words);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_NE(run.errors.find("usage: qxsetup [--help] [--version]"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"setup.qx1"});
+    }
+}
+
+TEST(QxsetupHeadless, TwoDashesAloneChangeNothing) {
+    TempFolder folder;
+    TempFolder scratch;
+    folder.write("setup.qx1", kSetupFile);
+    const ProcessResult run = runQxsetup(folder, scratch, "<Esc>", false, std::nullopt, {"--"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 
 }  // namespace

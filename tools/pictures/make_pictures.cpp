@@ -1,8 +1,8 @@
 // Makes the level editor's pictures from their sources in assets/:
 //   make_pictures ASSETS_SOURCE_FOLDER ASSETS_OUTPUT_FOLDER EMBEDDED_SOURCE.cpp
 // It writes each built-in picture as a 256-colour PCX file (pictures/NAME.pcx), the
-// background picture edback.pcx, and the C++ source that builds the pictures' bytes into
-// the program.
+// background picture edback.pcx, and the C++ source that builds the pictures' and the
+// background's bytes into the program.
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -62,9 +62,10 @@ void run(const fs::path& sources, const fs::path& output, const fs::path& embedd
 
     for (const auto& [name, bytes] : files)
         writeFile(output / "pictures" / (std::string(name) + ".pcx"), asText(bytes));
-    writeFile(output / "edback.pcx",
-              asText(encodePcx(drawBackground(sources / "edback"), palette)));
-    writeFile(embedded, embeddedSource(files));
+    // One background, as a file for the game folder and built into the editor.
+    const std::vector<uint8_t> background = encodePcx(drawBackground(sources / "edback"), palette);
+    writeFile(output / "edback.pcx", asText(background));
+    writeFile(embedded, embeddedSource(files, background));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // which source column and row each of its pixels shows and whether it is a blend. It
 // waits for Q and ends.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "dos/keyboard.h"
 #include "graphics/vga.h"
@@ -39,5 +41,6 @@ void runPattern(Machine& machine) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-    return qx::programMain("scaling_pattern", argc, argv, qx::runPattern);
+    return qx::programMain("scaling_pattern", std::vector<std::string>(argv + 1, argv + argc),
+                           qx::runPattern);
 }
