@@ -12,11 +12,6 @@
 namespace qx {
 namespace {
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SettingsFileTest, ReadsEveryValue) {
     std::vector<std::string> warnings;
     SettingsFile file = SettingsFile::parse(
@@ -184,9 +179,9 @@ TEST(SaveSettingsTest, MakesTheFolderAndReplacesTheFileWhole) {
     std::filesystem::path path = folder / "config" / "qxtools" / "window.ini";
     std::string error;
     ASSERT_TRUE(saveSettingsFile(path, "size = 1x2\n", error)) << error;
-    EXPECT_EQ(fileText(path), "size = 1x2\n");
+    EXPECT_EQ(folder.read("config/qxtools/window.ini"), "size = 1x2\n");
     ASSERT_TRUE(saveSettingsFile(path, "size = 3x4\n", error)) << error;
-    EXPECT_EQ(fileText(path), "size = 3x4\n");
+    EXPECT_EQ(folder.read("config/qxtools/window.ini"), "size = 3x4\n");
     // Nothing else is left in the folder: no temporary file.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }
