@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build (unit, headless,
-# window and terminal tests), the ASan+UBSan build, a short run of each fuzz target, and the
-# Windows build, whose programs run under Wine against the release build's.
+# Installs what is missing, builds, and runs every test: the release build with GCC (unit,
+# headless, window and terminal tests), the release build of everything with Clang, the
+# programs alone as a user or a packager builds them (installed, packaged and run from the
+# package), the ASan+UBSan build, a short run of each fuzz target, and the Windows build,
+# whose programs run under Wine against the release build's.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-jobs=$(nproc)
+jobs=${QX_JOBS:-$(nproc)}  # QX_JOBS=N keeps a shared machine free
+started=$SECONDS
 
 echo "== formatting and layers"
 ./tools/check-format.sh
 ./tools/check-includes.sh
 
-echo "== release build"
+echo "== release build (GCC)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+echo "== release build of everything with Clang"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
+
+echo "== the programs alone (BUILD_TESTING=OFF): installed, packaged, run"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+./tools/check-package.sh build-clang build-package
 
 echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset asan >/dev/null
@@ -28,3 +40,5 @@ cmake --build --preset fuzz -j "$jobs" --target fuzzers
 
 echo "== Windows build (MinGW-w64), tested under Wine"
 ./tools/build-windows.sh --test
+
+echo "== all checks passed in $((SECONDS - started)) s"

@@ -81,6 +81,16 @@ int checkDosName(std::string_view name) {
     return 0;
 }
 
+bool isDosDeviceName(std::string_view name) {
+    const std::string base = upperAsciiText(splitName(name).first);
+    for (std::string_view device : {"CON", "NUL", "PRN", "AUX", "CLOCK$"}) {
+        if (base == device)
+            return true;
+    }
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name) {
     const std::string wanted = cp437ToUtf8(name);
     std::optional<std::filesystem::path> found;

@@ -15,6 +15,11 @@ class Machine;
 // outside the current directory.
 int checkDosName(std::string_view name);
 
+// True when name is one of the devices DOS has in every folder (CON, NUL, PRN, AUX, COM1 to
+// COM9, LPT1 to LPT9, CLOCK$), in any case and with any extension: DOS creates no file of
+// such a name.
+bool isDosDeviceName(std::string_view name);
+
 // The entry of the current directory whose name equals name case-insensitively (an exact
 // spelling wins when several match), or nothing.
 std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name);

@@ -1,11 +1,13 @@
 // The file services on Windows, through the wide-character Win32 calls. Windows matches
-// names without regard to case itself. A new file of a name that Windows takes for a device
-// (CON, NUL, AUX.QX, ...) is refused with 5, since it could never be a file there.
+// names without regard to case itself; a handle that turns out to be a device rather than a
+// file on a disk is refused with 5.
 #include <windows.h>
 
-#include <atomic>
 #include <climits>
+#include <cstdio>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_errors.h"
 #include "dos/os_errors_win32.h"
@@ -48,23 +50,8 @@ bool onDisk(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
-// A name that Windows takes for a device in every folder: CON, PRN, AUX, NUL, COM1 to COM9,
-// LPT1 to LPT9, with any extension ("AUX.QX" too).
-bool deviceName(const std::filesystem::path& path) {
-    std::wstring base = path.filename().native();
-    base = base.substr(0, base.find(L'.'));
-    for (wchar_t& c : base)
-        c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL")
-        return true;
-    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) &&
-           base[3] >= L'1' && base[3] <= L'9';
-}
-
 // Creates a new file for writing; an existing one is refused with 80 and a device with 5.
 int createNew(const std::filesystem::path& path, File& file) {
-    if (deviceName(path))
-        return kErrorAccessDenied;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -75,6 +62,191 @@ int createNew(const std::filesystem::path& path, File& file) {
     }
     FileAccess::adopt(file, handle);
     return 0;
+}
+
+// True when the user may open the file at path for writing, as Windows decides it for
+// this program: neither read-only nor denied by its permissions nor held by another
+// program that lets nobody write it.
+bool mayWrite(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+// The full path Windows gives for what handle leads to, with links resolved; empty when it
+// gives none.
+std::wstring resolvedPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+    return {};
+}
+
+std::wstring resolvedPath(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring resolved = resolvedPath(handle);
+    CloseHandle(handle);
+    return resolved;
+}
+
+// True when the entry at path is a link (a symbolic link, a junction, or what Wine shows
+// of a POSIX link) rather than a file of its folder: what it leads to is somewhere else.
+bool isLink(const std::filesystem::path& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    const std::wstring resolved = resolvedPath(path);
+    const std::wstring folder = resolvedPath(path.parent_path());
+    if (resolved.empty() || folder.empty())
+        return true;
+    std::wstring expected = folder;
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    expected += path.filename().native();
+    return CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()),
+                                expected.c_str(), static_cast<int>(expected.size()),
+                                TRUE) != CSTR_EQUAL;
+}
+
+// What a name in a folder stands for: nothing, an ordinary file, a folder, or something else.
+enum class Entry { Missing, File, Folder, Other };
+
+// What path leads to, through a link when it is one.
+Entry entryAt(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Entry::Missing;
+    BY_HANDLE_FILE_INFORMATION information{};
+    Entry entry = Entry::Other;
+    if (onDisk(handle) && GetFileInformationByHandle(handle, &information)) {
+        entry =
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
+    }
+    CloseHandle(handle);
+    return entry;
+}
+
+// The start of the names of a save's temporary files: the prefix, the saving process's id,
+// a dash and a random part. The id tells a dead save's leftovers from the work of a save
+// still running.
+constexpr std::wstring_view kTemporaryPrefix = L".qxtools-save-";
+
+// A console's Ctrl+C, Ctrl+Break or closing waits from the moment a temporary file exists
+// until it has taken the old file's place or is removed, so that ending the program never
+// leaves one behind: it takes effect right after. One save at a time.
+struct SaveInProgress {
+    bool active = false;
+    std::wstring temporaryPath;
+};
+SaveInProgress gSave;
+std::mutex gSaveLock;
+
+BOOL WINAPI waitForSave(DWORD event) {
+    (void)event;
+    std::lock_guard<std::mutex> finished(gSaveLock);
+    return FALSE;  // on to the next handler, or to Windows' own end of the program
+}
+
+void holdBreaks() {
+    gSaveLock.lock();
+    gSave.active = true;
+}
+
+void releaseBreaksNow() {
+    gSave.active = false;
+    gSave.temporaryPath.clear();
+    gSaveLock.unlock();
+}
+
+// Once the temporary file of the save in progress is gone, by rename or removal.
+void releaseBreaks(const std::filesystem::path& temporaryPath) {
+    if (gSave.active && temporaryPath.native() == gSave.temporaryPath)
+        releaseBreaksNow();
+}
+
+// The process id in a temporary file's name, or 0 when the name is not one.
+DWORD saverOf(std::wstring_view name) {
+    if (!name.starts_with(kTemporaryPrefix))
+        return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    size_t dash = name.find(L'-');
+    if (dash == 0 || dash == std::wstring_view::npos || dash > 9)
+        return 0;
+    DWORD pid = 0;
+    for (wchar_t c : name.substr(0, dash)) {
+        if (c < L'0' || c > L'9')
+            return 0;
+        pid = pid * 10 + static_cast<DWORD>(c - L'0');
+    }
+    return pid;
+}
+
+bool processRunning(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER;  // there, but not ours to ask
+    DWORD exitCode = 0;
+    bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+// Removes the temporary files that saves of processes no longer running left in folder
+// (a save ended outright cannot remove its own). Files of running processes, and anything
+// that is not an ordinary file, stay.
+void removeLeftovers(const std::filesystem::path& folder) {
+    const std::wstring pattern = (folder / (std::wstring(kTemporaryPrefix) + L"*")).native();
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const DWORD saver = saverOf(found.cFileName);
+        if (saver == 0 ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            processRunning(saver)) {
+            continue;
+        }
+        DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Creates a new temporary file of this process in folder.
+int createTemporary(const std::filesystem::path& folder, File& file, std::filesystem::path& path) {
+    static uint64_t serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        const uint64_t random = (static_cast<uint64_t>(now.QuadPart) << 16) ^ ++serial;
+        wchar_t suffix[40];
+        std::swprintf(suffix, 40, L"%lu-%012llx", GetCurrentProcessId(),
+                      static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
+        std::filesystem::path candidate = folder / (std::wstring(kTemporaryPrefix) + suffix);
+        int error = createNew(candidate, file);
+        if (error == 0) {
+            path = candidate;
+            return 0;
+        }
+        if (error != kErrorFileExists)
+            return error;
+    }
+    return kErrorFileExists;
 }
 
 }  // namespace
@@ -177,33 +349,85 @@ int createExclusive(const std::filesystem::path& path, File& file) {
     return createNew(path, file);
 }
 
+int openForAppending(const std::filesystem::path& path, File& file, int64_t& length) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError(kErrorAccessDenied);
+    BY_HANDLE_FILE_INFORMATION information{};
+    LARGE_INTEGER size{};
+    const LARGE_INTEGER zero{};
+    if (!onDisk(handle) || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) ||
+        !GetFileSizeEx(handle, &size) || !SetFilePointerEx(handle, zero, nullptr, FILE_END)) {
+        CloseHandle(handle);
+        return kErrorAccessDenied;
+    }
+    length = size.QuadPart;
+    FileAccess::adopt(file, handle);
+    return 0;
+}
+
+int truncate(File& file, int64_t length, int fallback) {
+    LARGE_INTEGER at{};
+    at.QuadPart = length;
+    if (!SetFilePointerEx(FileAccess::handle(file), at, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(FileAccess::handle(file))) {
+        return lastError(fallback);
+    }
+    return 0;
+}
+
 int createReplacement(const std::filesystem::path& folder,
                       const std::optional<std::filesystem::path>& existing, File& file,
                       std::filesystem::path& temporaryPath) {
+    temporaryPath.clear();
+    // What the new file replaces: an ordinary file (found through a link or not) must be
+    // one the user may write; a folder is refused; anything else is replaced as if it were
+    // not there. ReplaceFileW hands the old file's attributes and permissions on.
+    bool replacesFile = false;
+    bool replacesLink = false;
     if (existing) {
-        DWORD attributes = GetFileAttributesW(existing->c_str());
+        const DWORD attributes = GetFileAttributesW(existing->c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return lastError(kErrorAccessDenied);
-        // DOS's read-only attribute is Windows' own.
-        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        replacesLink = isLink(*existing, attributes);
+        const Entry target = replacesLink                              ? entryAt(*existing)
+                             : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder
+                                                                       : Entry::File;
+        if (target == Entry::Folder)
             return kErrorAccessDenied;
+        if (target == Entry::File) {
+            // DOS's read-only attribute is Windows' own.
+            if ((attributes & FILE_ATTRIBUTE_READONLY) || !mayWrite(*existing))
+                return kErrorAccessDenied;
+            replacesFile = true;
+        }
     }
-    // A name no other save picks at the same moment: this process's number and a counter,
-    // and a fresh try whenever the name is taken.
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::wstring name = L".qxtools-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter++);
-        std::filesystem::path candidate = folder / name;
-        int error = createNew(candidate, file);
-        if (error == 0) {
-            temporaryPath = candidate;
+
+    removeLeftovers(folder);
+    // Held from before the temporary file exists, so that no Ctrl+C falls between.
+    std::filesystem::path created;
+    holdBreaks();
+    int error = createTemporary(folder, file, created);
+    if (error != 0) {
+        releaseBreaksNow();
+        // A folder that takes no new file, holding an ordinary file the user may write:
+        // DOS would write that file, so it is written in place (the one case where a
+        // failed write can leave it cut short).
+        if (error == kErrorAccessDenied && replacesFile && !replacesLink) {
+            HANDLE inPlace = CreateFileW(existing->c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                         TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (inPlace == INVALID_HANDLE_VALUE)
+                return lastError(kErrorAccessDenied);
+            FileAccess::adopt(file, inPlace);
             return 0;
         }
-        if (error != kErrorFileExists)
-            return error;
+        return error;
     }
-    return kErrorAccessDenied;
+    gSave.temporaryPath = created.native();
+    temporaryPath = created;
+    return 0;
 }
 
 int writeAll(File& file, std::string_view data, int fallback) {
@@ -237,24 +461,33 @@ int replaceWith(const std::filesystem::path& temporaryPath, const std::filesyste
                 const std::filesystem::path& folder) {
     (void)folder;
     // An existing file is replaced in one step that keeps its name as spelt on disk, its
-    // attributes and its permissions; a new name is given to the finished file directly.
-    if (GetFileAttributesW(finalPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (ReplaceFileW(finalPath.c_str(), temporaryPath.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-            return 0;
-        }
-        if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return lastError(kErrorAccessDenied);
+    // attributes and its permissions; a new name, or a link (which is replaced, never
+    // followed), is given to the finished file directly.
+    const DWORD attributes = GetFileAttributesW(finalPath.c_str());
+    bool moved = false;
+    DWORD failure = ERROR_SUCCESS;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !isLink(finalPath, attributes)) {
+        moved = ReplaceFileW(finalPath.c_str(), temporaryPath.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        failure = moved ? ERROR_SUCCESS : GetLastError();
     }
-    if (!MoveFileExW(temporaryPath.c_str(), finalPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return lastError(kErrorAccessDenied);
+    if (!moved && (failure == ERROR_SUCCESS || failure == ERROR_FILE_NOT_FOUND)) {
+        moved = MoveFileExW(temporaryPath.c_str(), finalPath.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        failure = moved ? ERROR_SUCCESS : GetLastError();
     }
+    if (!moved) {
+        DeleteFileW(temporaryPath.c_str());
+        releaseBreaks(temporaryPath);
+        return dosErrorFromWin32(failure, kErrorAccessDenied);
+    }
+    releaseBreaks(temporaryPath);
     return 0;
 }
 
 void removeQuietly(const std::filesystem::path& path) {
     DeleteFileW(path.c_str());
+    releaseBreaks(path);
 }
 
 int removeFile(const std::filesystem::path& path) {
@@ -294,6 +527,7 @@ void prepareProcess() {
     // A drive that is not ready (an empty card reader) fails as DOS's "access denied" instead
     // of stopping the program with a system dialog.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(waitForSave, TRUE);
 }
 
 }  // namespace qx::os

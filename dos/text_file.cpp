@@ -1,5 +1,6 @@
 #include "dos/text_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dos/dos_names.h"
@@ -41,7 +42,7 @@ void TextFile::fail(int errorNumber) {
     runtimeError(machine_, errorNumber, name_);
 }
 
-void TextFile::reset() {
+std::filesystem::path TextFile::closeAndFindExisting() {
     if (!assigned_)
         fail(kErrorFileNotAssigned);
     if (state_ != State::Closed)
@@ -51,26 +52,38 @@ void TextFile::reset() {
     auto entry = findEntry(machine_, name_);
     if (!entry)
         fail(kErrorFileNotFound);
+    return *entry;
+}
+
+void TextFile::reset() {
+    const std::filesystem::path entry = closeAndFindExisting();
     os::FileKind kind{};
-    if (int error = os::openForReading(*entry, file_, kind))
+    if (int error = os::openForReading(entry, file_, kind))
         fail(error);
-    if (kind == os::FileKind::Directory)
+    if (kind != os::FileKind::Regular)
         fail(kErrorAccessDenied);
 
+    // One byte past the limit tells whether the file holds more.
     text_.clear();
     char buffer[4096];
-    for (;;) {
+    while (text_.size() <= kTextFileReadLimit) {
         size_t got = 0;
-        if (os::read(file_, buffer, sizeof buffer, got))
+        size_t wanted = std::min(sizeof buffer, kTextFileReadLimit + 1 - text_.size());
+        if (os::read(file_, buffer, wanted, got))
             fail(kErrorDiskRead);
         if (got == 0)
             break;
         text_.append(buffer, got);
     }
     os::close(file_, kErrorDiskRead);
+    cut_ = text_.size() > kTextFileReadLimit;
+    if (cut_)
+        text_.resize(kTextFileReadLimit);
     // A Ctrl-Z ends the readable text.
-    if (size_t end = text_.find(kCtrlZ); end != std::string::npos)
+    if (size_t end = text_.find(kCtrlZ); end != std::string::npos) {
         text_.resize(end);
+        cut_ = false;
+    }
     position_ = 0;
     state_ = State::Reading;
 }
@@ -82,6 +95,8 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
         close();
     if (int invalid = checkDosName(name_))
         fail(invalid);
+    if (isDosDeviceName(name_))
+        fail(kErrorAccessDenied);
     mode_ = mode;
     writeThrough_ = writeThrough;
     pending_.clear();
@@ -102,6 +117,30 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
     state_ = State::Writing;
 }
 
+int64_t TextFile::append(bool writeThrough) {
+    const std::filesystem::path entry = closeAndFindExisting();
+    int64_t length = 0;
+    if (int error = os::openForAppending(entry, file_, length))
+        fail(error);
+    // Written in place, as a file created new is: nothing replaces it at close.
+    mode_ = CreateMode::Exclusive;
+    writeThrough_ = writeThrough;
+    pending_.clear();
+    finalPath_ = entry;
+    state_ = State::Writing;
+    return length;
+}
+
+void TextFile::truncate(int64_t length) {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    flushToOs();
+    if (int error = os::truncate(file_, length, kErrorDiskWrite))
+        fail(error);
+    if (int error = os::flushToDisk(file_, kErrorDiskWrite))
+        fail(error);
+}
+
 void TextFile::flushToOs() {
     if (int error = os::writeAll(file_, pending_, kErrorDiskWrite))
         fail(error);
@@ -119,7 +158,8 @@ void TextFile::close() {
         }
         if (int error = os::close(file_, kErrorDiskWrite))
             fail(error);
-        if (mode_ == CreateMode::Replace) {
+        // A file written in place has no temporary file to move.
+        if (mode_ == CreateMode::Replace && !tempPath_.empty()) {
             if (int error = os::replaceWith(tempPath_, finalPath_, machine_.currentDirectory))
                 fail(error);
             tempPath_.clear();
@@ -152,16 +192,28 @@ void TextFile::writeLineEnd() {
         flushToOs();
 }
 
+void TextFile::flush() {
+    if (state_ != State::Writing)
+        fail(kErrorFileNotOpenForOutput);
+    if (!pending_.empty())
+        flushToOs();
+}
+
 int32_t TextFile::readInt() {
     if (state_ != State::Reading)
         fail(kErrorFileNotOpenForInput);
     while (position_ < text_.size() && isSeparator(text_[position_]))
         ++position_;
-    if (position_ >= text_.size())
+    if (position_ >= text_.size()) {
+        if (cut_)
+            failReadingPastTheLimit();
         return 0;
+    }
     size_t start = position_;
     while (position_ < text_.size() && !isSeparator(text_[position_]))
         ++position_;
+    if (position_ >= text_.size() && cut_)
+        failReadingPastTheLimit();
     std::string_view word(text_.data() + start, position_ - start);
 
     bool negative = false;
@@ -184,6 +236,12 @@ int32_t TextFile::readInt() {
     if (value > INT32_MAX || value < INT32_MIN)
         fail(kErrorInvalidNumericFormat);
     return static_cast<int32_t>(value);
+}
+
+void TextFile::failReadingPastTheLimit() {
+    text_.clear();
+    state_ = State::Closed;
+    runtimeError(machine_, kErrorDiskRead);
 }
 
 void TextFile::skipLine() {

@@ -26,6 +26,10 @@ enum class CreateMode {
 // ends the program with the run-time error of its DOS or run-time error number.
 class TextFile {
   public:
+    // The most bytes reset reads of a file. The setup files need a few dozen; a file that
+    // holds more is read up to here, and a read that needs what lies beyond is error 100.
+    static constexpr size_t kTextFileReadLimit = size_t{4} << 20;
+
     explicit TextFile(Machine& machine);
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -33,7 +37,8 @@ class TextFile {
 
     void assign(std::string_view name);
 
-    // Opens the assigned file for reading (error 2 when it does not exist).
+    // Opens the assigned file for reading (error 2 when it does not exist, 5 when it is not
+    // an ordinary file: a folder, a device, a pipe).
     void reset();
 
     // Creates the assigned file for writing. With writeThrough every line end hands the
@@ -41,12 +46,25 @@ class TextFile {
     // ends in any other way.
     void rewrite(CreateMode mode, bool writeThrough = false);
 
+    // Opens the assigned existing file for writing after its last byte (DOS Append): error
+    // 2 when it does not exist, 5 when it may not be written. Gives the file's length at
+    // that moment. writeThrough as for rewrite.
+    int64_t append(bool writeThrough = false);
+
+    // Hands what was written to the operating system, then cuts the file being written back
+    // to its first `length` bytes, on the disk before it returns.
+    void truncate(int64_t length);
+
     void close();
 
     void writeText(std::string_view text);
     void writeChar(uint8_t character);
     void writeInt(int32_t value);
     void writeLineEnd();  // CR LF
+
+    // Hands what was written since the last line end handed over (or since the last flush)
+    // to the operating system in one write.
+    void flush();
 
     // Skips blanks, tabs and line ends, then reads an optional sign and digits up to the
     // next blank, tab or line end as a signed 32-bit value. At the end of the text (end of
@@ -58,6 +76,9 @@ class TextFile {
 
   private:
     enum class State { Closed, Reading, Writing };
+    // Closes the file if open and finds the assigned existing file (error 2 when there is
+    // none, the DOS error of a name DOS cannot use).
+    std::filesystem::path closeAndFindExisting();
     void flushToOs();
     [[noreturn]] void fail(int errorNumber);
 
@@ -66,8 +87,12 @@ class TextFile {
     bool assigned_ = false;
     State state_ = State::Closed;
 
-    // Reading: the whole file, up to its first Ctrl-Z.
+    [[noreturn]] void failReadingPastTheLimit();
+
+    // Reading: the file up to its first Ctrl-Z or to kTextFileReadLimit bytes; cut_ when it
+    // holds more than that and the text read is not all of it.
     std::string text_;
+    bool cut_ = false;
     size_t position_ = 0;
 
     // Writing.

@@ -186,4 +186,22 @@ void moveCursorRight(Adapter& adapter, EditorState& state) {
     }
 }
 
+void moveCursorTo(Adapter& adapter, EditorState& state, int16_t x, int16_t y) {
+    // Each loop stops at the target or where a step no longer moves the cursor, so a target
+    // the arrows cannot reach ends next to it rather than never.
+    auto step = [&](int16_t& coordinate, auto move) {
+        const int16_t before = coordinate;
+        move(adapter, state);
+        return coordinate != before;
+    };
+    while (state.cursorX < x && step(state.cursorX, moveCursorRight)) {
+    }
+    while (state.cursorX > x && step(state.cursorX, moveCursorLeft)) {
+    }
+    while (state.cursorY < y && step(state.cursorY, moveCursorDown)) {
+    }
+    while (state.cursorY > y && step(state.cursorY, moveCursorUp)) {
+    }
+}
+
 }  // namespace qx

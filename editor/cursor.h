@@ -33,4 +33,9 @@ void moveCursorDown(Adapter& adapter, EditorState& state);
 void moveCursorLeft(Adapter& adapter, EditorState& state);
 void moveCursorRight(Adapter& adapter, EditorState& state);
 
+// Arrow presses in the current mode that take the cursor to (x, y): right or left, then
+// down or up. A target off the grid in Edit mode, or outside the playfield, leaves the
+// cursor as near to it as the arrows go.
+void moveCursorTo(Adapter& adapter, EditorState& state, int16_t x, int16_t y);
+
 }  // namespace qx

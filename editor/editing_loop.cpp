@@ -1,9 +1,11 @@
 #include "editor/editing_loop.h"
 
+#include "dos/console.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/level_replay.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
 #include "graphics/pcx.h"
@@ -30,11 +32,24 @@ LoopOutcome runEditingLoop(EditorSession& session) {
     }
 }
 
+// The lines replayed are appended to only when the file still holds exactly what was
+// read: anything else wrote to it meanwhile, and appending would mix its lines with ours.
+void appendToContinuedLevel(EditorSession& session) {
+    const std::string& name = session.state.levelFileName;
+    const int64_t length = session.levelFile.append(name);
+    if (length != session.state.continued->length) {
+        const std::string message = "ERROR: FILE \"" + name + "\" CHANGED WHILE IT WAS READ !";
+        writeText(session.machine, message);
+        writeLineEnd(session.machine);
+        session.machine.host.userMessage(message, /*isError=*/true);
+        halt(session.machine, kLevelFileProblemExitCode);
+    }
+}
+
 }  // namespace
 
 void openEditingScreen(EditorSession& session) {
     EditorState& state = session.state;
-    Adapter& adapter = session.machine.adapter;
     session.vga.enterGraphicsMode();
     state.currentBrickKind = BrickKind::of(BrickSet::A, 1);
     state.editorMode = EditorMode::Edit;
@@ -42,7 +57,18 @@ void openEditingScreen(EditorSession& session) {
     // picture. One that is there but cannot be opened ends the program here, before any
     // level file exists.
     showPcxFile(session.machine, session.vga, kBackgroundPicture, builtInBackground());
+    if (state.continued) {
+        replayLevel(session, state.continued->records);
+        appendToContinuedLevel(session);
+        return;
+    }
     session.levelFile.create(state.levelFileName);
+    drawLevelStart(session);
+}
+
+void drawLevelStart(EditorSession& session) {
+    EditorState& state = session.state;
+    Adapter& adapter = session.machine.adapter;
     state.cursorX = kPlayfieldLeft;
     state.cursorY = kPlayfieldTop;
     drawStatus(session.vga, Picture::StatusEdit);
@@ -55,9 +81,15 @@ void openEditingScreen(EditorSession& session) {
 }
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {
-    session.levelFile.close();
-    if (outcome == LoopOutcome::Abandon) {
-        deleteLevelFile(session.machine, session.state.levelFileName);
+    const std::optional<ContinuedLevel>& continued = session.state.continued;
+    if (continued && outcome == LoopOutcome::Abandon) {
+        // What this run added goes; the lines that were there before stay as they were.
+        session.levelFile.cutBackAndClose(continued->length);
+    } else {
+        session.levelFile.close();
+        if (outcome == LoopOutcome::Abandon) {
+            deleteLevelFile(session.machine, session.state.levelFileName);
+        }
     }
     drawStatus(session.vga, Picture::StatusExit);
     session.vga.fadeOut(kExitFadeStepMs);
@@ -65,11 +97,11 @@ void leaveEditor(EditorSession& session, LoopOutcome outcome) {
     halt(session.machine, 0);
 }
 
-void runEditor(Machine& machine) {
+void runEditor(Machine& machine, const EditorOptions& options) {
     Vga vga(machine);
     EditorSession session(machine, vga);
     session.state.noStartPositionYet = true;
-    editorStartUp(machine, vga, session.state);
+    editorStartUp(machine, vga, session.state, options.continueLevel);
     openEditingScreen(session);
     leaveEditor(session, runEditingLoop(session));
 }

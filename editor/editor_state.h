@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/brick_kind.h"
+#include "editor/level_reader.h"
 
 namespace qx {
 
@@ -26,6 +28,12 @@ inline constexpr int16_t kCellSize = 10;
 inline constexpr int16_t kLastCellLeft = 295;
 inline constexpr int16_t kLastCellTop = 170;
 
+// What the file of a level being continued held when the editor read it.
+struct ContinuedLevel {
+    std::vector<LevelRecord> records;
+    int64_t length = 0;
+};
+
 // Everything the level editor keeps for one run.
 struct EditorState {
     // The level file in the current directory, e.g. LEVEL1.QX.
@@ -42,6 +50,9 @@ struct EditorState {
     bool noStartPositionYet = true;
     // The character last read; 0 at first, which matches no key.
     uint8_t lastKey = 0;
+    // Set for a level being continued (qxeditor --continue): its lines are replayed and
+    // new ones appended after them. Nothing for a new level.
+    std::optional<ContinuedLevel> continued;
 };
 
 }  // namespace qx

@@ -93,18 +93,11 @@ void beginStartPosition(EditorSession& session, int player) {
     state.currentBrickKind.reset();
 }
 
-// Only n, s, e and w end the wait: every other key is read and ignored, so the start
-// position cannot be left unfinished from here.
-void completeStartPosition(EditorSession& session) {
+// The start position's record and the way back to Edit mode, once the direction is known.
+void recordStartPosition(EditorSession& session, uint8_t direction) {
     EditorState& state = session.state;
     Machine& machine = session.machine;
-    drawStatus(session.vga, Picture::StatusSetDirection);
-    while (!isDirectionLetter(state.lastKey)) {
-        if (keyPressed(machine)) {
-            state.lastKey = readKey(machine);
-        }
-    }
-    session.levelFile.writeStartPosition(state.cursorX, state.cursorY, state.lastKey);
+    session.levelFile.writeStartPosition(state.cursorX, state.cursorY, direction);
     state.noStartPositionYet = false;
     snapCursorToGrid(machine.adapter, state);
     drawGridRowMarker(machine.adapter, state);
@@ -114,10 +107,24 @@ void completeStartPosition(EditorSession& session) {
     state.editorMode = EditorMode::Edit;
 }
 
+// Only n, s, e and w end the wait: every other key is read and ignored, so the start
+// position cannot be left unfinished from here.
+void waitForDirectionAndRecord(EditorSession& session) {
+    EditorState& state = session.state;
+    Machine& machine = session.machine;
+    drawStatus(session.vga, Picture::StatusSetDirection);
+    while (!isDirectionLetter(state.lastKey)) {
+        if (keyPressed(machine)) {
+            state.lastKey = readKey(machine);
+        }
+    }
+    recordStartPosition(session, state.lastKey);
+}
+
 void placeAtCursor(EditorSession& session) {
     EditorState& state = session.state;
     if (state.editorMode == EditorMode::StartPosition) {
-        completeStartPosition(session);
+        waitForDirectionAndRecord(session);
         return;
     }
     if (!state.currentBrickKind) {
@@ -144,7 +151,13 @@ LoopOutcome requestSave(EditorSession& session) {
     return LoopOutcome::Save;
 }
 
-// Runs the steps of the key, if it is one; gives nothing for a character of no key.
+}  // namespace
+
+void completeStartPosition(EditorSession& session, uint8_t direction) {
+    drawStatus(session.vga, Picture::StatusSetDirection);
+    recordStartPosition(session, direction);
+}
+
 std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
     Adapter& adapter = session.machine.adapter;
     EditorState& state = session.state;
@@ -183,8 +196,6 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
     }
     return LoopOutcome::Continue;
 }
-
-}  // namespace
 
 LoopOutcome actOnLastKey(EditorSession& session) {
     const std::optional<LoopOutcome> outcome = runKey(session, session.state.lastKey);

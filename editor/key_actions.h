@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace qx {
 
 struct EditorSession;
@@ -16,5 +19,14 @@ enum class LoopOutcome {
 // A character that matches no key stays in lastKey and does nothing. SPACE in
 // StartPosition mode waits here for the direction letter.
 LoopOutcome actOnLastKey(EditorSession& session);
+
+// The steps of one key of the editing loop, as the loop runs them when it has read that
+// character; nothing for a character of no key. SPACE in StartPosition mode waits for the
+// direction letter here.
+std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key);
+
+// SPACE in StartPosition mode once its direction letter (n, s, e or w) has been typed:
+// the status, the rest of the start position's record, the cursor back on the grid.
+void completeStartPosition(EditorSession& session, uint8_t direction);
 
 }  // namespace qx

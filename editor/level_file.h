@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/text_file.h"
 #include "editor/brick_kind.h"
@@ -10,9 +12,14 @@ namespace qx {
 
 class Machine;
 
-// The level file the editor writes: one item a line, appended as the user acts, never read
-// back. Every line reaches the disk as soon as it is written, so a run that ends in any way
-// keeps every line written before.
+// The level file the editor writes: one item a line, appended as the user acts. Each record
+// (a brick kind, a brick's X and Y, a start position's head, or its X, Y and direction)
+// reaches the file in one write as soon as it is written, so a run that ends in any way
+// keeps every record written before, and never half of one.
+//
+// A level being continued is first replayed: from startReplay until append, the lines the
+// editor's actions write are kept in replayed() instead, and compared with nothing; append
+// then opens the existing file after its last byte.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);
@@ -21,6 +28,15 @@ class LevelFile {
     // since the start-up check is never truncated: that ends the program with run-time
     // error 80, as does a name DOS could not create with its DOS error.
     void create(std::string_view name);
+
+    // Lines written from now on are kept in replayed(), not written to any file.
+    void startReplay();
+    bool replaying() const { return replaying_; }
+    const std::string& replayed() const { return replayed_; }
+
+    // Opens the existing level file for appending and ends the replay. Gives the file's
+    // length at that moment (a run-time error when it cannot be written).
+    int64_t append(std::string_view name);
 
     // "#" and the kind's code: "#0", "#1" to "#7", "#11" to "#17", "#21" to "#27".
     void writeBrickCode(BrickKind kind);
@@ -34,16 +50,28 @@ class LevelFile {
     // The rest of a start position: X, Y and the direction letter n, s, e or w.
     void writeStartPosition(int16_t x, int16_t y, uint8_t direction);
 
+    // Cuts an appended file back to the length it had before this run, then closes it.
+    void cutBackAndClose(int64_t length);
+
     void close();
 
   private:
-    void writeNumberLine(int32_t value);
+    void writeLine(std::string_view text);
+    // Hands the record just written to the operating system in one write.
+    void endRecord();
 
     TextFile file_;
+    bool replaying_ = false;
+    std::string replayed_;
 };
 
 // Deletes an abandoned level file. Whether the file could be deleted is not reported: the
 // user left without saving and there is nothing further to do about it.
 void deleteLevelFile(Machine& machine, std::string_view name);
+
+// The bytes of an existing level file, at most kMaxLevelFileSize + 1 of them (so that a
+// longer file shows as too long). A file that cannot be read ends the program with the
+// run-time error.
+std::vector<uint8_t> readLevelFileBytes(Machine& machine, std::string_view name);
 
 }  // namespace qx

@@ -12,6 +12,8 @@
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/editor_state.h"
+#include "editor/level_file.h"
+#include "editor/level_reader.h"
 #include "graphics/vga.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -82,13 +84,50 @@ void writeRefusalLine(Machine& machine, std::string_view text) {
     endRefusal(machine, kNoLevelNameExitCode);
 }
 
-[[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
+// The first lines of a refusal about the level file: a blank row, then "ERROR: FILE" and
+// the file's name with what is wrong with it, in white.
+void writeFileRefusal(Machine& machine, const std::string& levelFileName,
+                      std::string_view problem) {
     setTextColor(machine, kWhite);
     setTextBackground(machine, kBlack);
     writeLineEnd(machine);
-    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" ALLREADY EXISTS !  ");
+    writeRefusalLine(machine, "ERROR: FILE \"" + levelFileName + "\" " + std::string(problem));
     writeLineEnd(machine);
+}
+
+[[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
+    writeFileRefusal(machine, levelFileName, "ALLREADY EXISTS !  ");
     endRefusal(machine, kErrorFileExists);
+}
+
+[[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {
+    writeFileRefusal(machine, levelFileName, "DOES NOT EXIST !  ");
+    endRefusal(machine, kErrorFileNotFound);
+}
+
+// The problem is shown on the screen by its line number and given to the person as
+// FILE:LINE: message, the form of qxlevel check and of compilers.
+[[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
+                                     const LevelProblem& problem) {
+    writeFileRefusal(machine, levelFileName, "CANNOT BE CONTINUED !  ");
+    const std::string line = std::to_string(problem.line);
+    writeText(machine, " LINE " + line + ": " + problem.message);
+    writeLineEnd(machine);
+    machine.host.userMessage(levelFileName + ":" + line + ": " + problem.message,
+                             /*isError=*/true);
+    writeLineEnd(machine);
+    endRefusal(machine, kLevelFileProblemExitCode);
+}
+
+// Reads the whole level file being continued; refuses it when the editor could not have
+// written it.
+ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFileName) {
+    const std::vector<uint8_t> bytes = readLevelFileBytes(machine, levelFileName);
+    LevelReading reading = readLevel(bytes);
+    if (!reading.problems.empty()) {
+        refuseLevelProblem(machine, levelFileName, reading.problems.front());
+    }
+    return ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size())};
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk
@@ -98,12 +137,15 @@ bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
     return std::find(names.begin(), names.end(), levelFileName) != names.end();
 }
 
-void showHelpScreen(Machine& machine, const std::string& levelFileName) {
+void showHelpScreen(Machine& machine, const std::string& levelFileName, bool continuing) {
     setTextColor(machine, kWhite);
     setTextBackground(machine, kBlack);
     writeLineEnd(machine);
     writeText(machine, " FILE: ");
     writeText(machine, upperCase(levelFileName));
+    if (continuing) {
+        writeText(machine, " (CONTINUED)");
+    }
     writeLineEnd(machine);
     writeLineEnd(machine);
     uint8_t color = kWhite;
@@ -140,7 +182,7 @@ std::string levelFileNameFor(std::string_view argument) {
     return upperCase(namePart(argument) + ".qx");
 }
 
-void editorStartUp(Machine& machine, Vga& vga, EditorState& state) {
+void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing) {
     hideTextCursor(machine);
     clearWindow(machine);
     delayMs(machine, kStartPauseMs);
@@ -154,11 +196,17 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state) {
         refuseMissingName(machine);
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
-    if (levelFileExists(machine, state.levelFileName)) {
+    const bool exists = levelFileExists(machine, state.levelFileName);
+    if (continuing) {
+        if (!exists) {
+            refuseMissingFile(machine, state.levelFileName);
+        }
+        state.continued = readContinuedLevel(machine, state.levelFileName);
+    } else if (exists) {
         refuseExistingFile(machine, state.levelFileName);
     }
 
-    showHelpScreen(machine, state.levelFileName);
+    showHelpScreen(machine, state.levelFileName, continuing);
     (void)readKey(machine);
     vga.fadeOut(0);
 }

@@ -23,11 +23,20 @@ std::string upperCase(std::string_view text);
 // The level file's name for a command-line word: its name part with ".qx", upper-cased.
 std::string levelFileNameFor(std::string_view argument);
 
+// Exit code of a level file that cannot be continued because the editor could not have
+// written it (the data-error code of sysexits.h).
+inline constexpr int kLevelFileProblemExitCode = 65;
+
 // The text-mode start of the editor: title, the command-line check, the check that no level
 // file of that name exists, the help screen, a key, and the fade of the text screen. Sets
 // state.levelFileName. Refusals leave their message on the screen and end the program
 // with kNoLevelNameExitCode when no name was given, and with 80 (DOS's "file exists") when
 // the level file is already there.
-void editorStartUp(Machine& machine, Vga& vga, EditorState& state);
+//
+// Continuing a level, the file must exist instead (else exit code 2) and is read and
+// checked whole before the help screen, whose FILE line then ends in "(CONTINUED)": a file
+// the editor could not have written is refused with its first problem and exit code
+// kLevelFileProblemExitCode, before anything is drawn. Sets state.continued.
+void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing = false);
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 // Any bytes as a key script: a script or an error with a position inside the text, never a
-// crash, a hang or an endless expansion.
+// crash, a hang or an endless expansion: the items never outnumber the script's bytes, and
+// the keys typed stay within their bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parsed = qx::parseKeyScript(text);
     if (auto* error = std::get_if<qx::KeyScriptError>(&parsed)) {
         if (error->line < 1 || error->column < 1 || error->message.empty())
+            std::abort();
+        return 0;
+    }
+    // Memory follows the script's length: never more items than bytes, whatever the
+    // repetitions, and never more keys than a script may type.
+    const qx::KeyScript& script = std::get<qx::KeyScript>(parsed);
+    if (script.size() > size || qx::typedKeyCount(script) > qx::kMaxTypedKeys)
+        std::abort();
+    for (const qx::ScriptItem& item : script) {
+        if (item.count < 1 || item.count > qx::kMaxRepeat)
             std::abort();
     }
     return 0;

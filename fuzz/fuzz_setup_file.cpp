@@ -4,60 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <string>
 
 #include "dos/program_end.h"
-#include "pc/host.h"
-#include "pc/machine.h"
+#include "fuzz/fuzz_support.h"
 #include "setup/settings_files.h"
 
-namespace {
-
-// No screen, no keys, no messages: only the file is of interest.
-class QuietHost : public qx::Host {
-  public:
-    uint64_t nowNs() override { return 0; }
-    void runUntil(qx::Machine&, uint64_t, bool) override {}
-    void userMessage(std::string_view, bool) override {}
-};
-
-// A folder of its own for the file, removed when the fuzzer ends.
-class WorkFolder {
-  public:
-    WorkFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fuzz-setup-file-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            abort();
-        }
-        path_ = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-const std::filesystem::path& workFolder() {
-    static const WorkFolder folder;
-    return folder.path();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const qx::fuzz::WorkFolder folder("fuzz-setup-file");
     {
-        std::ofstream out(workFolder() / "setup.qx1", std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder.path() / "setup.qx1", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    QuietHost host;
-    qx::Machine machine(host, {}, workFolder());
+    qx::fuzz::QuietHost host;
+    qx::Machine machine(host, {}, folder.path());
     qx::GameSettings settings;
     try {
         qx::readSetupFile(machine, settings);

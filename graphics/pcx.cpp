@@ -18,6 +18,9 @@ namespace {
 // reserved before the picture's buffer.
 constexpr uint32_t kFreeMemory = 355360;
 
+// The most encoded bytes a full screen can need: every pixel as a run of one.
+constexpr int64_t kMaxEncodedScreenSize = 2 * int64_t{kFrameBufferSize};
+
 // Writes count pixels of colour from offset destination on. Gives false when the pixels
 // do not all lie inside target; those that do are written.
 bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination, int count,
@@ -58,6 +61,31 @@ void loadPalette(Machine& machine, std::span<const uint8_t, kPcxPaletteSize> pal
     writeLineEnd(machine);
     machine.host.userMessage(text, true);
     halt(machine, kErrorFileNotFound);
+}
+
+// The last steps of showing a full-screen picture, its colours already in the registers:
+// those colours are kept for the fade, the screen goes black, the pixels are decoded, and
+// the colours fade in.
+void decodeAndFadeIn(Machine& machine, Vga& vga, std::span<const uint8_t, kPcxHeaderSize> header,
+                     std::span<const uint8_t> encoded) {
+    vga.savePalette();
+    vga.blackOutPalette();
+    decodePcxScreen(header, encoded, vga.frameBuffer());
+    machine.adapter.touch();
+    vga.fadeIn(10);
+}
+
+// The size of the encoded pixels, kept in 16 bits: a file too short or too long gives a
+// size that does not fit it.
+// The encoded pixels lie between header and palette block, all of them read: a noisy
+// picture needs more than 64 KiB. Reading stops at what a full screen can take, two bytes a
+// pixel. A file too short to hold header and palette block gives a size that wraps in 16
+// bits, and a read that comes up short.
+size_t encodedSizeOf(int64_t fileSize) {
+    int64_t size = fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteBlockSize);
+    if (size < 0)
+        size = static_cast<uint16_t>(size);
+    return static_cast<size_t>(std::min(size, kMaxEncodedScreenSize));
 }
 
 }  // namespace
@@ -162,39 +190,29 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name) {
 
     loadPalette(machine, paletteBytes);
 
-    // The encoded pixels lie between header and palette block; their size is kept in 16
-    // bits, so a file that is too short or too long gives a size that does not fit it.
-    auto encodedSize = static_cast<uint16_t>(
-        fileSize - static_cast<int64_t>(kPcxHeaderSize + kPcxPaletteSize + 1));
-    std::vector<uint8_t> encoded(encodedSize);
+    std::vector<uint8_t> encoded(encodedSizeOf(fileSize));
     file.seek(kPcxHeaderSize);
     file.readExactly(encoded.data(), encoded.size());
-
-    vga.savePalette();
     file.close();
-    vga.blackOutPalette();
-    decodePcxScreen(header, encoded, vga.frameBuffer());
-    machine.adapter.touch();
-    std::vector<uint8_t>().swap(encoded);
-    vga.fadeIn(10);
+    decodeAndFadeIn(machine, vga, header, encoded);
 }
 
-void showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
+bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
     if (file.size() < kPcxHeaderSize + kPcxPaletteBlockSize ||
         file[kPcxVersionOffset] != kPcxVersion ||
         file[kPcxEncodingOffset] != kPcxRunLengthEncoding ||
         file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
-        return;
+        return false;
+    }
+    // The encoded pixels that loadPcxFile would read.
+    const size_t encodedSize = encodedSizeOf(static_cast<int64_t>(file.size()));
+    if (kPcxHeaderSize + encodedSize > file.size()) {
+        return false;
     }
     loadPalette(machine, file.last<kPcxPaletteSize>());
-    vga.savePalette();
-    vga.blackOutPalette();
-    decodePcxScreen(
-        file.first<kPcxHeaderSize>(),
-        file.subspan(kPcxHeaderSize, file.size() - kPcxHeaderSize - kPcxPaletteBlockSize),
-        vga.frameBuffer());
-    machine.adapter.touch();
-    vga.fadeIn(10);
+    decodeAndFadeIn(machine, vga, file.first<kPcxHeaderSize>(),
+                    file.subspan(kPcxHeaderSize, encodedSize));
+    return true;
 }
 
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name,

@@ -38,10 +38,11 @@ void decodePcxScreen(std::span<const uint8_t, kPcxHeaderSize> header,
 // fails once the header has been accepted ends the program with the run-time error.
 void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
 
-// Shows a full-screen picture held in memory as a complete PCX file, as loadPcxFile shows a
-// file: its palette, its pixels while the screen is black, then the fade-in. A file that is
-// not a picture it can show leaves screen and colours as they were.
-void showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file);
+// Shows a full-screen picture held in memory as a complete PCX file exactly as loadPcxFile
+// shows that file: its palette, its pixels while the screen is black, then the fade-in.
+// Gives false, leaving screen and colours as they were, when the file is not a picture
+// that loadPcxFile would show whole.
+bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file);
 
 // Shows a full-screen picture file, found whatever the case of its name. When the folder
 // has no file of that name and whenMissing holds a picture, that picture is shown instead;

@@ -108,9 +108,11 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
     }
 
     std::unique_ptr<Host> host;
-    if (video == "window" || (!video && windowDisplayAvailable())) {
+    if (video == "window" || !video) {
+        // Opening the window is the test of whether one can be opened: asking first
+        // would start the window system twice.
         host = makeWindowHost(programName);
-        if (!host && !noTerminalHost)
+        if (!host && !noTerminalHost && (video == "window" || windowDisplayAvailable()))
             std::cerr << programName << ": no window can be opened; using the terminal\n";
     }
     if (!host && noTerminalHost) {

@@ -14,8 +14,10 @@ class Host {
   public:
     virtual ~Host() = default;
 
-    // Monotonic time in nanoseconds: a real clock for window and terminal, a virtual one
-    // for headless runs.
+    // Monotonic time in nanoseconds: a real clock for window and terminal (the window's
+    // leaves out the drawing it does once a wait has reached its deadline), a virtual one
+    // for headless runs. Delays and retrace waits are measured on it from the moment the
+    // program asks.
     virtual uint64_t nowNs() = 0;
 
     // Lets time pass until the clock reaches deadlineNs: input events become keys in

@@ -23,8 +23,6 @@ constexpr CommandLineOption kCommonOptions[] = {
 std::string optionUsage(const CommandLineOption& option) {
     std::string text(option.name);
     if (!option.valueName.empty()) {
-        // Appended piece by piece: GCC 12 for Windows warns falsely (-Wrestrict) about
-        // " " + std::string(...).
         text += ' ';
         text += option.valueName;
     }
@@ -105,6 +103,11 @@ std::optional<std::string> CommandLine::value(std::string_view name) const {
             return option->second;
     }
     return std::nullopt;
+}
+
+int refuseCommandLine(const CommandLineSyntax& syntax, std::ostream& err,
+                      const std::string& problem) {
+    return refuse(syntax, err, problem);
 }
 
 std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,

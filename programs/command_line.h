@@ -55,6 +55,12 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
                                                std::span<const std::string> words,
                                                std::ostream& out, std::ostream& err);
 
+// Refuses a command line for a reason the syntax alone does not show, as readCommandLine
+// refuses one: the program's name, the problem and the usage line on err. Gives
+// kUsageExitCode.
+int refuseCommandLine(const CommandLineSyntax& syntax, std::ostream& err,
+                      const std::string& problem);
+
 // The whole main of a program of this syntax: reads the words of argv after the program's
 // name and, unless the command line ends the program there, gives what run gives.
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,

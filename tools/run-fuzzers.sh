@@ -13,6 +13,8 @@ for target in "$build"/bin/fuzz_*; do
     seeds="fuzz/seeds/${name#fuzz_}"
     args=("$corpus")
     [ -d "$seeds" ] && args+=("$seeds")
+    # A dictionary of the format's words, where a target has one, helps it past the checks.
+    [ -f "$seeds.dict" ] && args=("-dict=$seeds.dict" "${args[@]}")
     echo "-- $name for ${seconds}s"
     if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=0 "${args[@]}" >"$build/$name.log" 2>&1; then

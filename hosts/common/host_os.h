@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the hosts and the programs' entry need from the operating system besides DOS's
@@ -37,5 +38,11 @@ void onConsoleBreak(void (*onBreak)());
 // Creates path as a new, empty file. Gives true when it was made; false with exists set
 // when there is a file of that name already, or with a message in error.
 bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error);
+
+// Writes bytes as a new file beside path that then takes path's name: whatever stood under
+// that name (an older file, a link) is replaced, and nothing a link points to is written.
+// The new file's name starts with a dot. On failure gives false with a message in error and
+// leaves nothing behind.
+bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace qx

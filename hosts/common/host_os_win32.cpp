@@ -134,4 +134,52 @@ bool createNewFile(const std::filesystem::path& path, bool& exists, std::string&
     return true;
 }
 
+bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes,
+                     std::string& error) {
+    static unsigned serial = 0;
+    std::filesystem::path temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD code = ERROR_FILE_EXISTS;
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = path.parent_path() /
+                    (L"." + path.filename().native() + L".new-" +
+                     std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        code = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (code != ERROR_SUCCESS && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = errorText(code);
+        return false;
+    }
+    size_t done = 0;
+    bool written = true;
+    while (written && done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        DWORD wrote = 0;
+        written =
+            WriteFile(handle, bytes.data() + done,
+                      static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)), &wrote, nullptr) &&
+            wrote > 0;
+        done += wrote;
+    }
+    if (!written)
+        code = GetLastError();
+    if (!CloseHandle(handle) && written) {
+        written = false;
+        code = GetLastError();
+    }
+    if (written && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        written = false;
+        code = GetLastError();
+    }
+    if (!written) {
+        error = errorText(code);
+        DeleteFileW(temporary.c_str());
+    }
+    return written;
+}
+
 }  // namespace qx

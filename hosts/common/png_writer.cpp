@@ -11,7 +11,7 @@ namespace qx {
 namespace {
 
 // libpng reports errors through a callback that must not return; it jumps back to the
-// setjmp in writePng with the message kept here.
+// setjmp in encode with the message kept here.
 struct PngErrorState {
     std::string message;
 };
@@ -67,7 +67,7 @@ bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& r
 
 }  // namespace
 
-bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
+bool encodePng(const RgbImage& image, std::string& bytes, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) {
         error = "no picture to write";
@@ -79,11 +79,18 @@ bool writePng(const std::filesystem::path& path, const RgbImage& image, std::str
             const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
     }
     PngErrorState state;
-    std::string bytes;
+    bytes.clear();
     if (!encode(bytes, image, rows, state)) {
         error = state.message;
         return false;
     }
+    return true;
+}
+
+bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
+    std::string bytes;
+    if (!encodePng(image, bytes, error))
+        return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file)
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

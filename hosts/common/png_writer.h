@@ -7,8 +7,12 @@
 
 namespace qx {
 
-// Writes image as an 8-bit RGB PNG file. The same image always gives the same bytes (no
-// time stamp, fixed compression). On failure gives false and a message in error.
+// The bytes of image as an 8-bit RGB PNG file. The same image always gives the same bytes
+// (no time stamp, fixed compression). On failure gives false and a message in error.
+bool encodePng(const RgbImage& image, std::string& bytes, std::string& error);
+
+// Writes image as an 8-bit RGB PNG file, as encodePng makes it. On failure gives false and
+// a message in error.
 bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error);
 
 }  // namespace qx

@@ -12,18 +12,30 @@ constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kCursorOffBit = 0x20;
 constexpr int kLastCellLine = kCellHeight - 1;
 
-void putPixel(RgbImage& out, int x, int y, Rgb color) {
-    size_t offset = (static_cast<size_t>(y) * out.width + x) * 3;
-    out.pixels[offset] = color.r;
-    out.pixels[offset + 1] = color.g;
-    out.pixels[offset + 2] = color.b;
-}
+// Where renderScreen and renderScreenArgb put the pixels: 3 bytes each, or packed.
+struct RgbSink {
+    RgbImage& out;
+    void begin(int width, int height) {
+        out.width = width;
+        out.height = height;
+        out.pixels.resize(static_cast<size_t>(width) * height * 3);
+    }
+    void put(int x, int y, Rgb color) {
+        size_t offset = (static_cast<size_t>(y) * out.width + x) * 3;
+        out.pixels[offset] = color.r;
+        out.pixels[offset + 1] = color.g;
+        out.pixels[offset + 2] = color.b;
+    }
+};
 
-void resize(RgbImage& out, int width, int height) {
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(static_cast<size_t>(width) * height * 3);
-}
+struct ArgbSink {
+    uint32_t* pixels;
+    int pitch;
+    void begin(int, int) {}
+    void put(int x, int y, Rgb color) {
+        pixels[static_cast<size_t>(y) * pitch + x] = packArgb(color);
+    }
+};
 
 // The colours a text cell shows in the given blink phase. Bit 7 of the attribute is blink
 // (as the VGA is set up after a mode set): the background takes bits 4 to 6 only, and a
@@ -40,20 +52,22 @@ CellColors cellColors(const Adapter& adapter, TextCell cell, BlinkPhase phase) {
     return CellColors{foreground, background};
 }
 
-void renderGraphics(const Adapter& adapter, RgbImage& out) {
-    resize(out, kScreenWidth, kScreenHeight);
+template <typename Sink>
+void renderGraphics(const Adapter& adapter, Sink& out) {
+    out.begin(kScreenWidth, kScreenHeight);
     std::array<Rgb, 256> colors;
     for (int i = 0; i < 256; ++i)
         colors[i] = registerColor(adapter, static_cast<uint8_t>(i));
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            putPixel(out, x, y, colors[adapter.frameBuffer[y * kScreenWidth + x]]);
+            out.put(x, y, colors[adapter.frameBuffer[y * kScreenWidth + x]]);
         }
     }
 }
 
-void renderText(const Adapter& adapter, BlinkPhase phase, RgbImage& out) {
-    resize(out, kTextPixelWidth, kTextPixelHeight);
+template <typename Sink>
+void renderText(const Adapter& adapter, BlinkPhase phase, Sink& out) {
+    out.begin(kTextPixelWidth, kTextPixelHeight);
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             TextCell cell = adapter.text[row * kTextColumns + column];
@@ -63,8 +77,8 @@ void renderText(const Adapter& adapter, BlinkPhase phase, RgbImage& out) {
                 int y = row * kCellHeight + line;
                 for (int dx = 0; dx < kCellWidth; ++dx) {
                     bool lit = (bits >> (kCellWidth - 1 - dx)) & 1;
-                    putPixel(out, column * kCellWidth + dx, y,
-                             lit ? colors.foreground : colors.background);
+                    out.put(column * kCellWidth + dx, y,
+                            lit ? colors.foreground : colors.background);
                 }
             }
         }
@@ -79,8 +93,8 @@ void renderText(const Adapter& adapter, BlinkPhase phase, RgbImage& out) {
     Rgb color = textColor(adapter, cell.attribute & 0x0F);
     for (int line = cursor.first; line <= cursor.last; ++line) {
         for (int dx = 0; dx < kCellWidth; ++dx) {
-            putPixel(out, adapter.cursorColumn * kCellWidth + dx,
-                     adapter.cursorRow * kCellHeight + line, color);
+            out.put(adapter.cursorColumn * kCellWidth + dx, adapter.cursorRow * kCellHeight + line,
+                    color);
         }
     }
 }
@@ -134,12 +148,29 @@ CursorLines cursorLines(uint8_t cursorStart, uint8_t cursorEnd) {
     return CursorLines{true, first, last};
 }
 
-void renderScreen(const Adapter& adapter, BlinkPhase phase, RgbImage& out) {
+template <typename Sink>
+void renderWith(const Adapter& adapter, BlinkPhase phase, Sink& sink) {
     if (adapter.mode == kGraphicsMode) {
-        renderGraphics(adapter, out);
+        renderGraphics(adapter, sink);
     } else {
-        renderText(adapter, phase, out);
+        renderText(adapter, phase, sink);
     }
+}
+
+void renderScreen(const Adapter& adapter, BlinkPhase phase, RgbImage& out) {
+    RgbSink sink{out};
+    renderWith(adapter, phase, sink);
+}
+
+void renderScreenArgb(const Adapter& adapter, BlinkPhase phase, uint32_t* pixels, int pitch) {
+    ArgbSink sink{pixels, pitch};
+    renderWith(adapter, phase, sink);
+}
+
+ScreenSize screenSize(const Adapter& adapter) {
+    if (adapter.mode == kGraphicsMode)
+        return {kScreenWidth, kScreenHeight};
+    return {kTextPixelWidth, kTextPixelHeight};
 }
 
 }  // namespace qx

@@ -65,4 +65,20 @@ CursorLines cursorLines(uint8_t cursorStart, uint8_t cursorEnd);
 // when phase.cursorOn and its shape is visible.
 void renderScreen(const Adapter& adapter, BlinkPhase phase, RgbImage& out);
 
+// The size of the picture renderScreen makes for the adapter's mode.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+ScreenSize screenSize(const Adapter& adapter);
+
+// A colour packed as 0xFFRRGGBB, as 32-bit textures hold it.
+constexpr uint32_t packArgb(Rgb color) {
+    return 0xFF000000u | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+}
+
+// The same picture as renderScreen, packed 32 bits a pixel (packArgb) into rows of pitch
+// pixels: what a window's texture takes without a conversion.
+void renderScreenArgb(const Adapter& adapter, BlinkPhase phase, uint32_t* pixels, int pitch);
+
 }  // namespace qx

@@ -28,10 +28,12 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
         const ScriptItem& item = script_[next_];
         switch (item.kind) {
             case ScriptItem::Kind::Character:
-                machine.keyboard.pushCharacter(item.code);
+                for (uint32_t i = 0; i < item.count; ++i)
+                    machine.keyboard.pushCharacter(item.code);
                 break;
             case ScriptItem::Kind::Extended:
-                machine.keyboard.pushExtended(item.code);
+                for (uint32_t i = 0; i < item.count; ++i)
+                    machine.keyboard.pushExtended(item.code);
                 break;
             case ScriptItem::Kind::Wait:
                 if (!machine.keyboard.empty())
@@ -47,8 +49,13 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
                 if (!machine.keyboard.empty())
                     return;
                 machine.breakRequested = true;
-                ++next_;
-                return;  // the program ends at its next keyboard test or console write
+                // Each repetition is one request; the program ends at its next keyboard
+                // test or console write.
+                if (++breaksPlayed_ >= item.count) {
+                    breaksPlayed_ = 0;
+                    ++next_;
+                }
+                return;
         }
         ++next_;
     }

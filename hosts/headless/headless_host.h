@@ -49,6 +49,8 @@ class HeadlessHost : public Host {
 
     KeyScript script_;
     size_t next_ = 0;
+    // The breaks of the item at next_ already requested.
+    uint32_t breaksPlayed_ = 0;
     uint64_t nowNs_ = 0;
     // The moment the running <Wait N> ends; nothing after it is played before.
     uint64_t waitEndsAtNs_ = 0;

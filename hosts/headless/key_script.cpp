@@ -136,6 +136,7 @@ class Parser {
                          "character " + codePointText(c.character) +
                              " has no code page 437 code (type it as <#N>)");
                 }
+                countTyped(1, at_);
                 script_.push_back(ScriptItem{ScriptItem::Kind::Character, *code, 0, {}});
                 ++at_;
             }
@@ -264,8 +265,21 @@ class Parser {
             }
             times = *n;
         }
-        script_.insert(script_.end(), times, item);
+        countTyped(times, open);
+        item.count = static_cast<uint32_t>(times);
+        script_.push_back(std::move(item));
         at_ = close_ + 1;
+    }
+
+    // Adds keys typed by the item that starts at index, and refuses the script there when
+    // they take it past kMaxTypedKeys.
+    void countTyped(uint64_t keys, size_t index) {
+        typed_ += keys;
+        if (typed_ > kMaxTypedKeys) {
+            const Placed& p = chars_[index];
+            fail(p.line, p.column,
+                 "the script types more than " + std::to_string(kMaxTypedKeys) + " keys");
+        }
     }
 
     void parseWait(Span argument) {
@@ -300,10 +314,20 @@ class Parser {
     std::vector<Placed> chars_;
     size_t at_ = 0;
     size_t close_ = 0;  // the '>' of the token being parsed
+    uint64_t typed_ = 0;
     KeyScript script_;
 };
 
 }  // namespace
+
+uint64_t typedKeyCount(const KeyScript& script) {
+    uint64_t keys = 0;
+    for (const ScriptItem& item : script) {
+        if (item.kind != ScriptItem::Kind::Wait && item.kind != ScriptItem::Kind::Shot)
+            keys += item.count;
+    }
+    return keys;
+}
 
 std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text) {
     try {

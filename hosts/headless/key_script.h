@@ -21,6 +21,8 @@ struct ScriptItem {
     uint8_t code = 0;
     uint32_t waitMs = 0;
     std::string shotName;
+    // How many times the step is played one after the other (a token's *N).
+    uint32_t count = 1;
     friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
 };
 
@@ -34,6 +36,8 @@ using KeyScript = std::vector<ScriptItem>;
 
 // The most times one token may be repeated with `*N`.
 inline constexpr uint32_t kMaxRepeat = 100000;
+// The most keys a script may type in all, repetitions counted.
+inline constexpr uint64_t kMaxTypedKeys = 10'000'000;
 // The longest snapshot name.
 inline constexpr size_t kMaxShotNameLength = 64;
 
@@ -47,9 +51,13 @@ inline constexpr size_t kMaxShotNameLength = 64;
 //   <Wait N>                                           N ms of virtual time
 //   <Shot NAME>                                        a snapshot
 // A key token (every one but Wait and Shot) may end in *N, N from 1 to kMaxRepeat, to
-// repeat it; repetitions are expanded. A shot NAME is a plain file name: 1 to
+// repeat it; it stays one item with that count. A script that types more than
+// kMaxTypedKeys keys in all is refused where it goes past. A shot NAME is a plain file name: 1 to
 // kMaxShotNameLength letters, digits, '-', '_' and '.', not starting with '.', so that its
 // files always land inside the snapshot folder. A token ends on its own line.
 std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
+
+// The keys a script types (characters, extended keys and breaks), repetitions counted.
+uint64_t typedKeyCount(const KeyScript& script);
 
 }  // namespace qx

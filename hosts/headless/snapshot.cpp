@@ -1,8 +1,7 @@
 #include "hosts/headless/snapshot.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "dos/os_files.h"
@@ -14,22 +13,15 @@
 namespace qx {
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
-               std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (out)
-        out.close();
-    if (!out) {
-        error = "cannot write " + os::utf8FromPath(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    return writeFile(path, text.data(), text.size(), error);
+// Writes a snapshot file as a new file beside it that then takes its name, so that whatever
+// stood under that name (an older snapshot, a link) is replaced, and nothing a link points
+// to is ever written.
+bool writeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+    std::string reason;
+    if (replaceFileWith(path, bytes, reason))
+        return true;
+    error = "cannot write " + os::utf8FromPath(path) + ": " + reason;
+    return false;
 }
 
 bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
@@ -112,11 +104,14 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
 
     RgbImage image;
     renderScreen(adapter, BlinkPhase{true, true}, image);
+    std::string png;
     std::string pngError;
-    if (!writePng(withExtension(".png"), image, pngError)) {
+    if (!encodePng(image, png, pngError)) {
         error = "cannot write " + os::utf8FromPath(withExtension(".png")) + ": " + pngError;
         return false;
     }
+    if (!writeFile(withExtension(".png"), png, error))
+        return false;
 
     std::string dac;
     for (const DacColor& color : adapter.dac) {
@@ -128,8 +123,9 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
         return false;
 
     if (adapter.mode == kGraphicsMode) {
-        return writeFile(withExtension(".vga"), adapter.frameBuffer.data(),
-                         adapter.frameBuffer.size(), error) &&
+        const std::string_view frame(reinterpret_cast<const char*>(adapter.frameBuffer.data()),
+                                     adapter.frameBuffer.size());
+        return writeFile(withExtension(".vga"), frame, error) &&
                removeIfPresent(withExtension(".txt"), error) &&
                removeIfPresent(withExtension(".attr"), error);
     }

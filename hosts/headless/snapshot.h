@@ -20,8 +20,10 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
 //   NAME.txt   text mode only: 25 lines of 80 characters, UTF-8, LF-ended
 //   NAME.attr  text mode only: 25 lines of 80 attributes as two upper-case hex digits
 // Files of the other mode left by an earlier snapshot of the same name are removed, so the
-// folder never mixes two screens under one name. name is a plain file name. Gives false and
-// a message when a file could not be written.
+// folder never mixes two screens under one name. name is a plain file name. Each file is
+// written new beside its place and then moved there, so a link of that name is replaced and
+// what it points to is never written. Gives false and a message when a file could not be
+// written.
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
                    const std::string& name, std::string& error);
 

@@ -1,13 +1,16 @@
 #include "hosts/terminal/terminfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace qx {
@@ -74,15 +77,38 @@ std::vector<std::string_view> tableStrings(std::string_view table) {
     return strings;
 }
 
+// A compiled entry is a few kilobytes; anything past this is no entry.
+constexpr off_t kMaxEntrySize = off_t{1} << 20;
+
+// An ordinary file of at most kMaxEntrySize bytes. Opened without waiting, so that a pipe
+// does not hold the program up, and its size checked before anything is read.
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (contents.str().size() > (1 << 20))
-        return std::nullopt;
-    return contents.str();
+    std::optional<std::string> contents;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxEntrySize) {
+        // The file may have grown since: one byte more than the size allows tells.
+        std::string bytes(static_cast<size_t>(kMaxEntrySize) + 1, '\0');
+        size_t done = 0;
+        for (;;) {
+            ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+            if (done == bytes.size())
+                break;
+        }
+        if (done <= static_cast<size_t>(kMaxEntrySize)) {
+            bytes.resize(done);
+            contents = std::move(bytes);
+        }
+    }
+    close(fd);
+    return contents;
 }
 
 std::string environment(const char* name) {
@@ -99,15 +125,14 @@ TerminfoColors parseTerminfoColors(std::string_view entry) {
     if (!magic || (*magic != kLegacyMagic && *magic != kWideMagic))
         return {};
     bool wide = *magic == kWideMagic;
-    std::optional<int> header[5];
-    for (auto& field : header)
-        field = reader.short16();
-    for (auto& field : header) {
-        if (!field || *field < 0)
+    int header[5];
+    for (int& field : header) {
+        std::optional<int> value = reader.short16();
+        if (!value || *value < 0)
             return {};
+        field = *value;
     }
-    auto [namesSize, boolCount, numberCount, stringCount, tableSize] =
-        std::tuple(*header[0], *header[1], *header[2], *header[3], *header[4]);
+    auto [namesSize, boolCount, numberCount, stringCount, tableSize] = header;
     if (!reader.skip(static_cast<size_t>(namesSize) + boolCount))
         return {};
     reader.alignToEven();
@@ -126,17 +151,17 @@ TerminfoColors parseTerminfoColors(std::string_view entry) {
 
     // Extended capabilities: their names are the last strings of their string table, bools
     // first, in the order of their values.
-    std::optional<int> extended[5];
-    for (auto& field : extended)
-        field = reader.short16();
-    for (auto& field : extended) {
-        if (!field || *field < 0)
+    int extended[5];
+    for (int& field : extended) {
+        std::optional<int> value = reader.short16();
+        if (!value || *value < 0)
             return result;
+        field = *value;
     }
-    int extBools = *extended[0];
-    int extNumbers = *extended[1];
-    int extStrings = *extended[2];
-    int extTableSize = *extended[4];
+    int extBools = extended[0];
+    int extNumbers = extended[1];
+    int extStrings = extended[2];
+    int extTableSize = extended[4];
     std::optional<std::string_view> boolValues = reader.take(static_cast<size_t>(extBools));
     if (!boolValues)
         return result;

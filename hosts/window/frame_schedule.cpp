@@ -48,12 +48,15 @@ uint64_t nextBlinkFrame(const Adapter& adapter, uint64_t frame) {
     return nextMultiple(frame, kTextBlinkFrames);
 }
 
-int waitTimeoutMs(uint64_t nowNs, uint64_t wakeNs, int maxMs) {
+WaitPlan planWait(uint64_t nowNs, uint64_t wakeNs, int maxMs) {
+    constexpr uint64_t kNsPerMs = 1'000'000;
     if (wakeNs <= nowNs)
-        return 0;
+        return {};
     uint64_t remainingNs = wakeNs - nowNs;
-    uint64_t ms = remainingNs / 1'000'000 + (remainingNs % 1'000'000 != 0 ? 1 : 0);
-    return static_cast<int>(std::min<uint64_t>(ms, static_cast<uint64_t>(maxMs)));
+    if (remainingNs < kNsPerMs)
+        return {.blockMs = 0, .sleepNs = remainingNs};
+    uint64_t ms = std::min<uint64_t>(remainingNs / kNsPerMs, static_cast<uint64_t>(maxMs));
+    return {.blockMs = static_cast<int>(ms), .sleepNs = 0};
 }
 
 }  // namespace qx

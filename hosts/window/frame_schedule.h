@@ -18,8 +18,15 @@ bool screenBlinks(const Adapter& adapter);
 // The first frame after `frame` at which a blink phase that the screen shows turns.
 uint64_t nextBlinkFrame(const Adapter& adapter, uint64_t frame);
 
-// Milliseconds to block for so as to wake at wakeNs or just after it (never before: a
-// wake a little early would only spin once more), at most maxMs.
-int waitTimeoutMs(uint64_t nowNs, uint64_t wakeNs, int maxMs);
+// How to wait from nowNs until wakeNs. The window system's event wait counts whole
+// milliseconds, so it blocks for the whole milliseconds left (at most maxMs); the rest,
+// under a millisecond, is slept precisely, so that a wait ends within microseconds of its
+// time and never up to a millisecond late.
+struct WaitPlan {
+    int blockMs = 0;       // block in the event wait for this long (an event ends it early)
+    uint64_t sleepNs = 0;  // or, when blockMs is 0, sleep this long
+    friend bool operator==(const WaitPlan&, const WaitPlan&) = default;
+};
+WaitPlan planWait(uint64_t nowNs, uint64_t wakeNs, int maxMs);
 
 }  // namespace qx

@@ -5,19 +5,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/os_files.h"
 #include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
 #include "hosts/window/break_key.h"
+#include "hosts/window/frame_log.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
+#include "hosts/window/picture_renderer.h"
+#include "hosts/window/program_clock.h"
 #include "hosts/window/screenshot.h"
+#include "hosts/window/window_placement.h"
+#include "hosts/window/window_settings.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -32,6 +39,8 @@ constexpr int kMaxWaitMs = 250;
 // A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
 
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
 // Ctrl+C or Ctrl+Break in the console the program was started from, closing that console,
 // and the system's own Ctrl+Break key end the run as closing the window does. Called on the
 // console's own thread, or in SDL's message handling; SDL's event queue may be filled from
@@ -44,52 +53,77 @@ void pushQuitEvent() {
 
 class WindowHost : public Host {
   public:
-    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title)
-        : window_(window), renderer_(renderer), title_(std::move(title)) {}
+    // The window is shown as settings ask (already with its opening size and place);
+    // settingsFile and its path are where the window's state is remembered at the end.
+    WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title,
+               const WindowSettings& settings, std::optional<PixelPoint> openedAt,
+               Overrides overrides, SettingsFile settingsFile,
+               std::optional<std::filesystem::path> settingsPath)
+        : window_(window),
+          renderer_(renderer),
+          title_(std::move(title)),
+          scaling_(settings.scaling),
+          aspect_(settings.aspect),
+          overrides_(overrides),
+          settingsFile_(std::move(settingsFile)),
+          settingsPath_(std::move(settingsPath)),
+          placement_(window, openedAt) {
+        placement_.setFullscreen(settings.fullscreen);
+    }
 
     ~WindowHost() override {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
+        pictureRenderer_.forgetTextures();
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    uint64_t nowNs() override {
-        auto elapsed = std::chrono::steady_clock::now() - start_;
-        return static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    }
+    // The program's clock: real time less the drawing done after a wait's deadline.
+    uint64_t nowNs() override { return clock_.at(realNs()); }
 
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
-        const uint64_t startNs = nowNs();
+        const uint64_t askedNs = nowNs();
         // A keyboard poll sleeps until the next event or the next frame that shows
         // something new rather than for its millisecond: waking the window system a
         // thousand times a second to find nothing costs several percent of a core, and
-        // a key still ends the sleep the moment it arrives.
+        // a key still ends the sleep the moment it arrives. It waits on the real clock,
+        // so the program's clock comes level with it.
         const bool keyboardPoll =
-            stopOnInput && deadlineNs > startNs && deadlineNs - startNs <= kKeyboardPollNs;
+            stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
         bool slept = false;
         for (;;) {
-            uint64_t now = nowNs();
-            presentIfDue(machine, now);
+            // Frames are counted on the program's clock, so that each of them gets its
+            // picture even when the host falls behind for a moment. The frame a wait ends
+            // at is shown before the wait returns, as a VGA's retrace shows the colours set
+            // before it: what the program writes next belongs to the next frame.
+            uint64_t now = realNs();
+            const bool due = now >= deadlineNs && (slept || !keyboardPoll);
+            const bool deadlineMet = due && !keyboardPoll;
+            presentIfDue(machine,
+                         frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : clock_.at(now)));
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 handleEvent(machine, event);
             }
-            if (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)) {
+            if (deadlineMet)
+                clock_.deadlineReached(askedNs, deadlineNs, realNs());
+            else if (due)
+                clock_.caughtUp();
+            if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
                 return;
-            }
-            now = nowNs();
-            if (now >= deadlineNs && (slept || !keyboardPoll)) {
-                return;
-            }
+            now = realNs();
+            // The next frame wanted, from the program's clock to the real one.
             uint64_t wakeNs = nextFrameWanted(machine);
+            wakeNs += std::min(clock_.lagNs(), kNever - wakeNs);
             if (!keyboardPoll) {
                 wakeNs = std::min(wakeNs, deadlineNs);
             }
-            if (SDL_WaitEventTimeout(&event, waitTimeoutMs(now, wakeNs, kMaxWaitMs))) {
-                handleEvent(machine, event);
+            WaitPlan plan = planWait(now, wakeNs, kMaxWaitMs);
+            if (plan.blockMs > 0) {
+                if (SDL_WaitEventTimeout(&event, plan.blockMs))
+                    handleEvent(machine, event);
+            } else if (plan.sleepNs > 0) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(plan.sleepNs));
             }
             slept = true;
         }
@@ -107,7 +141,11 @@ class WindowHost : public Host {
 
     void programEnded(Machine& machine, int exitCode) override {
         (void)exitCode;
-        present(machine, frameAt(nowNs()));
+        rememberSettings();
+        // The program's last change shows at the next frame, as on the display: a fade's
+        // last step gets its frame like every other.
+        if (presentedChange_ != machine.adapter.changeCount)
+            runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
         if (!messages_.empty()) {
             Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
             SDL_ShowSimpleMessageBox(flags, title_.c_str(), messages_.c_str(), window_);
@@ -117,10 +155,15 @@ class WindowHost : public Host {
     }
 
   private:
+    uint64_t realNs() const {
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+
     // At most one new picture per display frame, at its start, and only when the screen
     // or its blink phase changed since the last one (or the window needs repainting).
-    void presentIfDue(Machine& machine, uint64_t now) {
-        uint64_t frame = frameAt(now);
+    void presentIfDue(Machine& machine, uint64_t frame) {
         if (lastFrame_ && *lastFrame_ == frame)
             return;
         lastFrame_ = frame;
@@ -132,9 +175,9 @@ class WindowHost : public Host {
         present(machine, frame);
     }
 
-    // The start of the next frame that will show something new, or "never".
+    // The start of the next frame that will show something new, on the program's clock,
+    // or kNever.
     uint64_t nextFrameWanted(const Machine& machine) const {
-        constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
         uint64_t frame = lastFrame_ ? *lastFrame_ : 0;
         if (repaint_ || presentedChange_ != machine.adapter.changeCount) {
             return frameStartNs(frame + 1);
@@ -146,33 +189,13 @@ class WindowHost : public Host {
     }
 
     void present(const Machine& machine, uint64_t frame) {
+        const uint64_t startNs = realNs();
         BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
-        renderScreen(machine.adapter, phase, picture_);
-        if (!texture_ || textureSize_.width != picture_.width ||
-            textureSize_.height != picture_.height) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            texture_ =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                  picture_.width, picture_.height);
-            if (!texture_)
-                return;
-            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-            textureSize_ = {picture_.width, picture_.height};
-        }
-        SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * 3);
-
-        Rgb border = registerColor(machine.adapter, 0);
-        SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
-        SDL_RenderClear(renderer_);
-        int drawableWidth = 0;
-        int drawableHeight = 0;
-        SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
-        PixelRect rect =
-            fitPicture({drawableWidth, drawableHeight}, {picture_.width, picture_.height});
-        SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        if (!pictureRenderer_.draw(machine.adapter, phase, scaling_, aspect_))
+            return;
         SDL_RenderPresent(renderer_);
+        if (frameLog_)
+            frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
         presentedChange_ = machine.adapter.changeCount;
         presentedPhase_ = phase;
         repaint_ = false;
@@ -187,11 +210,18 @@ class WindowHost : public Host {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     machine.breakRequested = true;
                 } else {
+                    if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+                        placement_.windowMoved({event.window.data1, event.window.data2},
+                                               SDL_GetTicks() - openedTicks_);
+                    }
                     repaint_ = true;
                 }
                 break;
-            case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
+                pictureRenderer_.forgetTextures();
+                repaint_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
                 repaint_ = true;
                 break;
             case SDL_KEYDOWN:
@@ -242,9 +272,28 @@ class WindowHost : public Host {
     }
 
     void toggleFullscreen() {
-        bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        placement_.setFullscreen(!placement_.fullscreen());
+        fullscreenToggled_ = true;
         repaint_ = true;
+    }
+
+    // Writes the window's state into the settings file, when it changed. A fullscreen
+    // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
+    void rememberSettings() {
+        if (!settingsPath_)
+            return;
+        WindowSettings remembered = settingsFile_.settings();
+        if (!overrides_.fullscreen || fullscreenToggled_)
+            remembered.fullscreen = placement_.fullscreen();
+        remembered.size = placement_.windowedSize();
+        remembered.position = placement_.windowedPosition();
+        std::string text = settingsFile_.withRemembered(remembered);
+        if (text == settingsFile_.withRemembered(settingsFile_.settings()) &&
+            std::filesystem::exists(*settingsPath_))
+            return;
+        std::string error;
+        if (!saveSettingsFile(*settingsPath_, text, error))
+            std::fprintf(stderr, "Window settings not saved: %s\n", error.c_str());
     }
 
     void takeScreenshot(const Machine& machine) {
@@ -263,10 +312,18 @@ class WindowHost : public Host {
     SDL_Renderer* renderer_;
     std::string title_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    ProgramClock clock_;
+    std::unique_ptr<FrameLog> frameLog_ = FrameLog::fromEnvironment();
 
-    SDL_Texture* texture_ = nullptr;
-    PixelSize textureSize_;
-    RgbImage picture_;
+    Scaling scaling_;
+    Aspect aspect_;
+    Overrides overrides_;
+    SettingsFile settingsFile_;
+    std::optional<std::filesystem::path> settingsPath_;
+    WindowPlacement placement_;
+    uint32_t openedTicks_ = SDL_GetTicks();
+    bool fullscreenToggled_ = false;
+    PictureRenderer pictureRenderer_{renderer_};
 
     std::optional<uint64_t> lastFrame_;
     uint64_t presentedChange_ = 0;
@@ -293,6 +350,13 @@ bool initVideo() {
 #endif
     // The programs have a main of their own, not SDL's.
     SDL_SetMainReady();
+    // SDL's software renderer, drawing into shared memory of the window system, unless
+    // SDL_RENDER_DRIVER or SDL_FRAMEBUFFER_ACCELERATION ask otherwise: it opens the
+    // window in a third of the time the GL renderer takes and with a fifth of the memory
+    // (no GL driver is loaded), and draws the picture, scaled on the processor, as fast
+    // (the window benchmark measures both).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -307,11 +371,21 @@ bool initVideo() {
     return true;
 }
 
-PixelSize openingSize() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        return defaultWindowSize({960, 720});
-    return defaultWindowSize({usable.w, usable.h});
+std::vector<PixelRect> usableDisplays() {
+    std::vector<PixelRect> displays;
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(index, &usable) == 0)
+            displays.push_back({usable.x, usable.y, usable.w, usable.h});
+    }
+    return displays;
+}
+
+void printWarnings(std::string_view programName, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
+                     warning.c_str());
+    }
 }
 
 }  // namespace
@@ -327,10 +401,19 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     if (!initVideo())
         return nullptr;
     std::string title(programName);
-    PixelSize size = openingSize();
+    std::optional<std::filesystem::path> settingsPath = windowSettingsPath();
+    SettingsFile settingsFile = settingsPath ? loadSettingsFile(*settingsPath) : SettingsFile();
+    WindowSettings settings = settingsFile.settings();
+    std::vector<std::string> warnings;
+    Overrides overrides = applyEnvironment(settings, warnings);
+    printWarnings(programName, warnings);
+
+    OpeningGeometry opening = openingGeometry(settings, usableDisplays());
+    int x = opening.position ? opening.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = opening.position ? opening.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(title.c_str(), x, y, opening.size.width, opening.size.height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -351,7 +434,9 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     releaseOwnConsole();
     onConsoleBreak(pushQuitEvent);
     watchBreakKey(pushQuitEvent);
-    return std::make_unique<WindowHost>(window, renderer, std::move(title));
+    return std::make_unique<WindowHost>(window, renderer, std::move(title), settings,
+                                        opening.position, overrides, std::move(settingsFile),
+                                        std::move(settingsPath));
 }
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +32,12 @@ class TextFileTest : public ::testing::Test {
 
     std::vector<int32_t> readNumbers(const std::string& content, int count) {
         folder.write("numbers.txt", content);
+        return readNumbersFrom("numbers.txt", count);
+    }
+
+    std::vector<int32_t> readNumbersFrom(const std::string& name, int count) {
         TextFile file(machine);
-        file.assign("numbers.txt");
+        file.assign(name);
         file.reset();
         std::vector<int32_t> values;
         for (int i = 0; i < count; ++i) {
@@ -102,6 +107,62 @@ TEST_F(TextFileTest, NamesOutsideTheCurrentFolderAreRefused) {
         EXPECT_EQ(errorOf([&] { file.rewrite(CreateMode::Replace); }), kErrorPathNotFound) << name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Under DOS these names are devices in every folder, with any extension: a file of such a
+// name can never be made, nor opened by the game.
+TEST_F(TextFileTest, DeviceNamesAreRefusedWith5WhenAFileIsCreated) {
+    for (const char* name : {"CON", "con.qx", "Nul.Txt", "PRN.QX1", "aux", "COM1.QX", "com9",
+                             "LPT1", "lpt9.x", "CLOCK$", "clock$.qx", "CON."}) {
+        for (CreateMode mode : {CreateMode::Replace, CreateMode::Exclusive}) {
+            TextFile file(machine);
+            file.assign(name);
+            EXPECT_EQ(errorOf([&] { file.rewrite(mode, true); }), kErrorAccessDenied) << name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    // Names that only look like devices are files.
+    for (const char* name : {"CONS.QX", "NULL", "COM0.QX", "COM10", "LPT", "CLOCK.QX", "PRN1"}) {
+        TextFile file(machine);
+        file.assign(name);
+        file.rewrite(CreateMode::Exclusive);
+        file.close();
+        EXPECT_TRUE(folder.exists(name)) << name;
+    }
+}
+
+// Files that are no ordinary files: a pipe would wait for a writer, a device may never end.
+TEST_F(TextFileTest, OnlyOrdinaryFilesAreReadOthersAreError5) {
+    ASSERT_EQ(mkfifo((folder / "pipe.qx1").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.qx1");
+    std::filesystem::create_symlink("/dev/null", folder / "null.qx1");
+    std::filesystem::create_directory(folder / "dir.qx1");
+    folder.write("target.txt", "7\r\n");
+    std::filesystem::create_symlink("target.txt", folder / "link.qx1");
+    alarm(20);  // a read that waits or never ends fails here
+    for (const char* name : {"pipe.qx1", "zero.qx1", "null.qx1", "dir.qx1"}) {
+        TextFile file(machine);
+        file.assign(name);
+        EXPECT_EQ(errorOf([&] { file.reset(); }), kErrorAccessDenied) << name;
+    }
+    alarm(0);
+    EXPECT_EQ(readNumbersFrom("link.qx1", 1), std::vector<int32_t>{7});
+}
+
+// Reading takes at most kTextFileReadLimit bytes: what lies within is read by the rules, and
+// a read that needs more is a read error.
+TEST_F(TextFileTest, ReadingStopsAtTheLimit) {
+    const size_t limit = TextFile::kTextFileReadLimit;
+    std::string withinLimit = "5\r\n" + std::string(limit - 6, ' ') + "6\r\n";
+    ASSERT_EQ(withinLimit.size(), limit);
+    EXPECT_EQ(readNumbers(withinLimit + "7\r\n", 2), (std::vector<int32_t>{5, 6}));
+    // The last line's rest may be longer: nothing more is needed from it.
+    EXPECT_EQ(readNumbers("1\r\n2 " + std::string(limit, 'x'), 2), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(errorOf([&] { readNumbers(withinLimit + "7\r\n", 3); }), kErrorDiskRead);
+    EXPECT_EQ(errorOf([&] { readNumbers(std::string(limit + 10, '\n') + "1\r\n", 1); }),
+              kErrorDiskRead);
+    EXPECT_EQ(errorOf([&] { readNumbers(std::string(limit - 1, ' ') + "12\r\n", 1); }),
+              kErrorDiskRead);
 }
 
 TEST_F(TextFileTest, WritesCrLfLinesAndReplacesKeepingTheSpelling) {

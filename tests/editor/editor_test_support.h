@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,21 @@ inline std::string readFile(const std::filesystem::path& path) {
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// A session of the editor for a table of tests: its name and its keys, as a key script or
+// as the characters the editing loop reads.
+struct EditingSession {
+    std::string name;
+    std::string keys;
+    // The last key wrote a record, so the cursor stands where that record put it; a level
+    // continued from the file then has its cursor there too.
+    bool endsOnRecord;
+};
+
+// Parameterised tests name their case by its name alone.
+inline void PrintTo(const EditingSession& session, std::ostream* os) {
+    *os << session.name;
 }
 
 // The text of a level file made of these lines, each ended with CR LF.

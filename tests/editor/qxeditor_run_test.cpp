@@ -1,19 +1,16 @@
 // Runs the real qxeditor binary headless in a scratch folder, with a key script, and looks
 // at the level file, the exit code, the messages and the screen snapshots it leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/editor/editor_test_support.h"
-
-extern char** environ;
+#include "tests/support/program_run.h"
 
 namespace qx {
 namespace {
@@ -22,67 +19,56 @@ using test::levelText;
 using test::readFile;
 using test::TempFolder;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+// The bytes of a string as strace shows them with -xx: "\x31\x35".
+std::string fromStraceHex(std::string_view quoted) {
+    std::string bytes;
+    for (size_t i = 0; i + 3 < quoted.size(); i += 4) {
+        bytes.push_back(
+            static_cast<char>(std::stoi(std::string(quoted.substr(i + 2, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// What each write() call handed to the operating system for the file named name, in order,
+// from a trace of openat, write and close made by strace -xx.
+std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
+    std::string hexName;
+    for (char c : name) {
+        char buffer[5];
+        std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(c));
+        hexName += buffer;
+    }
+    std::vector<std::string> writes;
+    std::istringstream lines(trace);
+    std::string line;
+    std::string fd;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("openat(") && line.find(hexName + "\"") != std::string::npos) {
+            fd = line.substr(line.rfind("= ") + 2);
+        } else if (!fd.empty() && line.starts_with("write(" + fd + ", \"")) {
+            size_t begin = line.find('"') + 1;
+            writes.push_back(
+                fromStraceHex(std::string_view(line).substr(begin, line.find('"', begin) - begin)));
+        } else if (!fd.empty() && line.starts_with("close(" + fd + ")")) {
+            fd.clear();
+        }
+    }
+    return writes;
+}
+
+using RunResult = test::ProgramResult;
 
 class QxeditorRunTest : public testing::Test {
   protected:
     QxeditorRunTest() { test::installBackground(work.path()); }
 
-    // Starts the program with these command-line words in the work folder, typing script.
-    RunResult run(const std::vector<std::string>& words, const std::string& script) {
-        const std::string scriptPath = (aux / "keys.txt").string();
-        const std::string shotsPath = (aux / "shots").string();
-        const std::string outPath = (aux / "stdout.txt").string();
-        const std::string errPath = (aux / "stderr.txt").string();
-        test::writeFile(scriptPath, script);
-
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "QX_", 3) != 0) {
-                env.emplace_back(*entry);
-            }
-        }
-        env.push_back("QX_VIDEO=headless");
-        env.push_back("QX_KEYS=" + scriptPath);
-        env.push_back("QX_SHOTS=" + shotsPath);
-        const std::string program = std::string(QX_BIN_DIR) + "/qxeditor";
-        std::vector<std::string> argv = {program};
-        argv.insert(argv.end(), words.begin(), words.end());
-
-        std::vector<char*> argvPointers, envPointers;
-        for (std::string& word : argv) {
-            argvPointers.push_back(word.data());
-        }
-        argvPointers.push_back(nullptr);
-        for (std::string& entry : env) {
-            envPointers.push_back(entry.data());
-        }
-        envPointers.push_back(nullptr);
-
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(work.path().c_str()) != 0) {
-                _exit(127);
-            }
-            execve(program.c_str(), argvPointers.data(), envPointers.data());
-            _exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child) {
-            ADD_FAILURE() << "could not run " << program;
-            return result;
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
+    // Starts the program with these command-line words in the work folder, typing script;
+    // with a launcher (a command and its words), the launcher runs the program.
+    RunResult run(const std::vector<std::string>& words, const std::string& script,
+                  const std::vector<std::string>& launcher = {}) {
+        RunResult result =
+            test::runHeadless("qxeditor", words, script, work.path(), aux.path(), launcher);
+        EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
         return result;
     }
 
@@ -335,6 +321,35 @@ TEST_F(QxeditorRunTest, ANameDosCannotCreateEndsWithARuntimeErrorAfterTheHelpScr
     }
 }
 
+TEST_F(QxeditorRunTest, ADeviceNameEndsWithRuntimeError5AfterTheHelpScreen) {
+    for (const std::string word : {"CON", "nul", "Com1.lev", "LPT9", "clock$", "AUX.QX"}) {
+        SCOPED_TRACE(word);
+        const RunResult result = run({word}, "<Shot help><Enter><Space>");
+        EXPECT_EQ(result.exitCode, 5);
+        EXPECT_TRUE(levelFiles().empty());
+        EXPECT_EQ(shotRow("help.txt", 16), padded(" PRESS ENTER TO BEGIN..."));
+        EXPECT_NE(result.err.find("untime error 5"), std::string::npos) << result.err;
+    }
+}
+
+// A kill between two writes of one record would leave a brick without its Y, or a start
+// position without its direction: each record reaches the file in one write.
+TEST_F(QxeditorRunTest, EachRecordReachesTheFileInOneWrite) {
+    const std::string trace = (aux / "trace.txt").string();
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
+    const RunResult result =
+        run({"castle"}, "<Enter><Space><Right><Space>b!<Right*3><Down*2><Space>eQ",
+            {"strace", "-qq", "-xx", "-s", "4096", "-e", "trace=openat,write,close", "-E",
+             noLeakCheck, "-o", trace});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(writesTo(readFile(trace), "CASTLE.QX"),
+              (std::vector<std::string>{"#1\r\n", "15\r\n10\r\n", "25\r\n10\r\n", "#11\r\n",
+                                        "$1\r\n", "28\r\n12\r\ne\r\n"}));
+}
+
 TEST_F(QxeditorRunTest, ASecondLevelNameIsAUsageErrorAndNothingIsCreated) {
     const std::vector<std::string> refused[] = {{"a", "b"}, {"a b"}, {"--", "a", "b"}};
     for (const auto& words : refused) {
@@ -356,7 +371,7 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
         std::string err;  // the start of stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--] NAME\n", ""},
+        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},

@@ -77,8 +77,10 @@ TEST_F(Edback, PaletteGivesTheReferenceColoursAndMatchesThePictures) {
 
 TEST_F(Edback, IsBlackWhereTheEditorDraws) {
     test::Screen s = screen();
-    expectBlack(s, 15, 3, 304, 6);     // column markers
-    expectBlack(s, 5, 10, 9, 179);     // row markers
+    // The marker tracks, as far as the markers go: the editor erases a marker to colour 0,
+    // so any other colour there would show as a hole once the cursor has passed.
+    expectBlack(s, 15, 3, 313, 6);     // column markers
+    expectBlack(s, 5, 10, 9, 188);     // row markers
     expectBlack(s, 15, 10, 304, 179);  // the playfield
     expectBlack(s, 29, 185, 38, 194);  // current-brick slot
     for (int slot = 0; slot < 7; ++slot)

@@ -1,8 +1,13 @@
 // showPcxFile and loadPcxFile: the full-screen background loader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "dos/program_end.h"
 #include "graphics/pcx.h"
+#include "graphics/pictures.h"
 #include "graphics/vga.h"
 #include "pc/bios_palettes.h"
 #include "pc/clock.h"
@@ -162,6 +167,29 @@ TEST_F(PcxLoader, AFileThatIsThereButCannotBeOpenedIsStillUnableToFind) {
     EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
 }
 
+// What is no ordinary file is no picture file: a pipe (which would wait for a writer), a
+// device (which may never end). Like a folder, it is there but cannot be opened, so the
+// built-in picture does not stand in for it.
+TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsUnableToFind) {
+    const std::function<void(const std::filesystem::path&)> makers[] = {
+        [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+        [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); },
+    };
+    for (const auto& make : makers) {
+        const std::filesystem::path path = folder.path() / "edback.pcx";
+        std::filesystem::remove(path);
+        make(path);
+        host.messages.clear();
+        alarm(20);  // a read that waits or never ends fails here
+        EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
+        alarm(0);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+        EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -237,18 +265,27 @@ TEST_F(PcxLoader, PaletteOverlappingTheHeaderIsAReadErrorAfterTheColours) {
     EXPECT_NE(machine.adapter.dac, defaultGraphicsPalette());
 }
 
-TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreCutToTheir16BitSize) {
-    // Every pixel as a run of one: 128,000 encoded bytes, of which 128,000 mod 65,536 =
-    // 62,464 are read, which is 31,232 pixels.
+// A noisy picture needs more than 64 KiB of encoded pixels; all of them are read, as other
+// readers read them, and the whole screen shows.
+TEST_F(PcxLoader, EncodedPixelsBeyond64KiBAreReadInFull) {
+    // Every pixel as a run of one: 128,000 encoded bytes.
     std::vector<uint8_t> pixels = screenPixels();
     std::vector<uint8_t> encoded;
     for (uint8_t pixel : pixels)
         encoded.insert(encoded.end(), {0xC1, pixel});
     write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
     EXPECT_EQ(show("edback.pcx"), std::nullopt);
-    Screen want = screenOf(0);
-    std::copy_n(pixels.begin(), 31232, want.begin());
-    EXPECT_EQ(machine.adapter.frameBuffer, want);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), machine.adapter.frameBuffer.begin()));
+}
+
+TEST_F(PcxLoader, EncodedPixelsPastWhatFillsTheScreenAreNotRead) {
+    // 200 lines of runs of no pixels would never fill the screen: the loader reads what a
+    // full screen can take (two bytes a pixel) and no more, so a huge file costs no memory.
+    std::vector<uint8_t> encoded(3 * kFrameBufferSize, 0xC0);
+    write("edback.pcx", makePcx(screenFields(), encoded, paletteBytes()));
+    EXPECT_EQ(show("edback.pcx"), std::nullopt);
+    EXPECT_EQ(machine.adapter.frameBuffer, screenOf(0));
+    EXPECT_EQ(machine.adapter.dac, registersOf(paletteBytes()));
 }
 
 TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
@@ -258,6 +295,74 @@ TEST_F(PcxLoader, PictureLargerThanTheScreenStopsAtItsEnd) {
     write("edback.pcx", makePcx(fields, encodeLines(pixels, 320), paletteBytes()));
     EXPECT_EQ(show("edback.pcx"), std::nullopt);
     EXPECT_EQ(machine.adapter.frameBuffer, screenOf(9));
+}
+
+// showPcxPicture on the same bytes shows what the file loader shows, or, where the file loader
+// would fail or show nothing, nothing at all.
+TEST_F(PcxLoader, APictureInMemoryShowsAsTheSameFileDoes) {
+    std::vector<uint8_t> everyPixelARun;
+    for (uint8_t pixel : screenPixels())
+        everyPixelARun.insert(everyPixelARun.end(), {0xC1, pixel});
+    PcxFields tall = screenFields();
+    tall.ymax = 299;
+    PcxFields version = screenFields();
+    version.version = 3;
+    std::vector<uint8_t> overlapping = makePcx(screenFields(), {}, std::nullopt);
+    overlapping.resize(800);
+    overlapping[800 - kPcxPaletteBlockSize] = kPcxPaletteMarker;
+    std::vector<uint8_t> noMarker =
+        makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes());
+    noMarker[noMarker.size() - kPcxPaletteBlockSize] = 0;
+    const std::span<const uint8_t> builtIn = builtInBackground();
+
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"screen", makePcx(screenFields(), encodeLines(screenPixels(), 320), paletteBytes())},
+        {"built-in background", std::vector<uint8_t>(builtIn.begin(), builtIn.end())},
+        {"pixels beyond 64 KiB", makePcx(screenFields(), everyPixelARun, paletteBytes())},
+        {"taller than the screen",
+         makePcx(tall, encodeLines(std::vector<uint8_t>(320 * 300, 9), 320), paletteBytes())},
+        {"no pixels", makePcx(screenFields(), {}, paletteBytes())},
+        {"version 3", makePcx(version, encodeLines(screenPixels(), 320), paletteBytes())},
+        {"no palette marker", noMarker},
+        {"too short", std::vector<uint8_t>(300, 10)},
+        {"palette overlapping the header", overlapping},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        write("edback.pcx", bytes);
+        test::TestHost fileHost;
+        Machine fromFile{fileHost, {}, folder.path()};
+        Vga fileVga{fromFile};
+        fileVga.enterGraphicsMode();
+        bool fileShown = true;
+        try {
+            loadPcxFile(fromFile, fileVga, "edback.pcx");
+        } catch (const ProgramHalt&) {
+            fileShown = false;
+        }
+        fileShown = fileShown && fromFile.adapter.dac != defaultGraphicsPalette();
+
+        test::TestHost memoryHost;
+        Machine fromMemory{memoryHost, {}, folder.path()};
+        Vga memoryVga{fromMemory};
+        memoryVga.enterGraphicsMode();
+        EXPECT_EQ(showPcxPicture(fromMemory, memoryVga, bytes), fileShown);
+        if (fileShown) {
+            EXPECT_EQ(fromMemory.adapter.frameBuffer, fromFile.adapter.frameBuffer);
+            EXPECT_EQ(fromMemory.adapter.dac, fromFile.adapter.dac);
+            EXPECT_EQ(memoryVga.savedPalette(), fileVga.savedPalette());
+        } else {
+            EXPECT_EQ(fromMemory.adapter.frameBuffer, screenOf(0));
+            EXPECT_EQ(fromMemory.adapter.dac, defaultGraphicsPalette());
+        }
+    }
+}
+
+TEST(BuiltInBackground, IsTheEdbackPcxTheBuildMakes) {
+    const std::vector<uint8_t> built =
+        test::readFileBytes(std::filesystem::path(QX_ASSETS_DIR) / "edback.pcx");
+    const std::span<const uint8_t> builtIn = builtInBackground();
+    EXPECT_EQ(std::vector<uint8_t>(builtIn.begin(), builtIn.end()), built);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include "graphics/pcx.h"
 #include "graphics/pictures.h"
+#include "graphics/vga.h"
+#include "pc/machine.h"
 #include "tests/graphics/pcx_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_host.h"
 
 namespace qx {
 namespace {
@@ -98,6 +101,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ImageMagickPictures,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// A 320x200 picture of 256 colours in noise: hardly a run, so ImageMagick writes more than
+// 64 KiB of encoded pixels.
+std::vector<uint8_t> noisyPpm() {
+    std::string header = "P6\n320 200\n255\n";
+    std::vector<uint8_t> ppm(header.begin(), header.end());
+    uint32_t state = 12345;
+    for (int pixel = 0; pixel < kFrameBufferSize; ++pixel) {
+        state = state * 1103515245u + 12345u;
+        auto colour = static_cast<uint8_t>(state >> 16);
+        ppm.insert(ppm.end(), {colour, static_cast<uint8_t>(colour * 37),
+                               static_cast<uint8_t>(colour * 91 + 5)});
+    }
+    return ppm;
+}
+
+TEST(OtherReaders, ANoisyBackgroundShowsInFullAsImageMagickReadsIt) {
+    test::TempFolder folder{"qx-pcx-"};
+    fs::path ppm = folder.path() / "noise.ppm";
+    fs::path pcx = folder.path() / "edback.pcx";
+    test::writeFileBytes(ppm, noisyPpm());
+    ASSERT_EQ(test::runTool({"convert", ppm.string(), "-type", "Palette", pcx.string()}), 0);
+    std::vector<uint8_t> file = test::readFileBytes(pcx);
+    ASSERT_GT(file.size(), kPcxHeaderSize + 65535 + kPcxPaletteBlockSize);
+    std::vector<uint8_t> want = imageMagickRgb(pcx, folder.path());
+
+    test::TestHost host;
+    Machine machine{host, {}, folder.path()};
+    Vga vga{machine};
+    vga.enterGraphicsMode();
+    showPcxFile(machine, vga, "edback.pcx");
+    Screen screen{};
+    std::copy(machine.adapter.frameBuffer.begin(), machine.adapter.frameBuffer.end(),
+              screen.begin());
+    EXPECT_EQ(rgbOf(file, screen, 0, 0, 320, 200), want);
+}
 
 fs::path edbackPath() {
     return fs::path(QX_ASSETS_DIR) / "edback.pcx";

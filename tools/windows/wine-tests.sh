@@ -254,6 +254,29 @@ for word in '../escape' 'sub/../../escape' '..\escape' 'a:b.c' 'a*b'; do
     check "level-name-$number" qxeditor = '<Enter>!<Space>eQ' with_background "$word"
 done
 
+# Continuing a level: what is typed is added at its end; ESC takes away only what this
+# run added; a read-only or a missing level is refused.
+with_level() { with_background "$1"; printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/castle.qx"; }
+with_read_only_level() { with_level "$1"; chmod 0444 "$1/castle.qx"; }
+check continue-adds qxeditor 0 '<Enter><Right><Down><Space>5<Space>!<Right><Space>sc<Down><Space>Q' \
+    with_level --continue castle
+expect_lines continue-adds castle.qx '#1' '$1' 15 10 n '#5' 25 20 '$1' 26 20 s '#21' 25 30
+check continue-escape-cuts-back qxeditor 0 '<Enter><Space><Right><Space>!<Space>s<Esc>' \
+    with_level '--continue=C:\LEVELS\Castle.lev'
+expect_lines continue-escape-cuts-back castle.qx '#1' '$1' 15 10 n
+check continue-read-only qxeditor = '<Enter><Space>Q' with_read_only_level --continue castle
+expect_lines continue-read-only castle.qx '#1' '$1' 15 10 n
+check continue-missing qxeditor 2 '<Enter>' with_background --continue castle
+
+# Device names are refused with 5 and nothing is made; a name that only looks like one
+# is an ordinary level.
+for case in con:5 NUL:5 aux.qx:5 Lpt1:5 com9:5 clock\$:5 lpt10:0 cons:0; do
+    check "level-device-${case%:*}" qxeditor "${case#*:}" '<Enter>!<Space>eQ' with_background \
+        "${case%:*}"
+done
+expect_files level-device-con edback.pcx
+expect_files level-device-aux.qx edback.pcx
+
 # Both players' keys, and every value of every value screen changed, then saved.
 session='<Enter>wsadmbl<Space><Down><Enter>ikjlnvcx'
 session+='<Down*2><Enter><Right><Down><Right><Down><Right><Shot start><Esc>'
@@ -280,6 +303,20 @@ check setup-read-only-keys qxsetup = '<Enter>wsadmbl<Space><Down*5><Enter>' with
 expect_bytes setup-read-only-keys p1keys.qx1 'old 1'
 with_folder_setup() { mkdir "$1/setup.qx1"; }
 check setup-folder-named-setup.qx1 qxsetup = '<Esc>' with_folder_setup
+
+# What a save of a program no longer running left behind goes with the next save; a link
+# named setup.qx1 is replaced by the file, and what it leads to is kept as it was.
+with_leftover() { with_setup "$1"; printf 'half' >"$1/.qxtools-save-999999999-0123456789ab"; }
+check setup-leftover-removed qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_leftover
+expect_files setup-leftover-removed setup.qx1
+with_linked_setup() { with_setup "$1/.."; ln -s ../setup.qx1 "$1/setup.qx1"; }
+check setup-link-replaced qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
+for side in linux windows; do
+    if [ -L "$tmp/setup-link-replaced/$side/work/setup.qx1" ] ||
+        ! cmp -s "$tmp/setup-link-replaced/$side/setup.qx1" <(printf '%s' "$setup_file"); then
+        fail "setup-link-replaced: $side followed the link"
+    fi
+done
 
 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
@@ -319,23 +356,6 @@ else
     log "ok: QX_VIDEO=terminal is refused (254)"
 fi
 
-# Windows only: a level name that Windows takes for a device is refused with 5, and nothing
-# is made; a name that only looks like one is an ordinary level.
-printf '<Enter>!<Space>eQ' >"$tmp/device.keys"
-for case in con:5 NUL:5 aux.qx:5 Lpt1:5 com9:5 lpt10:0 cons:0; do
-    word=${case%:*}
-    mkdir -p "$tmp/device-$word/work"
-    status=0
-    (cd "$tmp/device-$word/work" && env -u DISPLAY QX_VIDEO=headless \
-        QX_KEYS="$(windows_path "$tmp/device.keys")" timeout 120 "$wine" \
-        "$windows_bin/qxeditor.exe" "$word" >"$tmp/device-$word/out" 2>&1 9>&-) || status=$?
-    made=$(ls -A "$tmp/device-$word/work")
-    if [ "$status" != "${case#*:}" ] || { [ "$status" = 5 ] && [ -n "$made" ]; }; then
-        fail "device name $word: exit code $status, files: $made, output: $(cat "$tmp/device-$word/out")"
-    else
-        log "ok: level name $word: exit code $status"
-    fi
-done
 
 # --- In a window, on a private X server ----------------------------------------------------------
 

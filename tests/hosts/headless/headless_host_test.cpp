@@ -78,6 +78,16 @@ TEST_F(HeadlessHostTest, KeysTypedDuringADelayStayQueuedInOrder) {
     EXPECT_EQ(keys, (std::vector<uint8_t>{'a', 'b', 0, 72, 'c'}));
 }
 
+TEST_F(HeadlessHostTest, ARepeatedKeyIsTypedAsOftenAsItsCountSays) {
+    std::vector<uint8_t> keys;
+    int code = run("<#65*3><Right*2>b", [&](Machine& machine) {
+        while (keys.size() < 8)
+            keys.push_back(readKey(machine));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(keys, (std::vector<uint8_t>{65, 65, 65, 0, 77, 0, 77, 'b'}));
+}
+
 TEST_F(HeadlessHostTest, VirtualTimePassesWithoutRealTime) {
     uint64_t afterDelay = 0;
     uint64_t afterFrame = 0;

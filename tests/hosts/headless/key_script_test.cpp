@@ -70,13 +70,54 @@ TEST(KeyScript, LineEndsAreSkippedAndOtherCharactersTypeTheirCodePage437Codes) {
     EXPECT_EQ(parsed("\xEF\xBB\xBFx"), KeyScript{ch('x')});
 }
 
-TEST(KeyScript, RepetitionExpandsAnyKeyToken) {
-    EXPECT_EQ(parsed("<Right*3>"), (KeyScript{ext(77), ext(77), ext(77)}));
-    EXPECT_EQ(parsed("<#65*2>b"), (KeyScript{ch(65), ch(65), ch('b')}));
-    EXPECT_EQ(parsed("<lt*2><F12*1>"), (KeyScript{ch('<'), ch('<'), ext(134)}));
-    EXPECT_EQ(parsed("<Break*2>"), (KeyScript{brk(), brk()}));
-    EXPECT_EQ(parsed("<Right*300>").size(), 300u);
-    EXPECT_EQ(parsed("<space*100000>").size(), 100000u);
+ScriptItem times(ScriptItem item, uint32_t count) {
+    item.count = count;
+    return item;
+}
+
+// A repeated token stays one item with its count, so a script takes memory by its length,
+// not by the keys it types.
+TEST(KeyScript, RepetitionKeepsATokenAsOneItemWithItsCount) {
+    EXPECT_EQ(parsed("<Right*3>"), (KeyScript{times(ext(77), 3)}));
+    EXPECT_EQ(parsed("<#65*2>b"), (KeyScript{times(ch(65), 2), ch('b')}));
+    EXPECT_EQ(parsed("<lt*2><F12*1>"), (KeyScript{times(ch('<'), 2), ext(134)}));
+    EXPECT_EQ(parsed("<Break*2>"), (KeyScript{times(brk(), 2)}));
+    EXPECT_EQ(parsed("<space*100000>"), (KeyScript{times(ch(' '), 100000)}));
+    EXPECT_EQ(typedKeyCount(parsed("ab<Right*300><Wait 5><Shot x><Break*2>")), 304u);
+}
+
+// 10,000,000 keys in all are typed; one more is refused where it is asked for.
+TEST(KeyScript, AScriptThatTypesTooManyKeysIsRefusedWhereItGoesPast) {
+    std::string token = "<#1*100000>";
+    std::string tenMillion;
+    for (int i = 0; i < 100; ++i)
+        tenMillion += token;
+    KeyScript most = parsed(tenMillion);
+    EXPECT_EQ(most.size(), 100u);
+    EXPECT_EQ(typedKeyCount(most), kMaxTypedKeys);
+
+    struct Case {
+        std::string text;
+        int line;
+        int column;
+    };
+    std::string manyTokens;
+    for (int i = 0; i < 372; ++i)
+        manyTokens += token;
+    const Case cases[] = {
+        {tenMillion + "x", 1, static_cast<int>(tenMillion.size()) + 1},
+        {tenMillion + "\n<Up>", 2, 1},
+        {manyTokens, 1, 100 * static_cast<int>(token.size()) + 1},
+    };
+    for (const Case& c : cases) {
+        auto result = parseKeyScript(c.text);
+        const auto* error = std::get_if<KeyScriptError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->line, c.line);
+        EXPECT_EQ(error->column, c.column);
+        EXPECT_NE(error->message.find("more than 10000000 keys"), std::string::npos)
+            << error->message;
+    }
 }
 
 TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {

@@ -192,10 +192,19 @@ TEST_F(QxdemoTest, RefusalsBeforeTheProgramStartsEndWith254) {
         std::string errorPart;
     };
     std::string keys = writeKeys("ok\nab<Foo>").string();
+    // A megabyte that would type 9,000 million keys.
+    std::string endless;
+    while (endless.size() < (1 << 20))
+        endless += "<#1*100000>";
+    std::string endlessKeys = (work / "endless.keys").string();
+    std::ofstream(endlessKeys) << endless;
     const Case cases[] = {
         {"malformed script",
          {"QX_VIDEO=headless", "QX_KEYS=" + keys, "QX_SHOTS=" + shots.string()},
          keys + ":2:4: unknown key \"Foo\"\n"},
+        {"script typing too many keys",
+         {"QX_VIDEO=headless", "QX_KEYS=" + endlessKeys},
+         endlessKeys + ":1:1101: the script types more than 10000000 keys"},
         {"missing script",
          {"QX_VIDEO=headless", "QX_KEYS=" + (work / "none.keys").string()},
          "cannot read the key script"},

@@ -20,7 +20,9 @@ std::string describe(const std::vector<DosKey>& keys) {
                 if (key.code >= 32 && key.code < 127 && key.code != '<') {
                     text += static_cast<char>(key.code);
                 } else {
-                    text += "<" + std::to_string(key.code) + ">";
+                    text += '<';
+                    text += std::to_string(key.code);
+                    text += '>';
                 }
                 break;
             case DosKey::Kind::Extended:

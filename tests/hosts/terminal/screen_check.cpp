@@ -60,7 +60,9 @@ TerminalColor shownColor(const Adapter& adapter, ColorDepth depth, uint8_t regis
 }
 
 std::string where(int column, int row) {
-    return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+    std::string text = "(";
+    text += std::to_string(column) + "," + std::to_string(row) + ")";
+    return text;
 }
 
 // Whether a captured cell looks as the frame cell wants: the same glyph and the colours

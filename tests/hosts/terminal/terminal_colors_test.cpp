@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +80,32 @@ TEST(TerminalColorsTest, DetectsTheDepthFromColortermAndTerminfo) {
     EXPECT_EQ(detectColorDepth("", "no-such-terminal"), ColorDepth::Palette256);
     EXPECT_EQ(detectColorDepth("", "../q/qx-rgb"), ColorDepth::Palette256);
     unsetenv("TERMINFO");
+}
+
+// A terminfo folder of the tests' own, with entries that are not what they seem.
+TEST(TerminfoTest, EntriesThatAreNoOrdinaryFilesOfSensibleSizeAreIgnored) {
+    char pattern[] = "/tmp/qx-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory(folder / "q");
+    std::filesystem::copy_file(std::string(QX_TEST_FIXTURES) + "/terminfo/q/qx-rgb",
+                               folder / "q" / "qx-rgb");
+    ASSERT_EQ(mkfifo((folder / "q" / "qx-fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "q" / "qx-zero");
+    // An entry past 1 MiB is too big to be one.
+    { std::ofstream huge(folder / "q" / "qx-huge", std::ios::binary); }
+    std::filesystem::resize_file(folder / "q" / "qx-huge", (1 << 20) + 1);
+    setenv("TERMINFO", folder.c_str(), 1);
+    alarm(20);  // a reader that waits for a writer, or reads forever, fails here
+    EXPECT_TRUE(readTerminfoColors("qx-rgb").directColor);
+    for (const char* name : {"qx-fifo", "qx-zero", "qx-huge"}) {
+        TerminfoColors colors = readTerminfoColors(name);
+        EXPECT_EQ(colors.colors, 0) << name;
+        EXPECT_FALSE(colors.directColor) << name;
+    }
+    alarm(0);
+    unsetenv("TERMINFO");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

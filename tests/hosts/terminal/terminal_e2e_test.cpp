@@ -115,7 +115,8 @@ class RecordedRun {
 
     // The program, a child of the recording shell.
     pid_t programPid() {
-        pid_t shell = static_cast<pid_t>(std::stol("0" + session.display("#{pane_pid}")));
+        pid_t shell =
+            static_cast<pid_t>(std::stol(session.display("#{pane_pid}").insert(0, 1, '0')));
         std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
                                "/children");
         pid_t child = 0;
@@ -286,7 +287,10 @@ TEST(TerminalE2eTest, GraphicsInHalfBlocks) {
     const Adapter pattern = snapshot(headless, "pattern");
     ASSERT_EQ(pattern.mode, kGraphicsMode);
 
-    for (auto [columns, rows] : {std::pair{320, 100}, std::pair{80, 25}}) {
+    for (const std::pair<int, int>& size : {std::pair{320, 100}, std::pair{80, 25}}) {
+        // Plain variables, not a structured binding: the lambda below captures them.
+        const int columns = size.first;
+        const int rows = size.second;
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
         TempFolder folder;
         RecordedRun run(columns, rows, folder, true, {kBin + "/qxdemo"});
@@ -474,7 +478,7 @@ TEST(TerminalE2eTest, AStopGivesTheTerminalBackUntilContinued) {
     expectTextScreen(session, snapshot(headless, "down1"), ColorDepth::TrueColor, 80, 25,
                      "before the stop");
 
-    pid_t shell = static_cast<pid_t>(std::stol("0" + session.display("#{pane_pid}")));
+    pid_t shell = static_cast<pid_t>(std::stol(session.display("#{pane_pid}").insert(0, 1, '0')));
     std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
                            "/children");
     pid_t program = 0;

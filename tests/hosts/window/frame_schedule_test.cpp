@@ -58,14 +58,45 @@ TEST(FrameScheduleTest, ACursorOffTheScreenDoesNotBlink) {
     EXPECT_FALSE(screenBlinks(adapter));
 }
 
-TEST(FrameScheduleTest, WaitsRoundUpToTheWakeAndStopAtTheLimit) {
-    EXPECT_EQ(waitTimeoutMs(1000, 1000, 250), 0);
-    EXPECT_EQ(waitTimeoutMs(2000, 1000, 250), 0);
-    EXPECT_EQ(waitTimeoutMs(0, 1, 250), 1);
-    EXPECT_EQ(waitTimeoutMs(0, 1'000'000, 250), 1);
-    EXPECT_EQ(waitTimeoutMs(0, 1'000'001, 250), 2);
-    EXPECT_EQ(waitTimeoutMs(0, frameStartNs(1), 250), 15);  // 14.27 ms
-    EXPECT_EQ(waitTimeoutMs(0, UINT64_MAX, 250), 250);
+// A wait never blocks past its wake: whole milliseconds in the event wait, then the
+// rest slept to the nanosecond.
+TEST(FrameScheduleTest, WaitsEndAtTheWakeAndStopAtTheLimit) {
+    struct Case {
+        uint64_t now;
+        uint64_t wake;
+        WaitPlan plan;
+    };
+    const Case cases[] = {
+        {1000, 1000, {0, 0}},
+        {2000, 1000, {0, 0}},
+        {0, 1, {0, 1}},
+        {0, 999'999, {0, 999'999}},
+        {0, 1'000'000, {1, 0}},
+        {0, 1'999'999, {1, 0}},
+        {5, frameStartNs(1), {14, 0}},  // 14.27 ms: 14 blocked, then 0.27 ms slept
+        {frameStartNs(1) - 270'000, frameStartNs(1), {0, 270'000}},
+        {0, UINT64_MAX, {250, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(planWait(c.now, c.wake, 250), c.plan) << c.now << " to " << c.wake;
+    }
+}
+
+// Following the plans from any start reaches the wake exactly, however it is cut.
+TEST(FrameScheduleTest, FollowedPlansArriveExactly) {
+    for (uint64_t start : {0ull, 123ull, 999'999ull, 5'000'001ull}) {
+        uint64_t wake = start + frameStartNs(3) + 17;
+        uint64_t now = start;
+        int steps = 0;
+        for (WaitPlan plan = planWait(now, wake, 4); !(plan == WaitPlan{});
+             plan = planWait(now, wake, 4)) {
+            now +=
+                plan.blockMs > 0 ? static_cast<uint64_t>(plan.blockMs) * 1'000'000 : plan.sleepNs;
+            ASSERT_LE(now, wake);
+            ASSERT_LT(++steps, 100);
+        }
+        EXPECT_EQ(now, wake);
+    }
 }
 
 TEST(FrameScheduleTest, SixtyFourFramesLastAboutNineHundredThirteenMilliseconds) {

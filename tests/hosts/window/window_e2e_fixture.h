@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,15 +27,19 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 // headless host with the same keys, in two folders prepared alike, and compares them.
 class WindowE2eTest : public testing::Test {
   protected:
-    explicit WindowE2eTest(bool withWindowManager = false) : display_(withWindowManager) {}
+    explicit WindowE2eTest(bool withWindowManager = false,
+                           const std::string& screenSize = "1280x1024")
+        : display_(withWindowManager, screenSize) {}
 
     void SetUp() override {
         ASSERT_TRUE(display_.started()) << display_.error();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         // A folder of its own for each run, so that runs of two builds never meet.
-        work_.emplace(
-            "window_e2e-" + std::string(info->test_suite_name()) + "." + info->name() + "-",
-            testing::TempDir());
+        // Parameterised tests have slashes in their names.
+        std::string name =
+            "window_e2e-" + std::string(info->test_suite_name()) + "." + info->name() + "-";
+        std::replace(name.begin(), name.end(), '/', '_');
+        work_.emplace(name, testing::TempDir());
         std::filesystem::create_directories(windowFolder());
         std::filesystem::create_directories(headlessFolder());
     }

@@ -22,16 +22,10 @@ class QxdemoDesktopTest : public WindowE2eTest {
 };
 
 std::optional<std::pair<int, int>> windowSize(const WindowProgram& program) {
-    ToolResult geometry =
-        runTool({"xdotool", "getwindowgeometry", program.windowId()}, program.display());
-    size_t at = geometry.out.find("Geometry: ");
-    if (geometry.exitCode != 0 || at == std::string::npos)
+    std::optional<WindowGeometry> geometry = windowGeometry(program);
+    if (!geometry)
         return std::nullopt;
-    int width = 0;
-    int height = 0;
-    if (std::sscanf(geometry.out.c_str() + at, "Geometry: %dx%d", &width, &height) != 2)
-        return std::nullopt;
-    return std::make_pair(width, height);
+    return std::make_pair(geometry->width, geometry->height);
 }
 
 TEST_F(QxdemoDesktopTest, ShowsWhatTheHeadlessHostShowsForTheSameKeys) {

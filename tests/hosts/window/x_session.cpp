@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,14 +30,20 @@ std::string fileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// This process's environment without DISPLAY and QX_*, plus the given settings.
+// This process's environment without DISPLAY and QX_*, plus the given settings; a later
+// setting of a name replaces an earlier one.
 std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "QX_", 3) != 0 && std::strncmp(*entry, "DISPLAY=", 8) != 0)
             environment.push_back(*entry);
     }
-    environment.insert(environment.end(), settings.begin(), settings.end());
+    for (const std::string& setting : settings) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(environment,
+                      [&](const std::string& entry) { return entry.starts_with(name); });
+        environment.push_back(setting);
+    }
     return environment;
 }
 
@@ -125,16 +132,16 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::string& disp
     return runProgram(argv, {}, {"DISPLAY=" + display}, timeout);
 }
 
-VirtualDisplay::VirtualDisplay(bool withWindowManager) {
+VirtualDisplay::VirtualDisplay(bool withWindowManager, const std::string& screenSize) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error_ = "no pipe";
         return;
     }
     // Xvfb writes the display number it chose to descriptor 3, then a line end.
-    pid_ = spawn(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-        environmentWith({}), {}, "/dev/null", "/dev/null", fds[1]);
+    pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+                  "-noreset"},
+                 environmentWith({}), {}, "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     if (pid_ < 0) {
         close(fds[0]);
@@ -199,12 +206,20 @@ VirtualDisplay::~VirtualDisplay() {
 
 WindowProgram::WindowProgram(const std::filesystem::path& binary,
                              const std::vector<std::string>& arguments,
-                             const std::filesystem::path& folder, const std::string& display)
+                             const std::filesystem::path& folder, const std::string& display,
+                             const std::vector<std::string>& settings)
     : folder_(folder), display_(display) {
     std::vector<std::string> argv{binary.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(argv, environmentWith({"DISPLAY=" + display, "QX_VIDEO=window"}), folder,
-                 (folder / "window-stdout").string(), (folder / "window-stderr").string());
+    // Pictures are compared one sample per source pixel, which nearest scaling keeps
+    // exact (the scaling modes have tests of their own); the settings file is the run's
+    // own, never the user's.
+    std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window",
+                                         "QX_SCALING=nearest",
+                                         "XDG_CONFIG_HOME=" + (folder / "config").string()};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    pid_ = spawn(argv, environmentWith(environment), folder, (folder / "window-stdout").string(),
+                 (folder / "window-stderr").string());
 }
 
 WindowProgram::~WindowProgram() {
@@ -265,6 +280,31 @@ std::string WindowProgram::standardError() const {
     return fileText(folder_ / "window-stderr");
 }
 
+std::optional<WindowGeometry> windowGeometry(const WindowProgram& program) {
+    ToolResult geometry =
+        runTool({"xdotool", "getwindowgeometry", program.windowId()}, program.display());
+    size_t position = geometry.out.find("Position: ");
+    size_t size = geometry.out.find("Geometry: ");
+    WindowGeometry g;
+    if (geometry.exitCode != 0 || position == std::string::npos || size == std::string::npos ||
+        std::sscanf(geometry.out.c_str() + position, "Position: %d,%d", &g.x, &g.y) != 2 ||
+        std::sscanf(geometry.out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2)
+        return std::nullopt;
+    return g;
+}
+
+std::optional<WindowGeometry> waitForWindowSize(const WindowProgram& program, int width,
+                                                int height) {
+    std::optional<WindowGeometry> seen;
+    for (int i = 0; i < 100; ++i) {
+        seen = windowGeometry(program);
+        if (seen && seen->width == width && seen->height == height)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return seen;
+}
+
 namespace {
 
 Rgb pixelAt(const RgbImage& image, int x, int y) {
@@ -273,13 +313,17 @@ Rgb pixelAt(const RgbImage& image, int x, int y) {
 }
 
 std::string describe(Rgb c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    std::string text = "(";
+    text += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    return text;
 }
 
 }  // namespace
 
 std::optional<RgbImage> samplePicture(const RgbImage& window, int sourceWidth, int sourceHeight) {
-    PixelRect rect = fitPicture({window.width, window.height}, {sourceWidth, sourceHeight});
+    PixelRect rect = placePicture({window.width, window.height}, {sourceWidth, sourceHeight},
+                                  Scaling::Nearest, Aspect::FourByThree)
+                         .rect;
     if (rect.width < sourceWidth || rect.height < sourceHeight)
         return std::nullopt;
     RgbImage out;
@@ -324,7 +368,9 @@ bool showsPicture(const RgbImage& window, const RgbImage& screen, std::optional<
         why += " (" + std::to_string(differences) + " pixels differ)";
         return false;
     }
-    PixelRect rect = fitPicture({window.width, window.height}, {screen.width, screen.height});
+    PixelRect rect = placePicture({window.width, window.height}, {screen.width, screen.height},
+                                  Scaling::Nearest, Aspect::FourByThree)
+                         .rect;
     if (border) {
         const std::pair<int, int> outside[] = {{rect.x - 1, rect.y + rect.height / 2},
                                                {rect.x + rect.width, rect.y + rect.height / 2},

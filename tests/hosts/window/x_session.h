@@ -30,12 +30,13 @@ ToolResult runProgram(const std::vector<std::string>& argv, const std::filesyste
                       const std::vector<std::string>& settings,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// A private X server for one test: Xvfb on a display number it picks itself, 24-bit
-// colour, no TCP, and when asked a window manager (openbox), which desktop fullscreen
-// needs. Stopped when the object goes.
+// A private X server for one test: Xvfb on a display number it picks itself, a screen of
+// screenSize ("WIDTHxHEIGHT") in 24-bit colour, no TCP, and when asked a window manager
+// (openbox), as on a desktop. Stopped when the object goes.
 class VirtualDisplay {
   public:
-    explicit VirtualDisplay(bool withWindowManager = false);
+    explicit VirtualDisplay(bool withWindowManager = false,
+                            const std::string& screenSize = "1280x1024");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -57,10 +58,13 @@ class VirtualDisplay {
 // with screenshots of its window (ImageMagick's import).
 class WindowProgram {
   public:
-    // Starts binary with arguments in folder, with QX_VIDEO=window on display, standard
-    // input from /dev/null and standard output and error into files of folder.
+    // Starts binary with arguments in folder, with QX_VIDEO=window on display, nearest
+    // scaling, the window settings file in folder/config and the given further settings
+    // ("NAME=value", which may override those), standard input from /dev/null and standard
+    // output and error into files of folder.
     WindowProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& folder, const std::string& display);
+                  const std::filesystem::path& folder, const std::string& display,
+                  const std::vector<std::string>& settings = {});
     ~WindowProgram();  // ends the program if it still runs
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -90,13 +94,28 @@ class WindowProgram {
     std::string windowId_;
 };
 
+// Where a window is and how big, as the X server tells (xdotool getwindowgeometry).
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+std::optional<WindowGeometry> windowGeometry(const WindowProgram& program);
+
+// Waits until the window has size width x height (a window manager answers in its own
+// time); its geometry then, or the last one seen.
+std::optional<WindowGeometry> waitForWindowSize(const WindowProgram& program, int width,
+                                                int height);
+
 // The source picture a window shows, read back from a screenshot: the pixel at the centre
-// of each source pixel's place in the 4:3 picture of fitPicture. Nothing when the window
+// of each source pixel's place in the 4:3 picture. Nothing when the window
 // is too small to give every source pixel a device pixel.
 std::optional<RgbImage> samplePicture(const RgbImage& window, int sourceWidth, int sourceHeight);
 
 // Whether a screenshot of a window shows screen (a headless snapshot: 320x200 or 720x400)
-// as the window host places it: the 4:3 picture of fitPicture, each source pixel sampled
+// as the window host places it: the largest 4:3 picture, each source pixel sampled
 // at its centre, and, when given, the border around it in that colour. On a difference,
 // why tells the first one.
 bool showsPicture(const RgbImage& window, const RgbImage& screen, std::optional<Rgb> border,

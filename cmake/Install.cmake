@@ -1,0 +1,30 @@
+# What `cmake --install` puts where, in GNUInstallDirs terms, for every package made from
+# it: the programs, their manual pages, desktop entries and icons, the documents and
+# licences, and the files a game folder starts from.
+install(TARGETS qxeditor qxsetup qxlevel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Each manual page in the section its name ends in: the games in 6, qxlevel in 1.
+foreach(page ${QX_MAN_PAGES})
+  string(REGEX MATCH "[0-9]\\.gz$" section "${page}")
+  string(SUBSTRING "${section}" 0 1 section)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop/qxeditor.desktop
+              ${CMAKE_SOURCE_DIR}/docs/desktop/qxsetup.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${QX_ICON_SIZES})
+  install(FILES ${QX_ICONS_DIR}/${size}x${size}/apps/qxeditor.png
+                ${QX_ICONS_DIR}/${size}x${size}/apps/qxsetup.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The README with the pictures it shows, the licences and the release notes.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright ${QX_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/qxeditor.png ${CMAKE_SOURCE_DIR}/docs/qxsetup.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# A sample setup.qx1 and the background picture, to copy into a game folder.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/setup.qx1 ${QX_ASSETS_DIR}/edback.pcx
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/qxtools)

@@ -1,0 +1,31 @@
+# `cpack -G DEB` in a build folder: qxtools_VERSION_ARCH.deb from the install rules.
+set(QX_PACKAGE_MAINTAINER "qxtools developers <qxtools@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qxtools)
+set(CPACK_PACKAGE_VENDOR qxtools)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "level editor and setup screen for the DOS game BLORVIK-ZAP")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Portable rebuilds of the two companion tools of the two-player MS-DOS\n"
+    "action game BLORVIK-ZAP: qxeditor, the level editor (320x200 VGA\n"
+    "graphics, bricks on a grid, every choice written to the level file at\n"
+    "once), and qxsetup, the setup screen (80x25 colour text mode: control\n"
+    "keys, start values, options and weapon costs).\n"
+    "\n"
+    "Both write the files the game reads, byte for byte, and run in a window,\n"
+    "in a terminal, or without a screen for scripts.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QX_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

@@ -1,0 +1,68 @@
+#include "editor/level_replay.h"
+
+#include "editor/cursor.h"
+#include "editor/editing_loop.h"
+#include "editor/editor_session.h"
+#include "editor/key_actions.h"
+#include "pc/machine.h"
+
+namespace qx {
+namespace {
+
+constexpr uint8_t kSetKeys[] = {'A', 'B', 'C'};
+
+// The key that wrote a brick code line. Colour 1 of the current set is its digit: it
+// draws what the set's letter would, as the set's pictures already fill the colour slots.
+uint8_t keyForBrickCode(BrickKind kind, BrickSet currentSet) {
+    if (kind.isBlack()) {
+        return '0';
+    }
+    const auto set = static_cast<BrickSet>(kind.code() / 10);
+    if (set != currentSet) {
+        return kSetKeys[static_cast<int>(set)];
+    }
+    return static_cast<uint8_t>('0' + kind.code() % 10);
+}
+
+void press(EditorSession& session, uint8_t key) {
+    session.state.lastKey = key;
+    (void)runKey(session, key);
+    session.state.lastKey = kConsumedKey;
+}
+
+void replayRecord(EditorSession& session, const LevelRecord& record) {
+    EditorState& state = session.state;
+    Adapter& adapter = session.machine.adapter;
+    switch (record.kind) {
+        case LevelRecord::Kind::BrickCode:
+            press(session, keyForBrickCode(record.brickKind, state.currentBrickSet));
+            break;
+        case LevelRecord::Kind::Brick:
+            moveCursorTo(adapter, state, record.x, record.y);
+            press(session, ' ');
+            break;
+        case LevelRecord::Kind::StartMarker:
+            press(session, record.player == 1 ? '!' : '"');
+            if (record.isCompleteStartMarker()) {
+                moveCursorTo(adapter, state, record.x, record.y);
+                completeStartPosition(session, record.direction);
+                state.lastKey = kConsumedKey;
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+void replayLevel(EditorSession& session, std::span<const LevelRecord> records) {
+    session.levelFile.startReplay();
+    drawLevelStart(session);
+    const bool firstIsOpening = !records.empty() && records.front().line == 1 &&
+                                records.front().kind == LevelRecord::Kind::BrickCode &&
+                                records.front().brickKind == BrickKind::of(BrickSet::A, 1);
+    for (size_t i = firstIsOpening ? 1 : 0; i < records.size(); ++i) {
+        replayRecord(session, records[i]);
+    }
+}
+
+}  // namespace qx

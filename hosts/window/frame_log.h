@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "pc/adapter.h"
+
+namespace qx {
+
+// A record of every picture the window host presents, for the timing tests and the window
+// benchmark. When the environment variable QX_FRAME_LOG names a file, each present appends
+// one line to it:
+//   FRAME WALL_US START_US DRAW_US MODE DAC_SUM
+// the display frame number; when drawing began, as wall-clock microseconds since 1970 (to
+// set beside the moment a program was launched) and as microseconds of the steady clock
+// since the window opened (to measure durations with); how long the drawing took; the
+// video mode (3 or 19); and the sum of the 768 colour register values, so that the steps
+// of a fade can be told apart.
+class FrameLog {
+  public:
+    // The log QX_FRAME_LOG names, or nothing when it is unset or cannot be opened (a
+    // warning then says so on stderr).
+    static std::unique_ptr<FrameLog> fromEnvironment();
+
+    explicit FrameLog(std::FILE* file) : file_(file) {}
+    ~FrameLog();
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+
+    void record(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter);
+
+  private:
+    std::FILE* file_;
+};
+
+}  // namespace qx

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/window/picture_geometry.h"
+
+namespace qx {
+
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+// What the window host keeps between runs: how the picture is scaled and shaped, and
+// the window's state when the program last ended.
+struct WindowSettings {
+    Scaling scaling = Scaling::Sharp;
+    Aspect aspect = Aspect::FourByThree;
+    bool fullscreen = false;
+    std::optional<PixelSize> size;       // the window's size when not fullscreen
+    std::optional<PixelPoint> position;  // and its place on the desktop
+    friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
+};
+
+// The settings file (window.ini): lines of NAME = VALUE, blank lines, and comments
+// starting with # or ; (a # comment may also follow a value). Reading never fails: a line that
+// cannot be understood is passed over with a warning that names it, and the rest is read. Writing
+// the file back changes only the lines of the values given and keeps every other line as it was.
+class SettingsFile {
+  public:
+    // Reads text; each warning is "LINE: message".
+    static SettingsFile parse(std::string_view text, std::vector<std::string>& warnings);
+
+    const WindowSettings& settings() const { return settings_; }
+
+    // The file's text with fullscreen, size and position set to those of remembered
+    // (lines for them replaced, or added at the end) and every other line unchanged. A
+    // file that lacks scaling or aspect gets a line for its own value, so that the
+    // choices can be found.
+    std::string withRemembered(const WindowSettings& remembered) const;
+
+  private:
+    struct Line {
+        std::string text;
+        std::string name;     // the setting it holds, lower case; empty for any other line
+        std::string comment;  // a comment after the value, with the blanks before it
+    };
+    std::vector<Line> lines_;
+    WindowSettings settings_;
+};
+
+// The environment's settings for one run: QX_SCALING, QX_ASPECT and QX_FULLSCREEN
+// replace the file's values. Each override given is noted in overridden; a value that
+// is not understood is left out with a warning.
+struct Overrides {
+    bool scaling = false;
+    bool aspect = false;
+    bool fullscreen = false;
+};
+Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& warnings);
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config; nothing without a home folder. (The one place a new operating system adds
+// its own, such as %APPDATA%.)
+std::optional<std::filesystem::path> userConfigFolder();
+
+// qxtools/window.ini in the configuration folder.
+std::optional<std::filesystem::path> windowSettingsPath();
+
+// Reads the settings file at path; a missing file is no settings and no warning. Every
+// warning is written to stderr as "PATH:LINE: message".
+SettingsFile loadSettingsFile(const std::filesystem::path& path);
+
+// Replaces the file at path with text in one step (through a temporary file in the same
+// folder, which is made when missing), so that an interrupted save leaves the old file
+// whole. False with the reason in error when it could not be saved.
+bool saveSettingsFile(const std::filesystem::path& path, std::string_view text, std::string& error);
+
+}  // namespace qx

@@ -1,0 +1,194 @@
+#include "programs/qxlevel/level_pictures.h"
+
+#include <algorithm>
+#include <array>
+
+#include "pc/cp437.h"
+#include "pc/vga_font.h"
+
+namespace qx {
+namespace {
+
+constexpr Rgb kOutline{0, 0, 0};
+constexpr std::array<Rgb, 2> kPlayerColors = {Rgb{0, 255, 255}, Rgb{255, 255, 255}};
+
+constexpr size_t kSheetColumns = 4;
+constexpr int kSheetMargin = 8;
+constexpr int kLabelHeight = 16;
+constexpr int kLabelGap = 4;
+constexpr int kGlyphWidth = 9;
+constexpr Rgb kSheetGround{40, 40, 40};
+constexpr Rgb kLabelColor{230, 230, 230};
+
+struct Point {
+    int x;
+    int y;
+};
+
+// The arrow pointing right (east) from its pixel (0, 0): a shaft of seven pixels and a head.
+constexpr std::array<Point, 11> kArrowEast = {{
+    {0, 0},
+    {1, 0},
+    {2, 0},
+    {3, 0},
+    {4, 0},
+    {5, 0},
+    {6, 0},
+    {5, -1},
+    {5, 1},
+    {4, -2},
+    {4, 2},
+}};
+
+// Digits 1 and 2, three pixels wide and five high, a row a string.
+constexpr std::array<std::array<const char*, 5>, 2> kDigits = {{
+    {".#.", "##.", ".#.", ".#.", "###"},
+    {"##.", "..#", ".#.", "#..", "###"},
+}};
+
+void put(RgbImage& image, int x, int y, Rgb color) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+        return;
+    }
+    uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+    pixel[0] = color.r;
+    pixel[1] = color.g;
+    pixel[2] = color.b;
+}
+
+// The arrow's point turned to the direction: east as drawn, the others by quarter turns
+// (screen y grows downwards, so north is up).
+Point turned(Point p, uint8_t direction) {
+    switch (direction) {
+        case 'n':
+            return {p.y, -p.x};
+        case 's':
+            return {-p.y, p.x};
+        case 'w':
+            return {-p.x, p.y};
+        default:
+            return p;
+    }
+}
+
+// Paints the points with a one-pixel outline around them.
+void drawOutlined(RgbImage& image, const std::vector<Point>& points, Rgb color) {
+    for (const Point& p : points) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                put(image, p.x + dx, p.y + dy, kOutline);
+            }
+        }
+    }
+    for (const Point& p : points) {
+        put(image, p.x, p.y, color);
+    }
+}
+
+void drawText(RgbImage& image, int left, int top, const std::string& cp437, Rgb color) {
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        const auto code = static_cast<uint8_t>(cp437[i]);
+        for (int row = 0; row < kLabelHeight; ++row) {
+            const uint16_t bits = textGlyphRow(code, row);
+            for (int column = 0; column < kGlyphWidth; ++column) {
+                if (bits & (0x100 >> column)) {
+                    put(image, left + static_cast<int>(i) * kGlyphWidth + column, top + row, color);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void markStartPositions(RgbImage& image, std::span<const LevelRecord> records) {
+    for (const LevelRecord& record : records) {
+        if (!record.isCompleteStartMarker() || record.player < 1 || record.player > 2) {
+            continue;
+        }
+        const Rgb color = kPlayerColors[record.player - 1];
+        std::vector<Point> arrow;
+        for (const Point& p : kArrowEast) {
+            const Point q = turned(p, record.direction);
+            arrow.push_back({record.x + q.x, record.y + q.y});
+        }
+        // The number stands behind the arrow's tail, centred four pixels back.
+        const Point back = turned({-5, 0}, record.direction);
+        std::vector<Point> digit;
+        const auto& rows = kDigits[record.player - 1];
+        for (int row = 0; row < 5; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (rows[row][column] == '#') {
+                    digit.push_back({record.x + back.x - 1 + column, record.y + back.y - 2 + row});
+                }
+            }
+        }
+        drawOutlined(image, digit, color);
+        drawOutlined(image, arrow, color);
+    }
+}
+
+RgbImage scaled(const RgbImage& image, int scale) {
+    if (scale <= 1) {
+        return image;
+    }
+    RgbImage out;
+    out.width = image.width * scale;
+    out.height = image.height * scale;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* from =
+                &image.pixels[(static_cast<size_t>(y / scale) * image.width + x / scale) * 3];
+            std::copy(from, from + 3, &out.pixels[(static_cast<size_t>(y) * out.width + x) * 3]);
+        }
+    }
+    return out;
+}
+
+SheetSize contactSheetSize(size_t count, int width, int height) {
+    const size_t columns = std::min(count, kSheetColumns);
+    const size_t rows = (count + kSheetColumns - 1) / kSheetColumns;
+    return SheetSize{
+        static_cast<int>(columns) * (width + kSheetMargin) + kSheetMargin,
+        static_cast<int>(rows) * (height + kLabelGap + kLabelHeight + kSheetMargin) + kSheetMargin,
+    };
+}
+
+RgbImage contactSheet(const std::vector<NamedPicture>& pictures) {
+    RgbImage sheet;
+    if (pictures.empty()) {
+        return sheet;
+    }
+    const int width = pictures.front().picture.width;
+    const int height = pictures.front().picture.height;
+    const SheetSize size = contactSheetSize(pictures.size(), width, height);
+    sheet.width = size.width;
+    sheet.height = size.height;
+    sheet.pixels.resize(static_cast<size_t>(sheet.width) * sheet.height * 3);
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            put(sheet, x, y, kSheetGround);
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int left =
+            kSheetMargin + static_cast<int>(i % kSheetColumns) * (width + kSheetMargin);
+        const int top = kSheetMargin + static_cast<int>(i / kSheetColumns) *
+                                           (height + kLabelGap + kLabelHeight + kSheetMargin);
+        const RgbImage& picture = pictures[i].picture;
+        for (int y = 0; y < std::min(height, picture.height); ++y) {
+            for (int x = 0; x < std::min(width, picture.width); ++x) {
+                const uint8_t* from =
+                    &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 3];
+                put(sheet, left + x, top + y, Rgb{from[0], from[1], from[2]});
+            }
+        }
+        std::string label = utf8ToCp437(pictures[i].name);
+        label.resize(std::min(label.size(), static_cast<size_t>(width / kGlyphWidth)));
+        drawText(sheet, left, top + height + kLabelGap, label, kLabelColor);
+    }
+    return sheet;
+}
+
+}  // namespace qx

@@ -1,0 +1,551 @@
+#include "programs/qxlevel/level_tool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "editor/level_info.h"
+#include "editor/level_reader.h"
+#include "editor/level_screen.h"
+#include "graphics/pictures.h"
+#include "hosts/common/png_writer.h"
+#include "hosts/common/screen_render.h"
+#include "programs/command_line.h"
+#include "programs/qxlevel/level_pictures.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "qxlevel";
+constexpr int kLargestScale = 8;
+// A background picture larger than this is no 320x200 picture.
+constexpr uintmax_t kLargestBackground = 1024 * 1024;
+// The largest picture written, in pixels: a sheet of 64 levels at scale 2 is 16 million.
+constexpr int64_t kLargestPicture = int64_t{64} * 1024 * 1024;
+
+constexpr std::string_view kUsage =
+    "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
+    "                      [--background FILE | --no-background] [--scale N] [--exact]\n"
+    "       qxlevel check LEVEL.QX...\n"
+    "       qxlevel info LEVEL.QX...\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Renders, checks and describes the level files of the BLORVIK-ZAP level editor.\n"
+    "\n"
+    "Commands:\n"
+    "  render  a PNG picture of each level as the editor shows it after its last line,\n"
+    "          every start position marked by an arrow and its player's number\n"
+    "  check   every problem of each file as FILE:LINE: message, in file order\n"
+    "  info    bricks by kind, start positions, bricks hidden under later ones\n"
+    "\n"
+    "Options of render:\n"
+    "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
+    "                         folder); with several levels, a folder to put them in\n"
+    "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
+    "      --background FILE  the background picture (default: edback.pcx in the\n"
+    "                         level's folder, else the built-in one)\n"
+    "      --no-background    black instead of the background picture\n"
+    "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
+    "      --exact            exactly the editor's screen, with no marks added\n"
+    "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 all well, 1 problems found, 2 a usage error or unreadable input.\n";
+
+struct RenderOptions {
+    std::optional<std::string> output;
+    std::optional<std::string> sheet;
+    std::optional<std::string> background;
+    bool noBackground = false;
+    int scale = 1;
+    bool exact = false;
+};
+
+struct LevelCommandLine {
+    std::string command;
+    std::vector<std::string> levels;
+    RenderOptions render;
+    bool help = false;
+    bool version = false;
+};
+
+// A usage error: its message, printed after "qxlevel: ".
+struct UsageError {
+    std::string message;
+};
+
+std::optional<int> parseScale(std::string_view text) {
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(std::string(text));
+    if (value < 1 || value > kLargestScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// getopt_long's rules: options and operands in any order, "--" ends the options, a long
+// option's value after "=" or as the next word, -oVALUE or -o VALUE.
+std::optional<UsageError> parse(const std::vector<std::string>& args, LevelCommandLine& line) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+            if (line.command.empty() && !optionsEnded) {
+                line.command = word;
+            } else {
+                line.levels.push_back(word);
+            }
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = word;
+        std::optional<std::string> value;
+        if (word.starts_with("--")) {
+            if (const size_t equals = word.find('='); equals != std::string::npos) {
+                name = word.substr(0, equals);
+                value = word.substr(equals + 1);
+            }
+        } else if (word.size() > 2) {
+            name = word.substr(0, 2);
+            value = word.substr(2);
+        }
+        const auto takeValue = [&]() -> std::optional<std::string> {
+            if (value) {
+                return value;
+            }
+            if (i + 1 < args.size()) {
+                return args[++i];
+            }
+            return std::nullopt;
+        };
+        const auto flag = [&](bool& target) -> std::optional<UsageError> {
+            if (value) {
+                return UsageError{"option '" + name + "' takes no value"};
+            }
+            target = true;
+            return std::nullopt;
+        };
+        std::optional<UsageError> error;
+        if (name == "-h" || name == "--help") {
+            error = flag(line.help);
+        } else if (name == "--version") {
+            error = flag(line.version);
+        } else if (name == "--no-background") {
+            error = flag(line.render.noBackground);
+        } else if (name == "--exact") {
+            error = flag(line.render.exact);
+        } else if (name == "-o" || name == "--output" || name == "--sheet" ||
+                   name == "--background" || name == "--scale") {
+            const std::optional<std::string> taken = takeValue();
+            if (!taken) {
+                return UsageError{"option '" + name + "' needs a value"};
+            }
+            if (name == "--scale") {
+                const std::optional<int> scale = parseScale(*taken);
+                if (!scale) {
+                    return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
+                                      "'"};
+                }
+                line.render.scale = *scale;
+            } else if (name == "--sheet") {
+                line.render.sheet = *taken;
+            } else if (name == "--background") {
+                line.render.background = *taken;
+            } else {
+                line.render.output = *taken;
+            }
+        } else {
+            return UsageError{"unknown option '" + name + "'"};
+        }
+        if (error) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the render options allow, checked before any file is read.
+std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
+    const RenderOptions& r = line.render;
+    const bool renderOptionsGiven =
+        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact;
+    if (line.command != "render" && line.command != "check" && line.command != "info") {
+        return UsageError{line.command.empty() ? "no command given"
+                                               : "unknown command '" + line.command + "'"};
+    }
+    if (line.command != "render" && renderOptionsGiven) {
+        return UsageError{"the options of render do not go with " + line.command};
+    }
+    if (line.levels.empty()) {
+        return UsageError{"no level file given"};
+    }
+    if (r.background && r.noBackground) {
+        return UsageError{"--background and --no-background do not go together"};
+    }
+    if (r.output && r.sheet) {
+        return UsageError{"-o and --sheet do not go together"};
+    }
+    return std::nullopt;
+}
+
+// Reads at most limit + 1 bytes of a file, so that a longer file shows as too long.
+std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
+                                                std::string& error) {
+    std::error_code code;
+    if (fs::is_directory(path, code)) {
+        error = "is a folder";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    bytes.shrink_to_fit();
+    return bytes;
+}
+
+// The exit code of several results: the worst of them.
+void worsen(int& code, int result) {
+    code = std::max(code, result);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// The edback.pcx of a folder, found as DOS finds it: in any case, an exact spelling first.
+std::optional<fs::path> backgroundIn(const fs::path& folder) {
+    std::error_code code;
+    std::optional<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "edback.pcx") {
+            return entry.path();
+        }
+        if (!found && lower(name) == "edback.pcx") {
+            found = entry.path();
+        }
+    }
+    return found;
+}
+
+class LevelTool {
+  public:
+    LevelTool(const LevelCommandLine& line, std::ostream& out, std::ostream& err)
+        : line_(line), out_(out), err_(err) {}
+
+    int run() {
+        if (line_.command == "check") {
+            return check();
+        }
+        if (line_.command == "info") {
+            return info();
+        }
+        return render();
+    }
+
+  private:
+    void say(const std::string& message) { err_ << kProgram << ": " << message << "\n"; }
+
+    // Reads a level; gives nothing (with the reason told) when its file cannot be read.
+    std::optional<LevelReading> readLevelFile(const std::string& name) {
+        std::string error;
+        const std::optional<std::vector<uint8_t>> bytes =
+            readBounded(name, kMaxLevelFileSize, error);
+        if (!bytes) {
+            say(name + ": " + error);
+            return std::nullopt;
+        }
+        return readLevel(*bytes);
+    }
+
+    void list(std::ostream& to, const std::string& name,
+              const std::vector<LevelProblem>& problems) {
+        for (const LevelProblem& problem : problems) {
+            to << name << ":" << problem.line << ": " << problem.message << "\n";
+        }
+    }
+
+    // Reads each level, does act with it, and lists its problems on `problemsTo`. Gives
+    // the worst exit code of them.
+    template <typename Act>
+    int forEachLevel(std::ostream& problemsTo, Act act) {
+        int code = kLevelToolOk;
+        for (const std::string& name : line_.levels) {
+            const std::optional<LevelReading> reading = readLevelFile(name);
+            if (!reading) {
+                worsen(code, kLevelToolTrouble);
+                continue;
+            }
+            act(name, *reading);
+            const std::vector<LevelProblem> problems = checkLevel(*reading);
+            list(problemsTo, name, problems);
+            if (!problems.empty()) {
+                worsen(code, kLevelToolProblems);
+            }
+        }
+        return code;
+    }
+
+    int check() {
+        return forEachLevel(out_, [](const std::string&, const LevelReading&) {});
+    }
+
+    int info() {
+        return forEachLevel(err_, [this](const std::string& name, const LevelReading& reading) {
+            describe(name, reading);
+        });
+    }
+
+    void describe(const std::string& name, const LevelReading& reading) {
+        const LevelInfo info = levelInfo(reading.records);
+        out_ << name << ": " << reading.lineCount << (reading.lineCount == 1 ? " line" : " lines")
+             << "\n";
+        out_ << "  bricks: " << info.bricks << ", " << info.hiddenBricks
+             << " hidden under later ones\n";
+        for (size_t code = 0; code < info.bricksByCode.size(); ++code) {
+            if (info.bricksByCode[code] == 0) {
+                continue;
+            }
+            std::string kind =
+                code == 0 ? "black" : std::string(1, "ABC"[code / 10]) + std::to_string(code % 10);
+            std::string codeText = "#" + std::to_string(code);
+            codeText.resize(5, ' ');
+            kind.resize(7, ' ');
+            out_ << "    " << codeText << kind << info.bricksByCode[code] << "\n";
+        }
+        out_ << "  start positions: " << info.startPositions.size() << "\n";
+        for (const LevelRecord& start : info.startPositions) {
+            out_ << "    player " << int{start.player} << " at (" << start.x << ", " << start.y
+                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line
+                 << "\n";
+        }
+        if (!info.unfinishedStartPositions.empty()) {
+            out_ << "  unfinished start positions: " << info.unfinishedStartPositions.size()
+                 << "\n";
+            for (const LevelRecord& start : info.unfinishedStartPositions) {
+                out_ << "    player " << int{start.player} << ", line " << start.line << "\n";
+            }
+        }
+    }
+
+    // The background picture for a level's folder: the one named on the command line, the
+    // folder's edback.pcx, or the built-in one. Gives nothing (with the reason told) when
+    // the file cannot be read.
+    std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used) {
+        std::optional<fs::path> path;
+        if (line_.render.background) {
+            path = fs::path(*line_.render.background);
+        } else {
+            path = backgroundIn(level.parent_path().empty() ? fs::path(".") : level.parent_path());
+        }
+        if (!path) {
+            used.clear();
+            const std::span<const uint8_t> builtIn = builtInBackground();
+            return std::vector<uint8_t>(builtIn.begin(), builtIn.end());
+        }
+        used = *path;
+        std::string error;
+        std::optional<std::vector<uint8_t>> bytes = readBounded(*path, kLargestBackground, error);
+        if (!bytes) {
+            say(path->string() + ": " + error);
+        }
+        return bytes;
+    }
+
+    // The picture of one level, or nothing with the reason told and the exit code worsened.
+    std::optional<RgbImage> picture(const std::string& name, int& code) {
+        const std::optional<LevelReading> reading = readLevelFile(name);
+        if (!reading) {
+            worsen(code, kLevelToolTrouble);
+            return std::nullopt;
+        }
+        if (!reading->problems.empty()) {
+            list(err_, name, reading->problems);
+            say(name + ": not rendered: the editor could not have written it");
+            worsen(code, kLevelToolProblems);
+            return std::nullopt;
+        }
+        fs::path used;
+        const std::optional<std::vector<uint8_t>> background = backgroundFor(name, used);
+        if (!background) {
+            worsen(code, kLevelToolTrouble);
+            return std::nullopt;
+        }
+        const std::optional<Adapter> screen =
+            levelScreen(LevelBackground{*background, !line_.render.noBackground}, reading->records);
+        if (!screen) {
+            say(used.string() + ": not a 256-colour PCX picture the editor can show");
+            worsen(code, kLevelToolTrouble);
+            return std::nullopt;
+        }
+        RgbImage image;
+        renderScreen(*screen, BlinkPhase{}, image);
+        if (!line_.render.exact) {
+            markStartPositions(image, reading->records);
+        }
+        return scaled(image, line_.render.scale);
+    }
+
+    // Writes through a temporary file in the same folder, so that a failed write never
+    // leaves half a picture in the file's place.
+    bool write(const fs::path& path, const RgbImage& image) {
+        fs::path temporary = path;
+        temporary += ".part";
+        std::string error;
+        if (!writePng(temporary, image, error)) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            say(path.string() + ": " + error);
+            return false;
+        }
+        std::error_code code;
+        fs::rename(temporary, path, code);
+        if (code) {
+            fs::remove(temporary, code);
+            say(path.string() + ": " + code.message());
+            return false;
+        }
+        return true;
+    }
+
+    // Where each level's picture goes, or nothing (with the reason told) on a usage error.
+    std::optional<std::vector<fs::path>> outputs() {
+        const RenderOptions& r = line_.render;
+        std::optional<fs::path> folder;
+        std::error_code code;
+        if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
+            return std::vector<fs::path>{fs::path(*r.output)};
+        }
+        if (r.output) {
+            folder = fs::path(*r.output);
+            if (fs::exists(*folder, code) && !fs::is_directory(*folder, code)) {
+                say("-o " + folder->string() + ": with several levels, -o names a folder");
+                return std::nullopt;
+            }
+            fs::create_directories(*folder, code);
+            if (code) {
+                say(folder->string() + ": " + code.message());
+                return std::nullopt;
+            }
+        }
+        std::vector<fs::path> paths;
+        std::set<fs::path> taken;
+        for (const std::string& level : line_.levels) {
+            fs::path name = fs::path(level).filename();
+            name.replace_extension(".png");
+            const fs::path path = folder ? *folder / name : name;
+            if (!taken.insert(path.lexically_normal()).second) {
+                say("two levels would both be drawn into " + path.string() +
+                    "; use --sheet, or render them one by one");
+                return std::nullopt;
+            }
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    int render() {
+        const RenderOptions& r = line_.render;
+        if (r.sheet) {
+            const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
+                                                    kScreenHeight * r.scale);
+            if (int64_t{size.width} * size.height > kLargestPicture) {
+                say("a contact sheet of " + std::to_string(line_.levels.size()) +
+                    " levels at scale " + std::to_string(r.scale) +
+                    " would be too large; use a smaller --scale or fewer levels");
+                return kLevelToolTrouble;
+            }
+            return renderSheet();
+        }
+        const std::optional<std::vector<fs::path>> paths = outputs();
+        if (!paths) {
+            return kLevelToolTrouble;
+        }
+        int code = kLevelToolOk;
+        for (size_t i = 0; i < line_.levels.size(); ++i) {
+            const std::optional<RgbImage> image = picture(line_.levels[i], code);
+            if (image && !write((*paths)[i], *image)) {
+                worsen(code, kLevelToolTrouble);
+            }
+        }
+        return code;
+    }
+
+    int renderSheet() {
+        int code = kLevelToolOk;
+        std::vector<NamedPicture> pictures;
+        for (const std::string& level : line_.levels) {
+            if (std::optional<RgbImage> image = picture(level, code)) {
+                pictures.push_back({fs::path(level).filename().string(), std::move(*image)});
+            }
+        }
+        if (pictures.empty()) {
+            say("no level to put on the contact sheet");
+            worsen(code, kLevelToolTrouble);
+            return code;
+        }
+        if (!write(*line_.render.sheet, contactSheet(pictures))) {
+            worsen(code, kLevelToolTrouble);
+        }
+        return code;
+    }
+
+    const LevelCommandLine& line_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace
+
+int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    LevelCommandLine line;
+    std::optional<UsageError> error = parse(args, line);
+    if (!error && line.help) {
+        out << kUsage << kHelp;
+        return kLevelToolOk;
+    }
+    if (!error && line.version) {
+        out << kProgram << " (qxtools) " << programVersion() << "\n";
+        return kLevelToolOk;
+    }
+    if (!error) {
+        error = checkUsage(line);
+    }
+    if (error) {
+        err << kProgram << ": " << error->message << "\n"
+            << kUsage << "Try 'qxlevel --help' for more.\n";
+        return kLevelToolTrouble;
+    }
+    return LevelTool(line, out, err).run();
+}
+
+}  // namespace qx

@@ -1,0 +1,355 @@
+// qxlevel run as a person runs it: check on broken files, render against the editor's own
+// screen, info, the outputs and the usage errors.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/level_info.h"
+#include "editor/level_reader.h"
+#include "tests/editor/editor_test_support.h"
+#include "tests/hosts/headless/png_reader.h"
+#include "tests/support/program_run.h"
+
+namespace qx {
+namespace {
+
+using test::levelText;
+using test::readFile;
+using test::TempFolder;
+using test::writeFile;
+
+class QxlevelTest : public testing::Test {
+  protected:
+    test::ProgramResult level(const std::vector<std::string>& words) {
+        test::ProgramResult result = test::runProgram("qxlevel", words, work.path(), aux.path());
+        EXPECT_NE(result.exitCode, -1) << "could not run qxlevel";
+        return result;
+    }
+
+    // The editor on CASTLE.QX in the work folder, headless, typing script.
+    test::ProgramResult editor(const std::vector<std::string>& words, const std::string& script) {
+        test::ProgramResult result =
+            test::runHeadless("qxeditor", words, script, work.path(), aux.path());
+        EXPECT_NE(result.exitCode, -1) << "could not run qxeditor";
+        return result;
+    }
+
+    RgbImage png(const std::filesystem::path& path) {
+        std::optional<RgbImage> image = readPng(path);
+        EXPECT_TRUE(image.has_value()) << path << " is no PNG picture";
+        return image.value_or(RgbImage{});
+    }
+
+    TempFolder work{"qxlevel-"};
+    TempFolder aux{"qxlevel-"};
+};
+
+// The editor's runs need the background picture in their folder.
+class QxlevelWithEditorTest : public QxlevelTest {
+  protected:
+    QxlevelWithEditorTest() { test::installBackground(work.path()); }
+};
+
+const std::string kGoodLevel = levelText({"#1", "15", "10", "$1", "20", "30", "n"});
+
+Rgb pixelAt(const RgbImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+TEST_F(QxlevelTest, CheckListsEveryProblemInFileOrder) {
+    writeFile(work / "good.qx", kGoodLevel);
+    writeFile(work / "broken.qx", levelText({"#1", "16", "10", "#8", "$1", "20", "30", "N", "15"}));
+    writeFile(work / "unix.qx", "#1\n$2\n15\n10\nw\n");
+    writeFile(work / "kept.qx", levelText({"#1", "15", "10"}));
+    const test::ProgramResult result =
+        level({"check", "good.qx", "broken.qx", "unix.qx", "kept.qx"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "broken.qx:2: brick at (16, 10) is off the 10-pixel grid (x 15, 25, ..., 295; y 10, "
+              "20, ..., 170)\n"
+              "broken.qx:4: \"#8\" is not the code of a brick kind (#0, #1 to #7, #11 to #17, "
+              "#21 to #27)\n"
+              "broken.qx:8: direction \"N\" of player 1's start position is not n, s, e or w\n"
+              "broken.qx:9: brick at x 15 cut short at the end of the file: its y is missing\n"
+              "broken.qx:9: no start position: the editor keeps a level only once a start "
+              "position is set\n"
+              "unix.qx:1: line ends with LF alone, not CR LF\n"
+              "unix.qx:2: line ends with LF alone, not CR LF\n"
+              "unix.qx:3: line ends with LF alone, not CR LF\n"
+              "unix.qx:4: line ends with LF alone, not CR LF\n"
+              "unix.qx:5: line ends with LF alone, not CR LF\n"
+              "kept.qx:3: no start position: the editor keeps a level only once a start "
+              "position is set\n");
+    EXPECT_EQ(result.err, "");
+
+    const test::ProgramResult good = level({"check", "good.qx"});
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, "");
+}
+
+TEST_F(QxlevelWithEditorTest, CheckPassesWhatTheEditorWrote) {
+    ASSERT_EQ(editor({"castle"},
+                     "<Enter><Space>b3<Right><Space>c<Down><Space>!<Right*7><Space>s\"<Space>w"
+                     "0<Space>!Q")
+                  .exitCode,
+              0);
+    const test::ProgramResult result = level({"check", "CASTLE.QX"});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
+    std::filesystem::create_directory(work / "folder.qx");
+    writeFile(work / "kept.qx", levelText({"#1"}));
+    writeFile(work / "-dash.qx", kGoodLevel);
+    const test::ProgramResult result =
+        level({"check", "missing.qx", "folder.qx", "kept.qx", "--", "-dash.qx"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out,
+              "kept.qx:1: no start position: the editor keeps a level only once a start "
+              "position is set\n");
+    EXPECT_EQ(result.err,
+              "qxlevel: missing.qx: No such file or directory\nqxlevel: folder.qx: is a folder\n");
+}
+
+using Session = test::EditingSession;
+
+class RenderedSessions : public QxlevelWithEditorTest,
+                         public testing::WithParamInterface<Session> {};
+
+TEST_P(RenderedSessions, ExactlyAsTheEditorShowsThem) {
+    ASSERT_EQ(editor({"castle"}, "<Enter>" + GetParam().keys + "<Shot last>").exitCode, 255);
+    const test::ProgramResult rendered =
+        level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    const RgbImage exact = png(aux / "exact.png");
+    EXPECT_EQ(exact.width, 320);
+    EXPECT_EQ(exact.height, 200);
+
+    ASSERT_EQ(editor({"--continue", "castle"}, "<Enter><Shot again>").exitCode, 255);
+    EXPECT_EQ(exact.pixels, png(aux / "shots/again.png").pixels) << "the continued editor's screen";
+    if (GetParam().endsOnRecord) {
+        EXPECT_EQ(exact.pixels, png(aux / "shots/last.png").pixels)
+            << "the screen of the session that wrote the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderedSessions,
+    testing::Values(Session{"TheExampleLevel",
+                            "<Space><Right><Space>b3<Down><Space>!<Right*3><Down*2><Space>e", true},
+                    Session{"SetCAndBlack", "c<Space>3<Right><Space>1<Down><Space>0<Space>", true},
+                    Session{"EveryCorner",
+                            "7<Space><Right*30><Space><Down*20><Space><Left*30><Space>\"<Space>w",
+                            true},
+                    Session{"UnfinishedStart", "<Space>b!", true},
+                    Session{"MovedAfterTheLastBrick", "<Space><Right*3><Down*2>", false}));
+
+TEST_F(QxlevelTest, MarksEveryStartPositionAndNothingElse) {
+    writeFile(work / "starts.qx",
+              levelText({"#1", "15", "10", "$1",  "100", "50", "n",   "$2", "200", "120",
+                         "e",  "$1", "60", "150", "w",   "$2", "250", "30", "s",   "$1"}));
+    ASSERT_EQ(level({"render", "starts.qx"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "--exact", "starts.qx", "-o", "exact.png"}).exitCode, 0);
+    const RgbImage marked = png(work / "starts.png");
+    const RgbImage exact = png(work / "exact.png");
+    const struct {
+        int x, y;
+        Rgb color;
+        int dx, dy;  // one step along the arrow
+    } starts[] = {{100, 50, {0, 255, 255}, 0, -1},
+                  {200, 120, {255, 255, 255}, 1, 0},
+                  {60, 150, {0, 255, 255}, -1, 0},
+                  {250, 30, {255, 255, 255}, 0, 1}};
+    for (const auto& s : starts) {
+        for (int step = 0; step <= 6; ++step) {
+            EXPECT_EQ(pixelAt(marked, s.x + step * s.dx, s.y + step * s.dy), s.color)
+                << "arrow of (" << s.x << ", " << s.y << ") at step " << step;
+        }
+    }
+    int changedFarAway = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            bool near = false;
+            for (const auto& s : starts) {
+                near = near || (std::abs(x - s.x) <= 8 && std::abs(y - s.y) <= 8);
+            }
+            if (!near && pixelAt(marked, x, y) != pixelAt(exact, x, y)) {
+                ++changedFarAway;
+            }
+        }
+    }
+    EXPECT_EQ(changedFarAway, 0);
+}
+
+TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
+    writeFile(work / "castle.qx", kGoodLevel);
+    ASSERT_EQ(level({"render", "castle.qx", "--exact", "-o", "one.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "castle.qx", "--exact", "--scale=3", "-o", "three.png"}).exitCode,
+              0);
+    const RgbImage one = png(work / "one.png");
+    const RgbImage three = png(work / "three.png");
+    ASSERT_EQ(three.width, 960);
+    ASSERT_EQ(three.height, 600);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            ASSERT_EQ(pixelAt(three, x, y), pixelAt(one, x / 3, y / 3)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(QxlevelTest, TheBackgroundComesFromTheLevelsFolderTheOptionsOrTheProgram) {
+    std::filesystem::create_directory(work / "own");
+    writeFile(work / "own/castle.qx", kGoodLevel);
+    writeFile(work / "castle.qx", kGoodLevel);
+    // A background of colour 0 everywhere, which its palette makes white.
+    std::string white = test::tinyBackgroundPcx();
+    for (size_t i = white.size() - 768; i < white.size(); ++i) {
+        white[i] = static_cast<char>(252);
+    }
+    writeFile(work / "own/EDBACK.PCX", white);
+    ASSERT_EQ(level({"render", "--exact", "castle.qx", "-o", "built-in.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "--exact", "own/castle.qx", "-o", "own.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "--exact", "castle.qx", "--background",
+                     (work / "own/EDBACK.PCX").string(), "-o", "chosen.png"})
+                  .exitCode,
+              0);
+    const RgbImage builtIn = png(work / "built-in.png");
+    const RgbImage own = png(work / "own.png");
+    EXPECT_EQ(own.pixels, png(work / "chosen.png").pixels);
+    EXPECT_EQ(pixelAt(own, 0, 0), (Rgb{255, 255, 255})) << "the folder's own picture";
+    EXPECT_NE(pixelAt(builtIn, 0, 0), pixelAt(own, 0, 0));
+    ASSERT_EQ(
+        level({"render", "--exact", "castle.qx", "--no-background", "-o", "none.png"}).exitCode, 0);
+    const RgbImage none = png(work / "none.png");
+    EXPECT_EQ(pixelAt(none, 0, 0), pixelAt(builtIn, 100, 100))
+        << "colour 0, as inside the empty playfield";
+    EXPECT_NE(pixelAt(none, 0, 0), pixelAt(builtIn, 0, 0));
+    EXPECT_EQ(pixelAt(none, 16, 11), pixelAt(builtIn, 16, 11)) << "the brick stays";
+    EXPECT_EQ(pixelAt(none, 200, 190), pixelAt(builtIn, 200, 190)) << "so does the status";
+
+    writeFile(work / "own/EDBACK.PCX", "not a picture");
+    const test::ProgramResult broken = level({"render", "own/castle.qx", "-o", "x.png"});
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_NE(broken.err.find("EDBACK.PCX: not a 256-colour PCX picture the editor can show"),
+              std::string::npos)
+        << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "x.png"));
+}
+
+TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
+    writeFile(work / "one.qx", kGoodLevel);
+    writeFile(work / "two.qx", kGoodLevel);
+    std::filesystem::create_directory(work / "sub");
+    writeFile(work / "sub/one.qx", kGoodLevel);
+    writeFile(work / "bad.qx", levelText({"#1", "16", "10"}));
+
+    EXPECT_EQ(level({"render", "one.qx"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(work / "one.png"));
+
+    EXPECT_EQ(level({"render", "one.qx", "two.qx", "-o", "pictures"}).exitCode, 0);
+    EXPECT_EQ(png(work / "pictures/one.png").width, 320);
+    EXPECT_EQ(png(work / "pictures/two.png").width, 320);
+
+    const test::ProgramResult toAFile = level({"render", "one.qx", "two.qx", "-o", "one.png"});
+    EXPECT_EQ(toAFile.exitCode, 2);
+    EXPECT_NE(toAFile.err.find("-o names a folder"), std::string::npos) << toAFile.err;
+
+    const test::ProgramResult twice = level({"render", "one.qx", "sub/one.qx", "-o", "both"});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_NE(twice.err.find("would both be drawn into"), std::string::npos) << twice.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "both/one.png"));
+
+    const test::ProgramResult sheet =
+        level({"render", "one.qx", "bad.qx", "two.qx", "--sheet", "sheet.png"});
+    EXPECT_EQ(sheet.exitCode, 1) << "bad.qx is not drawn";
+    EXPECT_NE(sheet.err.find("bad.qx:2: brick at (16, 10) is off the 10-pixel grid"),
+              std::string::npos)
+        << sheet.err;
+    const RgbImage page = png(work / "sheet.png");
+    EXPECT_EQ(page.width, 2 * (320 + 8) + 8);
+    EXPECT_EQ(page.height, 200 + 4 + 16 + 8 + 8);
+    EXPECT_EQ(pixelAt(page, 8, 8), pixelAt(png(work / "one.png"), 0, 0));
+}
+
+TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
+    writeFile(work / "f.qx", levelText({"#1",  "15", "10", "#2",  "15", "10",  // A1 under A2
+                                        "#21", "25", "10", "#22", "25", "10",  // C1 under C2
+                                        "#1",  "35", "10", "#21", "35", "10",  // A1 shows
+                                        "#0",  "45", "10", "45",  "10",        // black twice
+                                        "$1",  "20", "30", "n",   "$2"}));
+    const test::ProgramResult result = level({"info", "f.qx"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "f.qx: 28 lines\n"
+              "  bricks: 8, 3 hidden under later ones\n"
+              "    #0   black  2\n"
+              "    #1   A1     2\n"
+              "    #2   A2     1\n"
+              "    #21  C1     2\n"
+              "    #22  C2     1\n"
+              "  start positions: 1\n"
+              "    player 1 at (20, 30) facing n, line 24\n"
+              "  unfinished start positions: 1\n"
+              "    player 2, line 28\n");
+
+    writeFile(work / "g.qx", levelText({"#1", "15", "10"}));
+    const test::ProgramResult unfinished = level({"info", "g.qx"});
+    EXPECT_EQ(unfinished.exitCode, 1);
+    EXPECT_NE(unfinished.err.find("g.qx:3: no start position"), std::string::npos);
+}
+
+TEST(LevelInfo, ABrickShowingAroundALaterCrossIsNotHidden) {
+    const std::string text = levelText({"#1", "15", "10", "#21", "15", "10", "#23", "15", "10"});
+    const LevelReading reading =
+        readLevel(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const LevelInfo info = levelInfo(reading.records);
+    EXPECT_EQ(info.bricks, 3);
+    EXPECT_EQ(info.hiddenBricks, 1) << "C1 under C3; A1 shows around both crosses";
+}
+
+TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
+    writeFile(work / "a.qx", kGoodLevel);
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frob", "a.qx"}, "unknown command 'frob'"},
+        {{"check"}, "no level file given"},
+        {{"check", "--exact", "a.qx"}, "the options of render do not go with check"},
+        {{"render", "--scale", "9", "a.qx"}, "--scale takes a whole number from 1 to 8, not '9'"},
+        {{"render", "--scale=x", "a.qx"}, "--scale takes a whole number from 1 to 8, not 'x'"},
+        {{"render", "a.qx", "--scale"}, "option '--scale' needs a value"},
+        {{"render", "--bogus", "a.qx"}, "unknown option '--bogus'"},
+        {{"render", "-x", "a.qx"}, "unknown option '-x'"},
+        {{"render", "--exact=yes", "a.qx"}, "option '--exact' takes no value"},
+        {{"render", "--background", "b.pcx", "--no-background", "a.qx"},
+         "--background and --no-background do not go together"},
+        {{"render", "-o", "x.png", "--sheet", "y.png", "a.qx"},
+         "-o and --sheet do not go together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const test::ProgramResult result = level(c.words);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "qxlevel: " + c.message);
+        EXPECT_NE(result.err.find("Try 'qxlevel --help'"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(work / "a.png"));
+
+    const test::ProgramResult help = level({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.substr(0, 22), "Usage: qxlevel render ");
+    EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
+    const test::ProgramResult version = level({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "qxlevel (qxtools) " QX_PROJECT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace qx::test {
+
+struct ProgramResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program of the build (QX_BIN_DIR) with these words in folder, its standard output
+// and error kept in files of scratch. The environment is the test's without any QX_
+// variable, plus extraEnvironment ("NAME=value"). With a launcher (a command and its words,
+// looked up in PATH), the launcher runs the program.
+inline ProgramResult runProgram(const std::string& name, const std::vector<std::string>& words,
+                                const std::filesystem::path& folder,
+                                const std::filesystem::path& scratch,
+                                const std::vector<std::string>& extraEnvironment = {},
+                                const std::vector<std::string>& launcher = {}) {
+    const std::string outPath = (scratch / "stdout.txt").string();
+    const std::string errPath = (scratch / "stderr.txt").string();
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "QX_", 3) != 0) {
+            env.emplace_back(*entry);
+        }
+    }
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    const std::string program = std::string(QX_BIN_DIR) + "/" + name;
+    std::vector<std::string> argv = launcher;
+    argv.push_back(program);
+    argv.insert(argv.end(), words.begin(), words.end());
+
+    std::vector<char*> argvPointers, envPointers;
+    for (std::string& word : argv) {
+        argvPointers.push_back(word.data());
+    }
+    argvPointers.push_back(nullptr);
+    for (std::string& entry : env) {
+        envPointers.push_back(entry.data());
+    }
+    envPointers.push_back(nullptr);
+
+    ProgramResult result;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            dup2(in, 0) < 0 || chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return result;
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}
+
+// Runs a program of the build headless in folder, typing script (a key script, kept in
+// scratch/keys.txt); its snapshots go into scratch/shots.
+inline ProgramResult runHeadless(const std::string& name, const std::vector<std::string>& words,
+                                 const std::string& script, const std::filesystem::path& folder,
+                                 const std::filesystem::path& scratch,
+                                 const std::vector<std::string>& launcher = {}) {
+    const std::filesystem::path keys = scratch / "keys.txt";
+    {
+        std::ofstream out(keys, std::ios::binary | std::ios::trunc);
+        out << script;
+    }
+    return runProgram(name, words, folder, scratch,
+                      {"QX_VIDEO=headless", "QX_KEYS=" + keys.string(),
+                       "QX_SHOTS=" + (scratch / "shots").string()},
+                      launcher);
+}
+
+}  // namespace qx::test

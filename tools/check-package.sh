@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks what a user or a packager gets from a build:
+#   tools/check-package.sh INSTALL_BUILD_DIR PACKAGE_BUILD_DIR
+# the manual pages (rendered without a warning), the desktop entries, the release notes'
+# version; `cmake --install` of INSTALL_BUILD_DIR into a scratch prefix; and the Debian
+# package of PACKAGE_BUILD_DIR (`cpack -G DEB`): its fields, lintian, and its files
+# unpacked into a scratch root. The installed programs of both are run headless from
+# empty folders (tools/check-installed.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+install_build=$1
+package_build=$2
+root=$(pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$package_build/CPackConfig.cmake")
+[ -n "$version" ] || { echo "check-package: no version in $package_build" >&2; exit 1; }
+
+echo "-- manual pages, desktop entries, release notes"
+for page in docs/man/*.[16]; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+    if [ -n "$warnings" ]; then
+        echo "check-package: $page: $warnings" >&2
+        exit 1
+    fi
+done
+desktop-file-validate docs/desktop/*.desktop
+noted=$(sed -n '1s/^qxtools (\([^)]*\)).*/\1/p' docs/changelog)
+if [ "$noted" != "$version" ]; then
+    echo "check-package: docs/changelog starts with version $noted, the project is $version" >&2
+    exit 1
+fi
+
+echo "-- cmake --install into a scratch prefix"
+prefix="$scratch/prefix"
+cmake --install "$install_build" --prefix "$prefix" >/dev/null
+for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
+    share/man/man6/qxsetup.6.gz share/man/man1/qxlevel.1.gz \
+    share/applications/qxeditor.desktop share/applications/qxsetup.desktop \
+    share/icons/hicolor/32x32/apps/qxeditor.png share/icons/hicolor/256x256/apps/qxsetup.png \
+    share/doc/qxtools/README.md share/doc/qxtools/copyright share/doc/qxtools/changelog.gz \
+    share/qxtools/setup.qx1 share/qxtools/edback.pcx; do
+    [ -e "$prefix/$file" ] || { echo "check-package: cmake --install made no $file" >&2; exit 1; }
+done
+cmp "$prefix/share/qxtools/setup.qx1" assets/setup.qx1
+"$root/tools/check-installed.sh" "$prefix/bin" "$prefix/share/qxtools" "$version"
+
+echo "-- the Debian package"
+rm -f "$package_build"/qxtools_*.deb
+(cd "$package_build" && cpack -G DEB >/dev/null)
+deb="$package_build/qxtools_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "check-package: cpack made no $deb" >&2; exit 1; }
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Section)" = games ] || { echo "check-package: section $(field Section)" >&2; exit 1; }
+case "$(field Depends)" in
+    *libsdl2-2.0-0*libstdc++6* | *libstdc++6*libsdl2-2.0-0*) ;;
+    *) echo "check-package: Depends: $(field Depends)" >&2; exit 1 ;;
+esac
+lintian_status=0
+lintian --fail-on error "$deb" > "$scratch/lintian.txt" 2>&1 || lintian_status=$?
+grep -v "running with root privileges" "$scratch/lintian.txt" || true
+if [ "$lintian_status" -ne 0 ]; then
+    echo "check-package: lintian finds errors in $deb" >&2
+    exit 1
+fi
+dpkg-deb -x "$deb" "$scratch/root"
+"$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
+    "$version"
+echo "check-package: $(basename "$deb") and the installed files are sound"
