@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the release build with GCC (unit,
 # headless, window and terminal tests), the release build of everything with Clang, the
 # programs alone as a user or a packager builds them (installed, packaged and run from the
-# package), the ASan+UBSan build, and a short run of each fuzz target.
+# package), the ASan+UBSan build, a short run of each fuzz target, and the Windows build,
+# whose programs run under Wine against the release build's.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -36,5 +37,8 @@ echo "== fuzz targets"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzzers
 ./tools/run-fuzzers.sh build-fuzz "${QX_FUZZ_SECONDS:-20}"
+
+echo "== Windows build (MinGW-w64), tested under Wine"
+./tools/build-windows.sh --test
 
 echo "== all checks passed in $((SECONDS - started)) s"

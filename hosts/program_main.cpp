@@ -1,10 +1,9 @@
 #include "hosts/program_main.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/headless/snapshot.h"
@@ -22,13 +23,6 @@
 
 namespace qx {
 namespace {
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-        return std::nullopt;
-    return std::string(value);
-}
 
 // DOS hands a program one command line; it is made of the words in code page 437, joined
 // with blanks, and split again as DOS splits it.
@@ -42,26 +36,21 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     return splitCommandLine(line);
 }
 
-// Reads a file; on failure gives false with errno set.
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+// Reads a file named in UTF-8; on failure gives false with errno set.
+bool readWholeFile(const std::string& name, std::string& text) {
+    std::ifstream file(os::pathFromUtf8(name), std::ios::binary);
+    if (!file)
         return false;
     char buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    bool failed = std::ferror(file) != 0;
-    int readErrno = errno;
-    std::fclose(file);
-    errno = readErrno;
-    return !failed;
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    return !file.bad();
 }
 
 int runHeadless(std::string_view programName, const std::vector<std::string>& arguments,
                 const std::filesystem::path& currentDirectory, const ProgramBody& body) {
     KeyScript script;
-    if (std::optional<std::string> keysFile = environment("QX_KEYS")) {
+    if (std::optional<std::string> keysFile = environmentVariable("QX_KEYS")) {
         std::string text;
         if (!readWholeFile(*keysFile, text)) {
             std::cerr << programName << ": cannot read the key script " << *keysFile << ": "
@@ -78,12 +67,12 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
     }
 
     std::optional<std::filesystem::path> shotsDirectory;
-    if (std::optional<std::string> shots = environment("QX_SHOTS")) {
-        if (std::optional<std::string> error = prepareShotsDirectory(*shots)) {
+    if (std::optional<std::string> shots = environmentVariable("QX_SHOTS")) {
+        shotsDirectory = os::pathFromUtf8(*shots);
+        if (std::optional<std::string> error = prepareShotsDirectory(*shotsDirectory)) {
             std::cerr << programName << ": " << *error << "\n";
             return kNotStartedExitCode;
         }
-        shotsDirectory = *shots;
     }
 
     HeadlessHost host(std::move(script), shotsDirectory, std::cerr);
@@ -95,7 +84,7 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
 
 int programMain(std::string_view programName, const std::vector<std::string>& words,
                 const ProgramBody& body) {
-    std::optional<std::string> video = environment("QX_VIDEO");
+    std::optional<std::string> video = environmentVariable("QX_VIDEO");
     if (video && *video != "window" && *video != "terminal" && *video != "headless") {
         std::cerr << programName << ": QX_VIDEO is \"" << *video
                   << "\"; it must be window, terminal or headless\n";
@@ -112,14 +101,24 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
 
     if (video == "headless")
         return runHeadless(programName, arguments, currentDirectory, body);
+    const std::optional<std::string_view> noTerminalHost = terminalHostMissing();
+    if (video == "terminal" && noTerminalHost) {
+        std::cerr << programName << ": " << *noTerminalHost << "\n";
+        return kNotStartedExitCode;
+    }
 
     std::unique_ptr<Host> host;
     if (video == "window" || !video) {
         // Opening the window is the test of whether one can be opened: asking first
         // would start the window system twice.
         host = makeWindowHost(programName);
-        if (!host && (video == "window" || windowDisplayAvailable()))
+        if (!host && !noTerminalHost && (video == "window" || windowDisplayAvailable()))
             std::cerr << programName << ": no window can be opened; using the terminal\n";
+    }
+    if (!host && noTerminalHost) {
+        std::cerr << programName << ": no window can be opened, and " << *noTerminalHost
+                  << "; set QX_VIDEO=headless to run without a screen\n";
+        return kNotStartedExitCode;
     }
     if (!host)
         host = makeTerminalHost(programName);

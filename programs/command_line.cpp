@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "hosts/common/host_os.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 
@@ -169,9 +170,8 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
 
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run) {
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i)
-        words.emplace_back(argv[i]);
+    prepareConsole();
+    const std::vector<std::string> words = commandLineWords(argc, argv);
     std::variant<CommandLine, int> read = readCommandLine(syntax, words, std::cout, std::cerr);
     if (const int* exitCode = std::get_if<int>(&read))
         return *exitCode;

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are missing. Idempotent:
-# does nothing (and asks for nothing) when all are there.
+# Installs the Debian packages that are missing: those named on the command line or, with
+# none, those of tools/debian-packages.txt. Idempotent: does nothing (and asks for nothing)
+# when all are there. Messages go to stderr.
+#   tools/install-deps.sh [PACKAGE...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -gt 0 ]; then
+    wanted=("$@")
+else
+    wanted=()
+    while read -r package; do
+        case "$package" in ''|'#'*) continue ;; esac
+        wanted+=("$package")
+    done < "$here/debian-packages.txt"
+fi
 missing=()
-while read -r package; do
-    case "$package" in ''|'#'*) continue ;; esac
+for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
-done < "$here/debian-packages.txt"
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]}" >&2
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
     sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get update -qq >&2
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -3,20 +3,15 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
 #include <vector>
 
 namespace qx {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // libpng reports errors through a callback that must not return; it jumps back to the
-// setjmp in writePng with the message kept here.
+// setjmp in encode with the message kept here.
 struct PngErrorState {
     std::string message;
 };
@@ -29,9 +24,18 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The file is encoded into memory and written in one go: no C library file handle crosses
+// into libpng's own library, and the path may hold any character the system allows.
+void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+    bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
 // Everything that libpng touches between setjmp and longjmp lives outside this function's
 // frame, so nothing is left in an indeterminate state after a jump.
-bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows,
+bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& rows,
             PngErrorState& state) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
@@ -49,7 +53,7 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -63,7 +67,7 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
 
 }  // namespace
 
-bool writePng(std::FILE* file, const RgbImage& image, std::string& error) {
+bool encodePng(const RgbImage& image, std::string& bytes, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) {
         error = "no picture to write";
@@ -75,27 +79,24 @@ bool writePng(std::FILE* file, const RgbImage& image, std::string& error) {
             const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
     }
     PngErrorState state;
-    if (!encode(file, image, rows, state)) {
+    bytes.clear();
+    if (!encode(bytes, image, rows, state)) {
         error = state.message;
-        return false;
-    }
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        error = std::strerror(errno);
         return false;
     }
     return true;
 }
 
 bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::string bytes;
+    if (!encodePng(image, bytes, error))
+        return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file)
+        file.close();
     if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!writePng(file.get(), image, error))
-        return false;
-    std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0) {
         error = std::strerror(errno);
         return false;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -8,11 +7,12 @@
 
 namespace qx {
 
-// Writes image as an 8-bit RGB PNG file. The same image always gives the same bytes (no
-// time stamp, fixed compression). On failure gives false and a message in error.
-bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error);
+// The bytes of image as an 8-bit RGB PNG file. The same image always gives the same bytes
+// (no time stamp, fixed compression). On failure gives false and a message in error.
+bool encodePng(const RgbImage& image, std::string& bytes, std::string& error);
 
-// The same into a file opened for writing; the file stays open, flushed.
-bool writePng(std::FILE* file, const RgbImage& image, std::string& error);
+// Writes image as an 8-bit RGB PNG file, as encodePng makes it. On failure gives false and
+// a message in error.
+bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error);
 
 }  // namespace qx

@@ -1,15 +1,11 @@
 #include "hosts/headless/snapshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "pc/cp437.h"
@@ -19,71 +15,20 @@ namespace {
 
 // Writes a snapshot file as a new file beside it that then takes its name, so that whatever
 // stood under that name (an older snapshot, a link) is replaced, and nothing a link points
-// to is ever written. The new file's name starts with a dot, which no snapshot name does.
-bool replaceFile(const std::filesystem::path& path,
-                 const std::function<bool(std::FILE*, std::string&)>& write, std::string& error) {
-    static unsigned serial = 0;
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            path.parent_path() / ("." + path.filename().string() + ".new-" +
-                                  std::to_string(getpid()) + "-" + std::to_string(serial++));
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
-    std::string writeError;
-    bool written = write(file, writeError);
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        writeError = std::strerror(errno);
-    }
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        writeError = std::strerror(errno);
-    }
-    if (!written) {
-        unlink(temporary.c_str());
-        error = "cannot write " + path.string() + ": " + writeError;
-    }
-    return written;
-}
-
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size,
-               std::string& error) {
-    return replaceFile(
-        path,
-        [&](std::FILE* file, std::string& writeError) {
-            if (std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0) {
-                writeError = std::strerror(errno);
-                return false;
-            }
-            return true;
-        },
-        error);
-}
-
-bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    return writeFile(path, text.data(), text.size(), error);
+// to is ever written.
+bool writeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+    std::string reason;
+    if (replaceFileWith(path, bytes, reason))
+        return true;
+    error = "cannot write " + os::utf8FromPath(path) + ": " + reason;
+    return false;
 }
 
 bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
     std::filesystem::remove(path, code);
     if (code) {
-        error = "cannot remove " + path.string() + ": " + code.message();
+        error = "cannot remove " + os::utf8FromPath(path) + ": " + code.message();
         return false;
     }
     return true;
@@ -124,19 +69,28 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
     std::error_code code;
     std::filesystem::create_directories(directory, code);
     if (code)
-        return "cannot create the snapshot folder " + directory.string() + ": " + code.message();
+        return "cannot create the snapshot folder " + os::utf8FromPath(directory) + ": " +
+               code.message();
     if (!std::filesystem::is_directory(directory, code)) {
-        return "the snapshot folder " + directory.string() + " is not a folder";
+        return "the snapshot folder " + os::utf8FromPath(directory) + " is not a folder";
     }
-    std::string probe = (directory / ".qx-write-test-XXXXXX").string();
-    int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        return "cannot write into the snapshot folder " + directory.string() + ": " +
-               std::strerror(errno);
+    // A file of a name nobody else uses, made and removed again.
+    for (int number = 1; number <= 1000; ++number) {
+        const std::filesystem::path probe =
+            directory / (".qx-write-test-" + std::to_string(number));
+        bool exists = false;
+        std::string error;
+        if (createNewFile(probe, exists, error)) {
+            std::filesystem::remove(probe, code);
+            return std::nullopt;
+        }
+        if (!exists) {
+            return "cannot write into the snapshot folder " + os::utf8FromPath(directory) + ": " +
+                   error;
+        }
     }
-    close(fd);
-    unlink(probe.c_str());
-    return std::nullopt;
+    return "cannot write into the snapshot folder " + os::utf8FromPath(directory) +
+           ": no free name for a test file";
 }
 
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
@@ -150,11 +104,13 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
 
     RgbImage image;
     renderScreen(adapter, BlinkPhase{true, true}, image);
-    bool pictureWritten = replaceFile(
-        withExtension(".png"),
-        [&](std::FILE* file, std::string& writeError) { return writePng(file, image, writeError); },
-        error);
-    if (!pictureWritten)
+    std::string png;
+    std::string pngError;
+    if (!encodePng(image, png, pngError)) {
+        error = "cannot write " + os::utf8FromPath(withExtension(".png")) + ": " + pngError;
+        return false;
+    }
+    if (!writeFile(withExtension(".png"), png, error))
         return false;
 
     std::string dac;
@@ -167,8 +123,9 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
         return false;
 
     if (adapter.mode == kGraphicsMode) {
-        return writeFile(withExtension(".vga"), adapter.frameBuffer.data(),
-                         adapter.frameBuffer.size(), error) &&
+        const std::string_view frame(reinterpret_cast<const char*>(adapter.frameBuffer.data()),
+                                     adapter.frameBuffer.size());
+        return writeFile(withExtension(".vga"), frame, error) &&
                removeIfPresent(withExtension(".txt"), error) &&
                removeIfPresent(withExtension(".attr"), error);
     }

@@ -240,4 +240,8 @@ std::unique_ptr<Host> makeTerminalHost(std::string_view programName) {
     return std::make_unique<TerminalHost>(std::move(device), depth);
 }
 
+std::optional<std::string_view> terminalHostMissing() {
+    return std::nullopt;
+}
+
 }  // namespace qx

@@ -1,13 +1,10 @@
 #include "hosts/window/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/common/png_writer.h"
 
 namespace qx {
@@ -23,21 +20,21 @@ std::optional<std::filesystem::path> saveScreenshot(const std::filesystem::path&
         char name[32];
         std::snprintf(name, sizeof name, "qxshot-%03d.png", number);
         std::filesystem::path path = folder / name;
-        int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST)
+        bool exists = false;
+        std::string reason;
+        if (!createNewFile(path, exists, reason)) {
+            if (exists)
                 continue;
-            error = path.string() + ": " + std::strerror(errno);
+            error = os::utf8FromPath(path) + ": " + reason;
             return std::nullopt;
         }
-        close(descriptor);
         if (writePng(path, image, error))
             return path;
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return std::nullopt;
     }
-    error = "no free screenshot number in " + folder.string();
+    error = "no free screenshot number in " + os::utf8FromPath(folder);
     return std::nullopt;
 }
 

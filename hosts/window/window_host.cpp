@@ -1,7 +1,6 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
+#include "hosts/window/break_key.h"
 #include "hosts/window/frame_log.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/key_translation.h"
@@ -39,8 +41,14 @@ constexpr uint64_t kKeyboardPollNs = 2'000'000;
 
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
-bool terminalAttached() {
-    return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+// Ctrl+C or Ctrl+Break in the console the program was started from, closing that console,
+// and the system's own Ctrl+Break key end the run as closing the window does. Called on the
+// console's own thread, or in SDL's message handling; SDL's event queue may be filled from
+// any thread.
+void pushQuitEvent() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
 }
 
 class WindowHost : public Host {
@@ -123,7 +131,7 @@ class WindowHost : public Host {
 
     void userMessage(std::string_view cp437Line, bool isError) override {
         Host::userMessage(cp437Line, isError);
-        if (terminalAttached())
+        if (consoleAttached())
             return;
         if (!messages_.empty())
             messages_ += '\n';
@@ -293,7 +301,8 @@ class WindowHost : public Host {
         renderScreen(machine.adapter, presentedPhase_, image);
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
-            std::fprintf(stderr, "Screenshot saved as %s\n", path->filename().c_str());
+            std::fprintf(stderr, "Screenshot saved as %s\n",
+                         os::utf8FromPath(path->filename()).c_str());
         } else {
             std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }
@@ -339,6 +348,8 @@ bool initVideo() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return false;
 #endif
+    // The programs have a main of their own, not SDL's.
+    SDL_SetMainReady();
     // SDL's software renderer, drawing into shared memory of the window system, unless
     // SDL_RENDER_DRIVER or SDL_FRAMEBUFFER_ACCELERATION ask otherwise: it opens the
     // window in a third of the time the GL renderer takes and with a fifth of the memory
@@ -420,6 +431,9 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     SDL_StartTextInput();
+    releaseOwnConsole();
+    onConsoleBreak(pushQuitEvent);
+    watchBreakKey(pushQuitEvent);
     return std::make_unique<WindowHost>(window, renderer, std::move(title), settings,
                                         opening.position, overrides, std::move(settingsFile),
                                         std::move(settingsPath));

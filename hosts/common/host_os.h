@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the hosts and the programs' entry need from the operating system besides DOS's
+// files: the command line and environment in UTF-8, the console the program was started
+// from, and new files of their own (snapshots, screenshots). One implementation file per
+// operating system.
+namespace qx {
+
+// Made once, first thing in main: a console the program writes to shows UTF-8.
+void prepareConsole();
+
+// The command-line words after the program's name, in UTF-8.
+std::vector<std::string> commandLineWords(int argc, char** argv);
+
+// The value of an environment variable in UTF-8; nothing when it is unset or empty.
+std::optional<std::string> environmentVariable(const char* name);
+
+// True when what the program writes on stdout or stderr shows on a terminal or console that
+// a person still reads after the program has ended.
+bool consoleAttached();
+
+// A program with a window of its own needs no console that was opened for it alone (on
+// Windows, a console program started from Explorer gets one): such a console is closed.
+void releaseOwnConsole();
+
+// Calls onBreak (on another thread) when Ctrl+C or Ctrl+Break is pressed in the console
+// the program runs in, or the console is closed, instead of ending the program at once.
+// Where the window system's library already turns these into its quit event (SDL on POSIX
+// systems, by SIGINT), nothing is done.
+void onConsoleBreak(void (*onBreak)());
+
+// Creates path as a new, empty file. Gives true when it was made; false with exists set
+// when there is a file of that name already, or with a message in error.
+bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error);
+
+// Writes bytes as a new file beside path that then takes path's name: whatever stood under
+// that name (an older file, a link) is replaced, and nothing a link points to is written.
+// The new file's name starts with a dot. On failure gives false with a message in error and
+// leaves nothing behind.
+bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+}  // namespace qx

@@ -1,0 +1,185 @@
+// The hosts' operating-system services on Windows.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "dos/os_files.h"
+#include "hosts/common/host_os.h"
+
+namespace qx {
+namespace {
+
+std::string utf8FromWide(const wchar_t* wide) {
+    return os::utf8FromPath(std::filesystem::path(wide));
+}
+
+// Windows' own words for an error (GetLastError), without the line end it brings.
+std::string errorText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? utf8FromWide(buffer) : "error " + std::to_string(error);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool isConsole(DWORD standardHandle) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
+}
+
+// The console was opened for this program alone, as a window of its own (a console program
+// started from Explorer): nobody reads it once the program ends. A console without a window
+// of its own (a terminal emulator's, Wine's on a terminal) stays, with whatever shows it.
+bool consoleIsOurOwn() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1 && IsWindowVisible(GetConsoleWindow());
+}
+
+UINT gConsoleOutputCodePage = 0;
+
+void restoreConsoleCodePage() {
+    SetConsoleOutputCP(gConsoleOutputCodePage);
+}
+
+void (*gOnBreak)() = nullptr;
+
+BOOL WINAPI consoleControl(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            gOnBreak();
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+            // Windows ends the program once this returns: let it end by itself first, as on
+            // Ctrl-Break, within the few seconds Windows gives.
+            gOnBreak();
+            Sleep(4000);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void prepareConsole() {
+    if (!isConsole(STD_OUTPUT_HANDLE) && !isConsole(STD_ERROR_HANDLE))
+        return;
+    gConsoleOutputCodePage = GetConsoleOutputCP();
+    if (gConsoleOutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restoreConsoleCodePage);
+}
+
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+    // argv is in the ANSI code page, which cannot hold every name: Windows' own wide command
+    // line is split instead, by the same rules.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    if (words == nullptr)
+        return result;
+    for (int i = 1; i < count; ++i)
+        result.push_back(utf8FromWide(words[i]));
+    LocalFree(words);
+    return result;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const std::filesystem::path wideName = os::pathFromUtf8(name);
+    DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size <= 1)
+        return std::nullopt;
+    std::wstring value(size, L'\0');
+    DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    if (length == 0 || length >= size)
+        return std::nullopt;
+    value.resize(length);
+    return utf8FromWide(value.c_str());
+}
+
+bool consoleAttached() {
+    return (isConsole(STD_OUTPUT_HANDLE) || isConsole(STD_ERROR_HANDLE)) && !consoleIsOurOwn();
+}
+
+void releaseOwnConsole() {
+    if (consoleIsOurOwn())
+        FreeConsole();
+}
+
+void onConsoleBreak(void (*onBreak)()) {
+    gOnBreak = onBreak;
+    SetConsoleCtrlHandler(consoleControl, TRUE);
+}
+
+bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error) {
+    exists = false;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        error = errorText(code);
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
+bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes,
+                     std::string& error) {
+    static unsigned serial = 0;
+    std::filesystem::path temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD code = ERROR_FILE_EXISTS;
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = path.parent_path() /
+                    (L"." + path.filename().native() + L".new-" +
+                     std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        code = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (code != ERROR_SUCCESS && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = errorText(code);
+        return false;
+    }
+    size_t done = 0;
+    bool written = true;
+    while (written && done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        DWORD wrote = 0;
+        written =
+            WriteFile(handle, bytes.data() + done,
+                      static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)), &wrote, nullptr) &&
+            wrote > 0;
+        done += wrote;
+    }
+    if (!written)
+        code = GetLastError();
+    if (!CloseHandle(handle) && written) {
+        written = false;
+        code = GetLastError();
+    }
+    if (written && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        written = false;
+        code = GetLastError();
+    }
+    if (!written) {
+        error = errorText(code);
+        DeleteFileW(temporary.c_str());
+    }
+    return written;
+}
+
+}  // namespace qx

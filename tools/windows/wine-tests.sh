@@ -1,0 +1,555 @@
+#!/usr/bin/env bash
+# Runs the Windows programs of the package under Wine and checks them against the Linux
+# build's programs: each headless case runs both ways, in two folders prepared alike, with
+# the same key script, and must leave the same exit code, the same files (names and bytes),
+# the same snapshots and the same messages (line ends aside: Windows writes CR LF on the
+# console). Then, on a private X server, the window opens and an editor session typed with
+# xdotool writes the expected level file.
+#
+#   tools/windows/wine-tests.sh [BUILD_WINDOWS_DIR]     (default: build-windows)
+#
+# Called by ./tools/build-windows.sh --test after the package is built. The Linux programs
+# come from build/ (the default preset), built here when needed. The Wine prefix is kept in
+# ${QX_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/wine64}/<wine version>, made once;
+# runs that share it wait for each other. QX_WINE_TESTS_KEEP=1 keeps the test folders.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+out=$(cd "${1:-$root/build-windows}" && pwd)
+packages=(wine64 xvfb xdotool openbox x11-utils tmux)
+
+log() { printf 'wine-tests [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+# --- What the tests need ------------------------------------------------------------------------
+
+"$root/tools/install-deps.sh" "${packages[@]}"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+[ -x "$wine" ] && [ -x "$wineserver" ] || die "wine64 is installed but not found"
+
+shopt -s nullglob
+packaged=("$out"/package/qxtools-*-win64)
+shopt -u nullglob
+[ ${#packaged[@]} -eq 1 ] || die "no unpacked package in $out/package (run tools/build-windows.sh)"
+windows_bin=${packaged[0]}
+
+log "Linux programs (build/)"
+"$root/tools/install-deps.sh"
+(cd "$root" && cmake --preset default >/dev/null &&
+    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup >/dev/null) ||
+    die "the Linux build failed"
+linux_bin=$root/build/bin
+edback=$root/build/assets/edback.pcx
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qx-wine-tests.XXXXXX")
+xvfb_pid=""
+wm_pid=""
+tmux_socket=qx-wine-tests-$$
+# shellcheck disable=SC2317  # called by the trap
+cleanup() {
+    tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ "${QX_WINE_TESTS_KEEP:-}" = 1 ]; then log "test folders kept: $tmp"; else rm -rf "$tmp"; fi
+}
+trap cleanup EXIT
+
+# --- The Wine prefix -----------------------------------------------------------------------------
+
+wine_version=$("$wine" --version 2>/dev/null | sed 's/[^A-Za-z0-9.-]\{1,\}/_/g; s/_$//')
+cache=${QX_WINE_CACHE:-${XDG_CACHE_HOME:-${HOME:?}/.cache}/qxtools/wine64}
+# Mono and Gecko, which Wine would offer to fetch, are switched off.
+export WINEPREFIX=$cache/$wine_version WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+    log "waiting for another run that uses $cache"
+    flock 9
+fi
+if [ ! -f "$WINEPREFIX/.complete" ]; then
+    log "making the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    made=true
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
+        >"$tmp/wineboot.log" 2>&1 9>&- || made=false
+    "$wineserver" -w 9>&-
+    # Wine brings a zlib1.dll of its own and would load it instead of the package's: the two
+    # programs are told to take the package's (only they: Wine's own programs need Wine's).
+    for program in qxeditor.exe qxsetup.exe; do
+        $made || break
+        env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
+            "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
+            >>"$tmp/wineboot.log" 2>&1 9>&- || made=false
+    done
+    "$wineserver" -w 9>&-
+    if ! $made; then
+        cat "$tmp/wineboot.log" >&2
+        die "the Wine prefix could not be made"
+    fi
+    touch "$WINEPREFIX/.complete"
+fi
+
+# --- Headless cases ------------------------------------------------------------------------------
+
+failures=0
+fail() { log "FAILED: $*"; failures=$((failures + 1)); }
+
+# A Windows path for a path of this machine: Wine's drive Z: is the root folder.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# run_side SIDE DIR PROGRAM WORDS...: one run in the work folder DIR/$folder with the key
+# script DIR/keys.txt; leaves DIR/rc, DIR/out, DIR/err and the snapshots in DIR/shots.
+run_side() {
+    local side=$1 dir=$2 program=$3
+    shift 3
+    local status=0
+    if [ "$side" = linux ]; then
+        (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
+            timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
+    else
+        (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            QX_VIDEO="$video" QX_KEYS="$(windows_path "$dir/keys.txt")" \
+            QX_SHOTS="$(windows_path "$dir/shots")" \
+            timeout 120 "$wine" "$windows_bin/$program.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&-) ||
+            status=$?
+    fi
+    echo "$status" >"$dir/rc"
+}
+
+# check NAME PROGRAM EXPECTED_EXIT SCRIPT PREPARE [WORDS...]: runs the case both ways and
+# compares. EXPECTED_EXIT "=" takes the Linux program's exit code, whatever it is. PREPARE
+# is a function that fills the work folder it is given. The work folder is named $folder,
+# so that a case can give it any name.
+check() {
+    local name=$1 program=$2 expected=$3 script=$4 prepare=$5
+    shift 5
+    local side dir
+    for side in linux windows; do
+        dir=$tmp/$name/$side
+        mkdir -p "$dir/$folder"
+        printf '%s' "$script" >"$dir/keys.txt"
+        "$prepare" "$dir/$folder"
+        run_side "$side" "$dir" "$program" "$@"
+    done
+    local linux=$tmp/$name/linux windows=$tmp/$name/windows ok=true
+    if [ "$expected" = "=" ]; then expected=$(cat "$linux/rc"); fi
+    for side in linux windows; do
+        if [ "$(cat "$tmp/$name/$side/rc")" != "$expected" ]; then
+            fail "$name: $side exit code $(cat "$tmp/$name/$side/rc"), not $expected;" \
+                "stderr: $(head -c 400 "$tmp/$name/$side/err")"
+            ok=false
+        fi
+    done
+    if ! diff -r "$linux/$folder" "$windows/$folder" >"$tmp/$name/files.diff" 2>&1; then
+        fail "$name: the folders differ: $(head -c 600 "$tmp/$name/files.diff")"
+        ok=false
+    fi
+    if [ -d "$linux/shots" ] || [ -d "$windows/shots" ]; then
+        if ! diff -r "$linux/shots" "$windows/shots" >"$tmp/$name/shots.diff" 2>&1; then
+            fail "$name: the snapshots differ: $(head -c 600 "$tmp/$name/shots.diff")"
+            ok=false
+        fi
+    fi
+    local stream
+    for stream in out err; do
+        if ! diff <(cat "$linux/$stream") <(tr -d '\r' <"$windows/$stream") \
+                >"$tmp/$name/$stream.diff" 2>&1; then
+            fail "$name: std$stream differs: $(head -c 600 "$tmp/$name/$stream.diff")"
+            ok=false
+        fi
+    done
+    if $ok; then log "ok: $name"; fi
+}
+
+# expect_bytes NAME FILE BYTES: the file the case left on both sides holds exactly BYTES.
+expect_bytes() {
+    local name=$1 file=$2 side
+    printf '%s' "$3" >"$tmp/$name/expected"
+    for side in linux windows; do
+        if ! cmp -s "$tmp/$name/expected" "$tmp/$name/$side/$folder/$file"; then
+            fail "$name: $side $file is not as expected:" \
+                "$(od -c "$tmp/$name/$side/$folder/$file" 2>&1 | head -4)"
+        fi
+    done
+}
+
+# expect_lines NAME FILE LINES...: the file holds these lines, each ended by CR LF.
+expect_lines() {
+    local name=$1 file=$2
+    shift 2
+    local bytes
+    printf -v bytes '%s\r\n' "$@"
+    expect_bytes "$name" "$file" "$bytes"
+}
+
+# expect_files NAME NAMES...: the work folder holds exactly these files, on both sides.
+expect_files() {
+    local name=$1 side
+    shift
+    local want
+    want=$(printf '%s\n' "$@" | LC_ALL=C sort)
+    for side in linux windows; do
+        if [ "$(cd "$tmp/$name/$side/$folder" && LC_ALL=C ls -A)" != "$want" ]; then
+            fail "$name: $side leaves $(cd "$tmp/$name/$side/$folder" && ls -A | tr '\n' ' ')"
+        fi
+    done
+}
+
+printf -v setup_file '%s\r\n' 3 1000 20 50 10 10 100 3 500 1 500 1000 300
+with_background() { cp "$edback" "$1/edback.pcx"; }
+with_background_and_castle() { with_background "$1"; printf '#1\r\n' >"$1/castle.qx"; }
+# A background of the folder's own, spelt in capitals: edback.pcx with its palette (the
+# last 768 bytes) replaced by one of a single grey.
+with_own_background() {
+    head -c -768 "$edback" >"$1/EDBACK.PCX"
+    head -c 768 /dev/zero | tr '\000' '\200' >>"$1/EDBACK.PCX"
+}
+with_setup() { printf '%s' "$setup_file" >"$1/setup.qx1"; }
+with_setup_and_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; printf 'old 2' >"$1/p2keys.qx1"; }
+with_upper_setup() { printf '%s' "$setup_file" >"$1/SETUP.QX1"; }
+with_bad_setup() { printf '3\r\n12abc\r\n' >"$1/setup.qx1"; }
+with_read_only_setup() { with_setup "$1"; chmod 0444 "$1/setup.qx1"; }
+nothing() { :; }
+
+video=headless
+folder=work
+log "headless cases: Windows under Wine against Linux"
+
+check level-13-lines qxeditor 0 \
+    '<Enter><Space><Right><Space>b3<Down><Space><Shot placed>!<Right*3><Down*2><Space>eQ' \
+    with_background level1
+expect_lines level-13-lines LEVEL1.QX '#1' 15 10 25 10 '#11' '#13' 25 20 '$1' 28 22 e
+
+check level-break-keeps-lines qxeditor 255 '<Enter><Space><Right><Space>b!<Break><Space>n' \
+    with_background castle
+expect_lines level-break-keeps-lines CASTLE.QX '#1' 15 10 25 10 '#11' '$1'
+
+check level-escape-deletes qxeditor 0 '<Enter><Space>b<Right><Space>!<Space>n<Esc>' \
+    with_background castle
+expect_files level-escape-deletes edback.pcx
+
+check level-help-screen qxeditor 0 '<Shot help><Esc><Esc>' with_background 'C:\LEVELS\Castle.lev'
+
+# The background: the folder's own first, in any case of its name; without one the
+# built-in picture.
+check level-own-background qxeditor 0 '<Enter><Shot editing>!<Space>eQ' with_own_background castle
+check level-built-in-background qxeditor 0 '<Enter><Shot editing>!<Space>eQ' nothing castle
+expect_files level-built-in-background CASTLE.QX
+if cmp -s "$tmp/level-own-background/windows/shots/editing.dac" \
+        "$tmp/level-built-in-background/windows/shots/editing.dac"; then
+    fail "level-own-background: the folder's own EDBACK.PCX was not shown"
+fi
+
+# Refused: a level file of that name in any case exists already; names that are not DOS
+# names of the current folder.
+check level-exists-any-case qxeditor = '' with_background_and_castle CASTLE
+expect_lines level-exists-any-case castle.qx '#1'
+expect_files level-exists-any-case castle.qx edback.pcx
+number=0
+for word in '../escape' 'sub/../../escape' '..\escape' 'a:b.c' 'a*b'; do
+    number=$((number + 1))
+    check "level-name-$number" qxeditor = '<Enter>!<Space>eQ' with_background "$word"
+done
+
+# Continuing a level: what is typed is added at its end; ESC takes away only what this
+# run added; a read-only or a missing level is refused.
+with_level() { with_background "$1"; printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/castle.qx"; }
+with_read_only_level() { with_level "$1"; chmod 0444 "$1/castle.qx"; }
+check continue-adds qxeditor 0 '<Enter><Right><Down><Space>5<Space>!<Right><Space>sc<Down><Space>Q' \
+    with_level --continue castle
+expect_lines continue-adds castle.qx '#1' '$1' 15 10 n '#5' 25 20 '$1' 26 20 s '#21' 25 30
+check continue-escape-cuts-back qxeditor 0 '<Enter><Space><Right><Space>!<Space>s<Esc>' \
+    with_level '--continue=C:\LEVELS\Castle.lev'
+expect_lines continue-escape-cuts-back castle.qx '#1' '$1' 15 10 n
+check continue-read-only qxeditor = '<Enter><Space>Q' with_read_only_level --continue castle
+expect_lines continue-read-only castle.qx '#1' '$1' 15 10 n
+check continue-missing qxeditor 2 '<Enter>' with_background --continue castle
+
+# Device names are refused with 5 and nothing is made; a name that only looks like one
+# is an ordinary level.
+for case in con:5 NUL:5 aux.qx:5 Lpt1:5 com9:5 clock\$:5 lpt10:0 cons:0; do
+    check "level-device-${case%:*}" qxeditor "${case#*:}" '<Enter>!<Space>eQ' with_background \
+        "${case%:*}"
+done
+expect_files level-device-con edback.pcx
+expect_files level-device-aux.qx edback.pcx
+
+# Both players' keys, and every value of every value screen changed, then saved.
+session='<Enter>wsadmbl<Space><Down><Enter>ikjlnvcx'
+session+='<Down*2><Enter><Right><Down><Right><Down><Right><Shot start><Esc>'
+session+='<Down*3><Enter><Right><Down><Right><Down><Right><Down><Right><Down><Right><Down><Right>'
+session+='<Down><Right><Shot options><Esc>'
+session+='<Down*4><Enter><Right><Down><Right><Down><Right><Shot costs><Esc>'
+check setup-every-screen qxsetup 0 "$session<Down*5><Enter>" with_setup_and_keys
+expect_lines setup-every-screen setup.qx1 4 1100 25 55 11 15 150 4 600 2 600 1100 400
+expect_lines setup-every-screen p1keys.qx1 w s a d m b l ' '
+expect_lines setup-every-screen p2keys.qx1 i k j l n v c x
+expect_files setup-every-screen p1keys.qx1 p2keys.qx1 setup.qx1
+
+check setup-escape-saves-nothing qxsetup 0 "$session<Esc>" with_setup_and_keys
+expect_bytes setup-escape-saves-nothing setup.qx1 "$setup_file"
+expect_bytes setup-escape-saves-nothing p1keys.qx1 'old 1'
+
+check setup-read-only-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
+    with_read_only_setup
+expect_bytes setup-read-only-refused setup.qx1 "$setup_file"
+expect_files setup-read-only-refused setup.qx1
+
+with_read_only_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; chmod 0444 "$1/p1keys.qx1"; }
+check setup-read-only-keys qxsetup = '<Enter>wsadmbl<Space><Down*5><Enter>' with_read_only_keys
+expect_bytes setup-read-only-keys p1keys.qx1 'old 1'
+with_folder_setup() { mkdir "$1/setup.qx1"; }
+check setup-folder-named-setup.qx1 qxsetup = '<Esc>' with_folder_setup
+
+# What a save of a program no longer running left behind goes with the next save; a link
+# named setup.qx1 is replaced by the file, and what it leads to is kept as it was.
+with_leftover() { with_setup "$1"; printf 'half' >"$1/.qxtools-save-999999999-0123456789ab"; }
+check setup-leftover-removed qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_leftover
+expect_files setup-leftover-removed setup.qx1
+with_linked_setup() { with_setup "$1/.."; ln -s ../setup.qx1 "$1/setup.qx1"; }
+check setup-link-replaced qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
+for side in linux windows; do
+    if [ -L "$tmp/setup-link-replaced/$side/work/setup.qx1" ] ||
+        ! cmp -s "$tmp/setup-link-replaced/$side/setup.qx1" <(printf '%s' "$setup_file"); then
+        fail "setup-link-replaced: $side followed the link"
+    fi
+done
+
+check setup-missing qxsetup 2 '<Esc>' nothing
+expect_files setup-missing
+
+check setup-upper-case-kept qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
+    with_upper_setup
+expect_files setup-upper-case-kept SETUP.QX1
+
+check setup-bad-number qxsetup 106 '<Esc>' with_bad_setup
+
+check setup-usage-error qxsetup 2 '' with_setup -x
+check setup-version qxsetup 0 '' with_setup --version
+
+# Folders with blanks and letters of other languages: the work folder, the key script's and
+# the snapshots' folder (named after the case), and, for the Windows side, the programs'
+# own folder; a level name of such letters.
+folder='Spiel Ordner Äé ünï'
+check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
+expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+packaged_bin=$windows_bin
+windows_bin="$tmp/Programme (x86)/qxtools Überall"
+mkdir -p "$windows_bin"
+cp -r "$packaged_bin"/. "$windows_bin"/
+check 'unicode setup ñ' qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_setup
+expect_lines 'unicode setup ñ' setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 1000 300
+windows_bin=$packaged_bin
+folder=work
+
+# Windows only: the terminal host is not there.
+mkdir -p "$tmp/terminal"
+status=0
+(cd "$tmp/terminal" && env -u DISPLAY QX_VIDEO=terminal timeout 120 "$wine" \
+    "$windows_bin/qxsetup.exe" >"$tmp/terminal/out" 2>"$tmp/terminal/err" 9>&-) || status=$?
+if [ "$status" -ne 254 ] || ! grep -q 'not available on Windows' "$tmp/terminal/err"; then
+    fail "QX_VIDEO=terminal: exit code $status, stderr: $(cat "$tmp/terminal/err")"
+else
+    log "ok: QX_VIDEO=terminal is refused (254)"
+fi
+
+
+# --- In a window, on a private X server ----------------------------------------------------------
+
+log "window cases: Wine on a private X server, keys typed with xdotool"
+# Wine's desktop process was started by the headless runs, without a display: a new one.
+# From here on every Windows program is started with the display.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+# Xvfb tells the display it chose on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" \
+    >"$tmp/xvfb.log" 2>&1 9>&- &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.1
+done
+[ -s "$tmp/display" ] || die "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -1 "$tmp/display")"
+# A window manager, so that a window can be closed as a person closes it (Alt+F4).
+openbox --sm-disable >/dev/null 2>&1 9>&- &
+wm_pid=$!
+for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# window_start NAME: starts the packaged qxeditor.exe on level "castle" in the window, in a
+# fresh folder without edback.pcx (the built-in picture is shown), and waits until the
+# editing screen is up: the level file has its first line.
+window_start() {
+    local dir=$tmp/$1
+    mkdir -p "$dir/work"
+    (status=0
+        cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+            "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
+    window_enter "$1"
+}
+
+# window_enter NAME: finds the window, gives it the focus, and leaves the help screen.
+window_enter() {
+    local dir=$tmp/$1 window=""
+    # xdotool's own waiting gives up when a window it looks at goes meanwhile: it is asked
+    # again instead.
+    find_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_window; then
+        fail "$1: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
+        return 1
+    fi
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    # A key pressed while Wine still sets the new window up can be lost; ENTER does nothing
+    # in the editing screen, so it is pressed again until the help screen is left.
+    local try
+    for try in 1 2 3 4 5 6; do
+        xdotool key Return
+        if wait_until 5 test -s "$dir/work/CASTLE.QX"; then
+            return 0
+        fi
+    done
+    fail "$1: the editing screen did not open (no CASTLE.QX); stderr: $(cat "$dir/err")"
+    return 1
+}
+
+# window_end NAME EXPECTED_EXIT LINES...: waits for the program's end and checks it.
+window_end() {
+    local name=$1 expected=$2 dir=$tmp/$1
+    shift 2
+    if ! wait_until 60 test -s "$dir/rc"; then
+        fail "$name: the program did not end"
+        return
+    fi
+    if [ "$(cat "$dir/rc")" != "$expected" ]; then
+        fail "$name: exit code $(cat "$dir/rc"), not $expected; stderr: $(cat "$dir/err")"
+        return
+    fi
+    local bytes
+    printf -v bytes '%s\r\n' "$@"
+    if [ "$(od -An -c "$dir/work/CASTLE.QX")" != "$(printf '%s' "$bytes" | od -An -c)" ]; then
+        fail "$name: CASTLE.QX is not as expected: $(od -c "$dir/work/CASTLE.QX" | head -4)"
+        return
+    fi
+    log "ok: $name"
+}
+
+# A short session: a brick, a step right, a brick, player one's start position facing
+# north, Q. The headless Linux program given the same keys writes the same file.
+if window_start window-session; then
+    for key in space Right space exclam space n Q; do
+        xdotool key "$key"
+        sleep 0.1
+    done
+    window_end window-session 0 '#1' 15 10 25 10 '$1' 25 10 n
+    # The Linux program only: a Windows program started without the display would make Wine
+    # give the later ones no window either.
+    mkdir -p "$tmp/window-session-headless/work"
+    printf '%s' '<Enter><Space><Right><Space>!<Space>nQ' >"$tmp/window-session-headless/keys.txt"
+    run_side linux "$tmp/window-session-headless" qxeditor castle
+    if ! cmp -s "$tmp/window-session/work/CASTLE.QX" \
+            "$tmp/window-session-headless/work/CASTLE.QX"; then
+        fail "window-session: the window's level file differs from the headless Linux one's"
+    fi
+fi
+
+# Ctrl+Pause (Windows' Ctrl+Break key) ends the run as Ctrl-Break; the lines stay.
+if window_start window-ctrl-break; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/window-ctrl-break/work/CASTLE.QX" || true
+    xdotool key ctrl+Pause
+    window_end window-ctrl-break 255 '#1' 15 10
+fi
+
+# A message the program leaves goes to a message box when no console shows it (here its
+# output goes to files, as for a program started from Explorer); the program ends once the
+# box is closed.
+box=$tmp/window-message-box
+mkdir -p "$box/work"
+(status=0
+    cd "$box/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+        "$windows_bin/qxsetup.exe" >"$box/out" 2>"$box/err" 9>&- || status=$?
+    echo "$status" >"$box/rc") &
+if ! wait_until 60 grep -q 'Runtime error 2' "$box/err"; then
+    fail "window-message-box: no run-time error 2 on stderr: $(cat "$box/err")"
+else
+    sleep 2
+    if [ -s "$box/rc" ]; then
+        fail "window-message-box: the program ended without waiting for its message box"
+    else
+        # ENTER presses the box's OK button, which has the focus when the box opens.
+        xdotool key Return
+        if ! wait_until 30 test -s "$box/rc"; then
+            fail "window-message-box: the program did not end when its box was closed"
+        elif [ "$(cat "$box/rc")" != 2 ]; then
+            fail "window-message-box: exit code $(cat "$box/rc"), not 2"
+        else
+            log "ok: window-message-box"
+        fi
+    fi
+fi
+
+# Ctrl+C in the console the program was started from (a terminal, here tmux's) ends the run
+# as Ctrl-Break too.
+mkdir -p "$tmp/console-ctrl-c/work"
+printf -v console_command 'cd %q && %q %q castle >%q 2>&1; echo $? >%q; sleep 600' \
+    "$tmp/console-ctrl-c/work" "$wine" "$windows_bin/qxeditor.exe" "$tmp/console-ctrl-c/out" \
+    "$tmp/console-ctrl-c/rc"
+tmux -L "$tmux_socket" new-session -d -s console -x 100 -y 30 \
+    "env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS bash -c $(printf '%q' "$console_command")" 9>&-
+if window_enter console-ctrl-c; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/console-ctrl-c/work/CASTLE.QX" || true
+    tmux -L "$tmux_socket" send-keys -t console C-c
+    window_end console-ctrl-c 255 '#1' 15 10
+fi
+
+# Started in a console, the program leaves its message there and ends by itself.
+mkdir -p "$tmp/console-message/work"
+printf -v console_command 'cd %q && %q %q; echo $? >%q; sleep 600' "$tmp/console-message/work" \
+    "$wine" "$windows_bin/qxsetup.exe" "$tmp/console-message/rc"
+tmux -L "$tmux_socket" new-session -d -s message -x 100 -y 30 \
+    "env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS bash -c $(printf '%q' "$console_command")" 9>&-
+if ! wait_until 60 test -s "$tmp/console-message/rc"; then
+    fail "console-message: the program did not end by itself"
+elif [ "$(cat "$tmp/console-message/rc")" != 2 ]; then
+    fail "console-message: exit code $(cat "$tmp/console-message/rc"), not 2"
+elif ! tmux -L "$tmux_socket" capture-pane -p -t message | grep -q 'Runtime error 2'; then
+    fail "console-message: the console shows no run-time error:" \
+        "$(tmux -L "$tmux_socket" capture-pane -p -t message)"
+else
+    log "ok: console-message"
+fi
+
+# Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
+# stays on the screen for a while.)
+if window_start window-closed; then
+    xdotool key space
+    wait_until 10 grep -q '^15' "$tmp/window-closed/work/CASTLE.QX" || true
+    xdotool key alt+F4
+    window_end window-closed 255 '#1' 15 10
+fi
+
+if [ "$failures" -gt 0 ]; then
+    die "$failures check(s) failed (QX_WINE_TESTS_KEEP=1 keeps $tmp)"
+fi
+log "all Wine tests passed"
