@@ -35,6 +35,10 @@ void releaseOwnConsole();
 // systems, by SIGINT), nothing is done.
 void onConsoleBreak(void (*onBreak)());
 
+// The user's configuration folder: on POSIX systems $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config; on Windows %APPDATA%. Nothing without one.
+std::optional<std::filesystem::path> userConfigFolder();
+
 // Creates path as a new, empty file. Gives true when it was made; false with exists set
 // when there is a file of that name already, or with a message in error.
 bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/os_files.h"
 #include "hosts/common/host_os.h"
 
 namespace qx {
@@ -24,6 +25,17 @@ std::optional<std::string> environmentVariable(const char* name) {
     if (value == nullptr || *value == '\0')
         return std::nullopt;
     return std::string(value);
+}
+
+std::optional<std::filesystem::path> userConfigFolder() {
+    if (std::optional<std::string> xdg = environmentVariable("XDG_CONFIG_HOME")) {
+        std::filesystem::path folder = os::pathFromUtf8(*xdg);
+        if (folder.is_absolute())
+            return folder;
+    }
+    if (std::optional<std::string> home = environmentVariable("HOME"))
+        return os::pathFromUtf8(*home) / ".config";
+    return std::nullopt;
 }
 
 bool consoleAttached() {

@@ -106,6 +106,15 @@ std::optional<std::string> environmentVariable(const char* name) {
     return utf8FromWide(value.c_str());
 }
 
+std::optional<std::filesystem::path> userConfigFolder() {
+    if (std::optional<std::string> appData = environmentVariable("APPDATA")) {
+        std::filesystem::path folder = os::pathFromUtf8(*appData);
+        if (folder.is_absolute())
+            return folder;
+    }
+    return std::nullopt;
+}
+
 bool consoleAttached() {
     return (isConsole(STD_OUTPUT_HANDLE) || isConsole(STD_ERROR_HANDLE)) && !consoleIsOurOwn();
 }

@@ -264,17 +264,6 @@ Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& w
     return given;
 }
 
-std::optional<std::filesystem::path> userConfigFolder() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
-        std::filesystem::path folder = os::pathFromUtf8(xdg);
-        if (folder.is_absolute())
-            return folder;
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return os::pathFromUtf8(home) / ".config";
-    return std::nullopt;
-}
-
 std::optional<std::filesystem::path> windowSettingsPath() {
     std::optional<std::filesystem::path> folder = userConfigFolder();
     if (!folder)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/host_os.h"
 #include "hosts/window/picture_geometry.h"
 
 namespace qx {
@@ -63,11 +64,6 @@ struct Overrides {
     bool fullscreen = false;
 };
 Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& warnings);
-
-// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
-// ~/.config; nothing without a home folder. (The one place a new operating system adds
-// its own, such as %APPDATA%.)
-std::optional<std::filesystem::path> userConfigFolder();
 
 // qxtools/window.ini in the configuration folder.
 std::optional<std::filesystem::path> windowSettingsPath();

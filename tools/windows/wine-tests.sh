@@ -454,7 +454,10 @@ window_end() {
 }
 
 # A short session: a brick, a step right, a brick, player one's start position facing
-# north, Q. The headless Linux program given the same keys writes the same file.
+# north, Q. The headless Linux program given the same keys writes the same file. The
+# window's settings go to the user's configuration folder (%APPDATA%), never the game's.
+window_ini=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools/window.ini
+rm -f "$window_ini"
 if window_start window-session; then
     for key in space Right space exclam space n Q; do
         xdotool key "$key"
@@ -469,6 +472,10 @@ if window_start window-session; then
     if ! cmp -s "$tmp/window-session/work/CASTLE.QX" \
             "$tmp/window-session-headless/work/CASTLE.QX"; then
         fail "window-session: the window's level file differs from the headless Linux one's"
+    fi
+    if [ "$(ls -A "$tmp/window-session/work")" != CASTLE.QX ] || [ ! -s "$window_ini" ]; then
+        fail "window-session: the settings are not in %APPDATA%\\qxtools\\window.ini:" \
+            "$(ls -A "$tmp/window-session/work")"
     fi
 fi
 
