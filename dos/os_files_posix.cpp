@@ -16,6 +16,7 @@
 #include "dos/dos_errors.h"
 #include "dos/os_errors_posix.h"
 #include "dos/os_files.h"
+#include "dos/save_file_names.h"
 
 namespace qx::os {
 
@@ -30,11 +31,6 @@ struct FileAccess {
 };
 
 namespace {
-
-// The start of the names of a save's temporary files: the prefix, the saving process's id,
-// a dash and a random part. The id tells a dead save's leftovers from the work of a save
-// still running.
-constexpr char kTemporaryPrefix[] = ".qxtools-save-";
 
 // DOS has one "read-only" attribute: a file nobody may write, not even the superuser.
 bool readOnly(const struct stat& status) {
@@ -76,23 +72,6 @@ void releaseSignals(const std::filesystem::path& temporaryPath) {
         releaseSignalsNow();
 }
 
-// The process id in a temporary file's name, or 0 when the name is not one.
-pid_t saverOf(std::string_view name) {
-    if (!name.starts_with(kTemporaryPrefix))
-        return 0;
-    name.remove_prefix(sizeof kTemporaryPrefix - 1);
-    size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9)
-        return 0;
-    pid_t pid = 0;
-    for (char c : name.substr(0, dash)) {
-        if (c < '0' || c > '9')
-            return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
 // Removes the temporary files that saves of processes no longer running left in folder
 // (a save killed outright cannot remove its own). Files of running processes, whoever
 // they belong to, and anything that is not an ordinary file stay.
@@ -100,7 +79,7 @@ void removeLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        pid_t saver = saverOf(name);
+        pid_t saver = static_cast<pid_t>(saverOf(std::string_view(name)));
         if (saver <= 0 || (::kill(saver, 0) == 0 || errno != ESRCH))
             continue;
         struct stat status {};
@@ -120,7 +99,7 @@ int createTemporary(const std::filesystem::path& folder, mode_t permissions,
         char suffix[40];
         std::snprintf(suffix, sizeof suffix, "%d-%012llx", static_cast<int>(::getpid()),
                       static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
-        std::filesystem::path candidate = folder / (std::string(kTemporaryPrefix) + suffix);
+        std::filesystem::path candidate = folder / (std::string(kSaveFilePrefix) + suffix);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         permissions);
         if (fd >= 0) {

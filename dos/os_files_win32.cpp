@@ -12,6 +12,7 @@
 #include "dos/dos_errors.h"
 #include "dos/os_errors_win32.h"
 #include "dos/os_files.h"
+#include "dos/save_file_names.h"
 
 namespace qx::os {
 
@@ -141,10 +142,8 @@ Entry entryAt(const std::filesystem::path& path) {
     return entry;
 }
 
-// The start of the names of a save's temporary files: the prefix, the saving process's id,
-// a dash and a random part. The id tells a dead save's leftovers from the work of a save
-// still running.
-constexpr std::wstring_view kTemporaryPrefix = L".qxtools-save-";
+// The prefix of a save's temporary files, as Windows spells names.
+const std::wstring kTemporaryPrefix(kSaveFilePrefix.begin(), kSaveFilePrefix.end());
 
 // A console's Ctrl+C, Ctrl+Break or closing waits from the moment a temporary file exists
 // until it has taken the old file's place or is removed, so that ending the program never
@@ -179,23 +178,6 @@ void releaseBreaks(const std::filesystem::path& temporaryPath) {
         releaseBreaksNow();
 }
 
-// The process id in a temporary file's name, or 0 when the name is not one.
-DWORD saverOf(std::wstring_view name) {
-    if (!name.starts_with(kTemporaryPrefix))
-        return 0;
-    name.remove_prefix(kTemporaryPrefix.size());
-    size_t dash = name.find(L'-');
-    if (dash == 0 || dash == std::wstring_view::npos || dash > 9)
-        return 0;
-    DWORD pid = 0;
-    for (wchar_t c : name.substr(0, dash)) {
-        if (c < L'0' || c > L'9')
-            return 0;
-        pid = pid * 10 + static_cast<DWORD>(c - L'0');
-    }
-    return pid;
-}
-
 bool processRunning(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr)
@@ -210,13 +192,13 @@ bool processRunning(DWORD pid) {
 // (a save ended outright cannot remove its own). Files of running processes, and anything
 // that is not an ordinary file, stay.
 void removeLeftovers(const std::filesystem::path& folder) {
-    const std::wstring pattern = (folder / (std::wstring(kTemporaryPrefix) + L"*")).native();
+    const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        const DWORD saver = saverOf(found.cFileName);
+        const DWORD saver = saverOf(std::wstring_view(found.cFileName));
         if (saver == 0 ||
             (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
             processRunning(saver)) {
@@ -237,7 +219,7 @@ int createTemporary(const std::filesystem::path& folder, File& file, std::filesy
         wchar_t suffix[40];
         std::swprintf(suffix, 40, L"%lu-%012llx", GetCurrentProcessId(),
                       static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
-        std::filesystem::path candidate = folder / (std::wstring(kTemporaryPrefix) + suffix);
+        std::filesystem::path candidate = folder / (kTemporaryPrefix + suffix);
         int error = createNew(candidate, file);
         if (error == 0) {
             path = candidate;
