@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/program_status.h"
+
 namespace qx {
 
 class Machine;
@@ -29,6 +31,11 @@ class Host {
     // The program is about to test or read the keyboard. The headless host feeds its
     // key script and takes its snapshots here.
     virtual void keyboardTested(Machine& machine) { (void)machine; }
+
+    // The program's description of itself has changed (a new file, the editor's cursor,
+    // mode, brick kind or start positions). Called only when something in it differs from
+    // the last call; a host shows it in its title or its guides, or ignores it.
+    virtual void statusChanged(const ProgramStatus& status) { (void)status; }
 
     // The console's bell (character 7).
     virtual void bell() {}

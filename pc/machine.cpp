@@ -8,6 +8,13 @@ Machine::Machine(Host& host, std::vector<std::string> arguments,
                  std::filesystem::path currentDirectory)
     : host(host), arguments(std::move(arguments)), currentDirectory(std::move(currentDirectory)) {}
 
+void Machine::reportStatus(const ProgramStatus& status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    host.statusChanged(status_);
+}
+
 std::vector<std::string> splitCommandLine(std::string_view commandLine) {
     std::vector<std::string> words;
     std::string word;

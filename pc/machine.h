@@ -8,6 +8,7 @@
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/key_queue.h"
+#include "pc/program_status.h"
 
 namespace qx {
 
@@ -43,6 +44,15 @@ class Machine {
     // The folder that stands for the DOS current directory. Every file name is resolved
     // inside it and never outside.
     std::filesystem::path currentDirectory;
+
+    // What the program last told its host about itself.
+    const ProgramStatus& status() const { return status_; }
+    // Tells the host when the program's description of itself changes; the same status
+    // again is not passed on.
+    void reportStatus(const ProgramStatus& status);
+
+  private:
+    ProgramStatus status_;
 };
 
 // Splits a command line into words as DOS does: any character with a code up to 32
