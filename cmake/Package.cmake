@@ -28,4 +28,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The files' times come from the commit (cmake/CPackProjectConfig.cmake.in).
+configure_file(${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+
 include(CPack)
+
+# `cmake --build BUILD --target source_archive`: BUILD/qxtools-VERSION-source.tar.gz, the
+# committed tree as published beside the packages (tools/make-source-archive.sh).
+add_custom_target(source_archive
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/make-source-archive.sh ${CMAKE_BINARY_DIR}
+  COMMENT "Packing the committed source tree"
+  VERBATIM)

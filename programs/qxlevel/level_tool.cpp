@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "dos/os_files.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -246,7 +247,7 @@ std::optional<fs::path> backgroundIn(const fs::path& folder) {
     std::error_code code;
     std::optional<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = os::utf8FromPath(entry.path().filename());
         if (name == "edback.pcx") {
             return entry.path();
         }
@@ -279,7 +280,7 @@ class LevelTool {
     std::optional<LevelReading> readLevelFile(const std::string& name) {
         std::string error;
         const std::optional<std::vector<uint8_t>> bytes =
-            readBounded(name, kMaxLevelFileSize, error);
+            readBounded(os::pathFromUtf8(name), kMaxLevelFileSize, error);
         if (!bytes) {
             say(name + ": " + error);
             return std::nullopt;
@@ -363,7 +364,7 @@ class LevelTool {
     std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used) {
         std::optional<fs::path> path;
         if (line_.render.background) {
-            path = fs::path(*line_.render.background);
+            path = os::pathFromUtf8(*line_.render.background);
         } else {
             path = backgroundIn(level.parent_path().empty() ? fs::path(".") : level.parent_path());
         }
@@ -376,7 +377,7 @@ class LevelTool {
         std::string error;
         std::optional<std::vector<uint8_t>> bytes = readBounded(*path, kLargestBackground, error);
         if (!bytes) {
-            say(path->string() + ": " + error);
+            say(os::utf8FromPath(*path) + ": " + error);
         }
         return bytes;
     }
@@ -395,7 +396,8 @@ class LevelTool {
             return std::nullopt;
         }
         fs::path used;
-        const std::optional<std::vector<uint8_t>> background = backgroundFor(name, used);
+        const std::optional<std::vector<uint8_t>> background =
+            backgroundFor(os::pathFromUtf8(name), used);
         if (!background) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
@@ -403,7 +405,7 @@ class LevelTool {
         const std::optional<Adapter> screen =
             levelScreen(LevelBackground{*background, !line_.render.noBackground}, reading->records);
         if (!screen) {
-            say(used.string() + ": not a 256-colour PCX picture the editor can show");
+            say(os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -424,14 +426,14 @@ class LevelTool {
         if (!writePng(temporary, image, error)) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            say(path.string() + ": " + error);
+            say(os::utf8FromPath(path) + ": " + error);
             return false;
         }
         std::error_code code;
         fs::rename(temporary, path, code);
         if (code) {
             fs::remove(temporary, code);
-            say(path.string() + ": " + code.message());
+            say(os::utf8FromPath(path) + ": " + code.message());
             return false;
         }
         return true;
@@ -442,29 +444,30 @@ class LevelTool {
         const RenderOptions& r = line_.render;
         std::optional<fs::path> folder;
         std::error_code code;
-        if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
-            return std::vector<fs::path>{fs::path(*r.output)};
+        if (r.output && line_.levels.size() == 1 &&
+            !fs::is_directory(os::pathFromUtf8(*r.output), code)) {
+            return std::vector<fs::path>{os::pathFromUtf8(*r.output)};
         }
         if (r.output) {
-            folder = fs::path(*r.output);
+            folder = os::pathFromUtf8(*r.output);
             if (fs::exists(*folder, code) && !fs::is_directory(*folder, code)) {
-                say("-o " + folder->string() + ": with several levels, -o names a folder");
+                say("-o " + os::utf8FromPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
             fs::create_directories(*folder, code);
             if (code) {
-                say(folder->string() + ": " + code.message());
+                say(os::utf8FromPath(*folder) + ": " + code.message());
                 return std::nullopt;
             }
         }
         std::vector<fs::path> paths;
         std::set<fs::path> taken;
         for (const std::string& level : line_.levels) {
-            fs::path name = fs::path(level).filename();
+            fs::path name = os::pathFromUtf8(level).filename();
             name.replace_extension(".png");
             const fs::path path = folder ? *folder / name : name;
             if (!taken.insert(path.lexically_normal()).second) {
-                say("two levels would both be drawn into " + path.string() +
+                say("two levels would both be drawn into " + os::utf8FromPath(path) +
                     "; use --sheet, or render them one by one");
                 return std::nullopt;
             }
@@ -505,7 +508,8 @@ class LevelTool {
         std::vector<NamedPicture> pictures;
         for (const std::string& level : line_.levels) {
             if (std::optional<RgbImage> image = picture(level, code)) {
-                pictures.push_back({fs::path(level).filename().string(), std::move(*image)});
+                pictures.push_back(
+                    {os::utf8FromPath(os::pathFromUtf8(level).filename()), std::move(*image)});
             }
         }
         if (pictures.empty()) {

@@ -37,7 +37,7 @@ windows_bin=${packaged[0]}
 log "Linux programs (build/)"
 "$root/tools/install-deps.sh"
 (cd "$root" && cmake --preset default >/dev/null &&
-    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup >/dev/null) ||
+    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup qxlevel >/dev/null) ||
     die "the Linux build failed"
 linux_bin=$root/build/bin
 edback=$root/build/assets/edback.pcx
@@ -71,24 +71,31 @@ fi
 if [ ! -f "$WINEPREFIX/.complete" ]; then
     log "making the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    made=true
-    env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
-        >"$tmp/wineboot.log" 2>&1 9>&- || made=false
-    "$wineserver" -w 9>&-
-    # Wine brings a zlib1.dll of its own and would load it instead of the package's: the two
-    # programs are told to take the package's (only they: Wine's own programs need Wine's).
-    for program in qxeditor.exe qxsetup.exe; do
-        $made || break
-        env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
-            "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
-            >>"$tmp/wineboot.log" 2>&1 9>&- || made=false
-    done
-    "$wineserver" -w 9>&-
-    if ! $made; then
+    if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
+            >"$tmp/wineboot.log" 2>&1 9>&-; then
+        "$wineserver" -w 9>&- || true
         cat "$tmp/wineboot.log" >&2
         die "the Wine prefix could not be made"
     fi
+    "$wineserver" -w 9>&-
     touch "$WINEPREFIX/.complete"
+fi
+# Wine brings a zlib1.dll of its own and would load it instead of the package's: the programs
+# are told to take the package's (only they: Wine's own programs need Wine's). Noted in the
+# prefix once per list of programs, so that a prefix made before a program was added learns it.
+programs=(qxeditor.exe qxsetup.exe qxlevel.exe)
+overrides=$WINEPREFIX/.zlib1-native-for-$(IFS=-; echo "${programs[*]}")
+if [ ! -f "$overrides" ]; then
+    for program in "${programs[@]}"; do
+        if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
+                "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
+                >>"$tmp/wineboot.log" 2>&1 9>&-; then
+            cat "$tmp/wineboot.log" >&2
+            die "Wine's settings for $program could not be made"
+        fi
+    done
+    "$wineserver" -w 9>&-
+    touch "$overrides"
 fi
 
 # --- Headless cases ------------------------------------------------------------------------------
@@ -330,12 +337,39 @@ check setup-bad-number qxsetup 106 '<Esc>' with_bad_setup
 check setup-usage-error qxsetup 2 '' with_setup -x
 check setup-version qxsetup 0 '' with_setup --version
 
+# qxlevel: check, info and render give the same messages, exit codes and PNG bytes. Two levels
+# of every kind of line, one the editor could not have written, one that is missing, and a
+# folder with a background of its own.
+printf -v level_castle '%s\r\n' '#1' 15 10 25 10 '#11' '#13' 25 20 '$1' 28 22 e '#21' 35 30 \
+    '$2' 105 95 w
+printf -v level_tower '%s\r\n' '#1' '#5' 45 40 55 40 '#0' 45 40 '$2' 50 45 s
+printf -v level_bad '%s\r\n' '#1' 15 10 '#9' 17
+with_levels() {
+    printf '%s' "$level_castle" >"$1/castle.qx"
+    printf '%s' "$level_tower" >"$1/tower.qx"
+    printf '%s' "$level_bad" >"$1/bad.qx"
+}
+with_levels_and_background() { with_levels "$1"; with_own_background "$1"; }
+check qxlevel-check qxlevel 2 '' with_levels check castle.qx tower.qx bad.qx missing.qx
+check qxlevel-info qxlevel 0 '' with_levels info castle.qx tower.qx
+check qxlevel-render qxlevel 0 '' with_levels render castle.qx tower.qx
+expect_files qxlevel-render bad.qx castle.png castle.qx tower.png tower.qx
+check qxlevel-render-own-background qxlevel 0 '' with_levels_and_background render castle.qx \
+    --scale 2 -o big.png
+check qxlevel-render-sheet qxlevel 0 '' with_levels render --no-background --sheet sheet.png \
+    castle.qx tower.qx
+check qxlevel-render-refused qxlevel 1 '' with_levels render bad.qx
+check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
+
 # Folders with blanks and letters of other languages: the work folder, the key script's and
 # the snapshots' folder (named after the case), and, for the Windows side, the programs'
 # own folder; a level name of such letters.
 folder='Spiel Ordner Äé ünï'
 check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
 expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+with_unicode_level() { printf '%s' "$level_castle" >"$1/château.qx"; }
+check 'unicode qxlevel ñ' qxlevel 0 '' with_unicode_level render château.qx -o 'Übersicht ñ.png'
+expect_files 'unicode qxlevel ñ' château.qx 'Übersicht ñ.png'
 packaged_bin=$windows_bin
 windows_bin="$tmp/Programme (x86)/qxtools Überall"
 mkdir -p "$windows_bin"
