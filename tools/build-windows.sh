@@ -179,8 +179,12 @@ rm -rf "$stage"
 mkdir -p "$stage/$name/sample" "$stage/$name/licenses"
 for file in "${programs[@]/%/.exe}" "${dlls[@]}" edback.pcx; do cp "$out/$file" "$stage/$name/"; done
 cp "$root/assets/setup.qx1" "$stage/$name/sample/setup.qx1"
+# README.txt as Notepad of every Windows shows it: CR LF, and lines short enough for its
+# window.
 sed "s/@VERSION@/$version/g" "$root/tools/windows/README-win64.txt" | sed 's/$/\r/' \
     >"$stage/$name/README.txt"
+long=$(tr -d '\r' <"$stage/$name/README.txt" | awk 'length($0) >= 80 { print NR": "$0 }')
+[ -z "$long" ] || die "README.txt has lines of 80 characters or more:"$'\n'"$long"
 
 # The licences: every text a program or DLL of the package needs, named in the table below by
 # what it covers.

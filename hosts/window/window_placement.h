@@ -27,17 +27,26 @@ OpeningGeometry openingGeometry(const WindowSettings& settings,
 // display itself.
 bool windowManagerRunning(SDL_Window* window);
 
-// A window's fullscreen state and the size and place it has, or had, as a window.
-// Fullscreen is desktop fullscreen where a window manager gives it, and otherwise a
-// window moved and sized to cover its display; leaving it restores the window's size and
-// place either way.
+// A window's fullscreen state, whether it is maximised, and the size and place it has, or
+// had, as a window of its own size (neither fullscreen, maximised nor minimised): the ones
+// it returns to. Fullscreen is desktop fullscreen where a window manager gives it, and
+// otherwise a window moved and sized to cover its display; leaving it restores the window's
+// size and place either way.
 class WindowPlacement {
   public:
-    // requested: the place the window was opened at, if one was asked for.
-    WindowPlacement(SDL_Window* window, std::optional<PixelPoint> requested);
+    // opened: the size the window was made with and the place asked for, if any: its own
+    // size and place even when it was made to open maximised.
+    WindowPlacement(SDL_Window* window, const OpeningGeometry& opened);
 
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
+
+    // Maximised as a window: now, or when it went fullscreen.
+    bool maximised() const { return maximised_; }
+
+    // Every window event of SDL's (SDL_WINDOWEVENT_*): sizes, moves, maximising and
+    // restoring keep the window's own size and place up to date.
+    void windowEvent(uint8_t event);
 
     // A window manager may put a window somewhere else than asked (beside its frame):
     // the first move the window reports, soon after it opened, tells how far, so that the
@@ -49,13 +58,21 @@ class WindowPlacement {
     PixelPoint windowedPosition();
 
   private:
+    // Whether the window shows at its own size: not fullscreen, maximised or minimised.
+    bool atOwnSize() const;
     void noteWindowed();
 
     SDL_Window* window_;
     bool fullscreen_ = false;
     bool coveringDisplay_ = false;  // fullscreen by covering the display
+    bool maximised_ = false;
+    bool openedMaximised_ = false;
     PixelSize windowedSize_;
     PixelPoint windowedPosition_;
+    // The size and place noted before the last ones: a window manager may report a
+    // maximised window's new size before it reports it maximised.
+    PixelSize earlierSize_;
+    PixelPoint earlierPosition_;
     std::optional<PixelPoint> requested_;
     PixelPoint managerOffset_;
 };

@@ -21,12 +21,12 @@ constexpr std::string_view kHeader =
 
 constexpr int kLargestSize = 32767;
 
-constexpr std::array<std::string_view, 5> kNames{"scaling", "aspect", "fullscreen", "size",
-                                                 "position"};
+constexpr std::array<std::string_view, 6> kNames{"scaling",   "aspect", "fullscreen",
+                                                 "maximised", "size",   "position"};
 
 // The values a program's end writes back.
 bool isRemembered(std::string_view name) {
-    return name == "fullscreen" || name == "size" || name == "position";
+    return name == "fullscreen" || name == "maximised" || name == "size" || name == "position";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -119,6 +119,13 @@ std::optional<std::string> take(const std::string& name, std::string_view value,
         }
         return "fullscreen " + inQuotes(value) + " is not yes or no";
     }
+    if (name == "maximised") {
+        if (auto on = yesOrNo(value)) {
+            settings.maximised = *on;
+            return std::nullopt;
+        }
+        return "maximised " + inQuotes(value) + " is not yes or no";
+    }
     if (name == "size") {
         if (auto size = sizeNamed(value)) {
             settings.size = size;
@@ -144,6 +151,8 @@ std::string lineFor(std::string_view name, const WindowSettings& settings) {
         value = aspectName(settings.aspect);
     } else if (name == "fullscreen") {
         value = settings.fullscreen ? "yes" : "no";
+    } else if (name == "maximised") {
+        value = settings.maximised ? "yes" : "no";
     } else if (name == "size" && settings.size) {
         value = std::to_string(settings.size->width) + "x" + std::to_string(settings.size->height);
     } else if (name == "position" && settings.position) {
@@ -215,6 +224,7 @@ SettingsFile SettingsFile::parse(std::string_view text, std::vector<std::string>
 std::string SettingsFile::withRemembered(const WindowSettings& remembered) const {
     WindowSettings merged = settings_;
     merged.fullscreen = remembered.fullscreen;
+    merged.maximised = remembered.maximised;
     merged.size = remembered.size;
     merged.position = remembered.position;
     std::vector<std::string> present;

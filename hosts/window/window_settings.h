@@ -25,6 +25,7 @@ struct WindowSettings {
     bool fullscreen = false;
     std::optional<PixelSize> size;       // the window's size when not fullscreen
     std::optional<PixelPoint> position;  // and its place on the desktop
+    bool maximised = false;  // opens maximised; size and position are those it returns to
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
@@ -39,7 +40,7 @@ class SettingsFile {
 
     const WindowSettings& settings() const { return settings_; }
 
-    // The file's text with fullscreen, size and position set to those of remembered
+    // The file's text with fullscreen, maximised, size and position set to those of remembered
     // (lines for them replaced, or added at the end) and every other line unchanged. A
     // file that lacks scaling or aspect gets a line for its own value, so that the
     // choices can be found.

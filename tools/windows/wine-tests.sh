@@ -513,6 +513,57 @@ if window_start window-session; then
     fi
 fi
 
+# A window left maximised opens maximised next time, and its own size is the one remembered
+# and given back. A person maximises and restores it with a double click on openbox's title
+# bar, just above the window's top left corner (which xwininfo tells).
+window_id() { xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1; }
+window_box() { xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left|Width:|Height:/ {printf "%s ", $NF}'; }
+double_click_title_bar() {
+    local x y
+    read -r x y _ <<<"$(window_box)"
+    xdotool mousemove $((x + 100)) $((y - 10)) click --repeat 2 --delay 80 1
+}
+window_is() {
+    local x y w h
+    read -r x y w h <<<"$(window_box)"
+    [ "$w" = "$1" ] && [ "${2:-$h}" = "$h" ]
+}
+# window_escape NAME: leaves the editor with ESC and waits for its end (exit code 0).
+window_escape() {
+    xdotool key Escape
+    if ! wait_until 60 test -s "$tmp/$1/rc" || [ "$(cat "$tmp/$1/rc")" != 0 ]; then
+        fail "$1: the editor did not end with 0 after ESC: $(cat "$tmp/$1/err")"
+        return 1
+    fi
+}
+maximised_ok=true
+rm -f "$window_ini"
+if window_start window-maximised; then
+    xdotool windowsize --sync "$(window_id)" 800 600
+    wait_until 10 window_is 800 600 || true
+    double_click_title_bar
+    wait_until 10 window_is 1280 || { fail "window-maximised: not maximised: $(window_box)"; maximised_ok=false; }
+    window_escape window-maximised || maximised_ok=false
+    if ! grep -qx 'maximised = yes' "$window_ini" || ! grep -qx 'size = 800x600' "$window_ini"; then
+        fail "window-maximised: window.ini does not remember it: $(tr '\n' ' ' <"$window_ini")"
+        maximised_ok=false
+    fi
+else
+    maximised_ok=false
+fi
+if $maximised_ok && window_start window-opens-maximised; then
+    wait_until 20 window_is 1280 || { fail "window-opens-maximised: opened as $(window_box)"; maximised_ok=false; }
+    double_click_title_bar
+    wait_until 10 window_is 800 600 || { fail "window-opens-maximised: restored to $(window_box)"; maximised_ok=false; }
+    window_escape window-opens-maximised || maximised_ok=false
+    if ! grep -qx 'maximised = no' "$window_ini" || ! grep -qx 'size = 800x600' "$window_ini"; then
+        fail "window-opens-maximised: window.ini: $(tr '\n' ' ' <"$window_ini")"
+        maximised_ok=false
+    fi
+    if $maximised_ok; then log "ok: window-maximised: opens maximised, gives its own size back"; fi
+fi
+rm -f "$window_ini"
+
 # Ctrl+Pause (Windows' Ctrl+Break key) ends the run as Ctrl-Break; the lines stay.
 if window_start window-ctrl-break; then
     xdotool key space
