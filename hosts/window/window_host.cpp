@@ -209,11 +209,7 @@ class WindowHost : public Host {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     machine.breakRequested = true;
                 } else {
-                    if (event.window.event == SDL_WINDOWEVENT_MOVED) {
-                        placement_.windowMoved({event.window.data1, event.window.data2},
-                                               SDL_GetTicks() - openedTicks_);
-                    }
-                    placement_.windowEvent(event.window.event);
+                    placement_.windowEvent(event.window, SDL_GetTicks() - openedTicks_);
                     repaint_ = true;
                 }
                 break;

@@ -70,35 +70,53 @@ WindowPlacement::WindowPlacement(SDL_Window* window, const OpeningGeometry& open
 }
 
 bool WindowPlacement::atOwnSize() const {
-    return !fullscreen_ && !maximised_ &&
+    return !fullscreen_ && !maximised_ && !minimised_;
+}
+
+bool WindowPlacement::showsOwnSizeNow() const {
+    return atOwnSize() &&
            (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void WindowPlacement::windowEvent(uint8_t event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: {
-            if (fullscreen_)
+void WindowPlacement::windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen) {
+    // Events are taken in their order with the sizes and places they carry: SDL may have read
+    // later ones already (the window's size and flags now are those of the last), and a size
+    // given just before the window was maximised is still its own.
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (atOwnSize())
+                noteSize({event.data1, event.data2});
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            windowMoved({event.data1, event.data2}, millisecondsOpen);
+            if (atOwnSize())
+                notePosition({event.data1 - managerOffset_.x, event.data2 - managerOffset_.y});
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            return;
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            minimised_ = false;
+            if (fullscreen_ || maximised_)
                 return;
-            const bool wasMaximised = maximised_;
-            maximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
-            if (maximised_ && !wasMaximised) {
-                // The maximised size may have been noted as the window's own just before.
-                PixelSize now;
-                SDL_GetWindowSize(window_, &now.width, &now.height);
-                if (now == windowedSize_) {
-                    windowedSize_ = earlierSize_;
-                    windowedPosition_ = earlierPosition_;
-                }
-            } else if (atOwnSize()) {
-                noteWindowed();
-            }
+            maximised_ = true;
+            // Where the maximised size and place came first (Windows reports them before the
+            // maximising), they were taken as the window's own: the ones before them are.
+            PixelSize size;
+            PixelPoint position;
+            SDL_GetWindowSize(window_, &size.width, &size.height);
+            SDL_GetWindowPosition(window_, &position.x, &position.y);
+            if (size == windowedSize_)
+                windowedSize_ = earlierSize_;
+            if (PixelPoint{position.x - managerOffset_.x, position.y - managerOffset_.y} ==
+                windowedPosition_)
+                windowedPosition_ = earlierPosition_;
             return;
         }
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MOVED:
-            if (atOwnSize())
-                noteWindowed();
+        case SDL_WINDOWEVENT_RESTORED:
+            minimised_ = false;
+            if (!fullscreen_)
+                maximised_ = false;
             return;
         default:
             return;
@@ -110,11 +128,25 @@ void WindowPlacement::windowMoved(PixelPoint reported, uint32_t millisecondsOpen
     // Fullscreen and maximised places say nothing about the frame: the first move at the
     // window's own size does, soon after it opened or, for a window that opened maximised,
     // when it is first given its own size back.
-    if (fullscreen_ || !atOwnSize())
+    if (!atOwnSize())
         return;
     if (requested_ && (millisecondsOpen < kSettlingMs || openedMaximised_))
         managerOffset_ = {reported.x - requested_->x, reported.y - requested_->y};
     requested_.reset();
+}
+
+void WindowPlacement::noteSize(PixelSize size) {
+    if (size == windowedSize_)
+        return;
+    earlierSize_ = windowedSize_;
+    windowedSize_ = size;
+}
+
+void WindowPlacement::notePosition(PixelPoint position) {
+    if (position == windowedPosition_)
+        return;
+    earlierPosition_ = windowedPosition_;
+    windowedPosition_ = position;
 }
 
 void WindowPlacement::noteWindowed() {
@@ -122,24 +154,18 @@ void WindowPlacement::noteWindowed() {
     PixelPoint position;
     SDL_GetWindowSize(window_, &size.width, &size.height);
     SDL_GetWindowPosition(window_, &position.x, &position.y);
-    position.x -= managerOffset_.x;
-    position.y -= managerOffset_.y;
-    if (size == windowedSize_ && position == windowedPosition_)
-        return;
-    earlierSize_ = windowedSize_;
-    earlierPosition_ = windowedPosition_;
-    windowedSize_ = size;
-    windowedPosition_ = position;
+    noteSize(size);
+    notePosition({position.x - managerOffset_.x, position.y - managerOffset_.y});
 }
 
 PixelSize WindowPlacement::windowedSize() {
-    if (atOwnSize())
+    if (showsOwnSizeNow())
         noteWindowed();
     return windowedSize_;
 }
 
 PixelPoint WindowPlacement::windowedPosition() {
-    if (atOwnSize())
+    if (showsOwnSizeNow())
         noteWindowed();
     return windowedPosition_;
 }
@@ -148,7 +174,7 @@ void WindowPlacement::setFullscreen(bool on) {
     if (on == fullscreen_)
         return;
     if (on) {
-        if (atOwnSize())
+        if (showsOwnSizeNow())
             noteWindowed();
         fullscreen_ = true;
         coveringDisplay_ = !windowManagerRunning(window_);

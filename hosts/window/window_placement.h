@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_video.h>
 
 #include <cstdint>
@@ -44,33 +45,37 @@ class WindowPlacement {
     // Maximised as a window: now, or when it went fullscreen.
     bool maximised() const { return maximised_; }
 
-    // Every window event of SDL's (SDL_WINDOWEVENT_*): sizes, moves, maximising and
-    // restoring keep the window's own size and place up to date.
-    void windowEvent(uint8_t event);
-
-    // A window manager may put a window somewhere else than asked (beside its frame):
-    // the first move the window reports, soon after it opened, tells how far, so that the
-    // place remembered is the one to ask for next time.
-    void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
+    // Every window event of SDL's, in their order: sizes, moves, maximising, minimising and
+    // restoring keep the window's own size and place up to date. A window manager may put a
+    // window somewhere else than asked (beside its frame): the first move the window
+    // reports, soon after it opened, tells how far, so that the place remembered is the one
+    // to ask for next time.
+    void windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen);
 
     // The window's size and place as a window: now, or the last ones before fullscreen.
     PixelSize windowedSize();
     PixelPoint windowedPosition();
 
   private:
-    // Whether the window shows at its own size: not fullscreen, maximised or minimised.
+    // Whether the window is at its own size (not fullscreen, maximised or minimised) as of
+    // the events taken so far; and whether SDL says so now too.
     bool atOwnSize() const;
+    bool showsOwnSizeNow() const;
+    void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
+    void noteSize(PixelSize size);
+    void notePosition(PixelPoint position);
     void noteWindowed();
 
     SDL_Window* window_;
     bool fullscreen_ = false;
     bool coveringDisplay_ = false;  // fullscreen by covering the display
     bool maximised_ = false;
+    bool minimised_ = false;
     bool openedMaximised_ = false;
     PixelSize windowedSize_;
     PixelPoint windowedPosition_;
-    // The size and place noted before the last ones: a window manager may report a
-    // maximised window's new size before it reports it maximised.
+    // The size and place noted before the last ones: Windows reports a maximised window's
+    // new size and place before it reports it maximised.
     PixelSize earlierSize_;
     PixelPoint earlierPosition_;
     std::optional<PixelPoint> requested_;

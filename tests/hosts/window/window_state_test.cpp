@@ -149,7 +149,8 @@ TEST_F(WindowStateDesktopTest, AMaximisedWindowOpensMaximisedAndReturnsToItsOwnS
             runTool({"xdotool", "windowsize", "--sync", first.windowId(), "800", "600"}, display())
                 .exitCode,
             0);
-        ASSERT_TRUE(waitForWindowSize(first, 800, 600));
+        std::optional<WindowGeometry> resized = waitForWindowSize(first, 800, 600);
+        ASSERT_TRUE(resized && resized->width == 800 && resized->height == 600);
         doubleClickTitleBar(first);
         EXPECT_TRUE(maximised(waitForWindowSize(first, kScreenWidth, kScreenHeight - 19)));
         endDemo(first);
