@@ -142,6 +142,8 @@ TEST_F(WindowStateDesktopTest, AMaximisedWindowOpensMaximisedAndReturnsToItsOwnS
     auto maximised = [](const std::optional<WindowGeometry>& g) {
         return g && g->width == kScreenWidth && g->height > kScreenHeight - 40;
     };
+    ToolResult headless = runHeadless(kDemo, {}, "<Shot start><Enter>x");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
     {
         WindowProgram first(kDemo, {}, windowFolder(), display());
         ASSERT_TRUE(first.waitForWindow("qxdemo")) << first.standardError();
@@ -151,6 +153,10 @@ TEST_F(WindowStateDesktopTest, AMaximisedWindowOpensMaximisedAndReturnsToItsOwnS
             0);
         std::optional<WindowGeometry> resized = waitForWindowSize(first, 800, 600);
         ASSERT_TRUE(resized && resized->width == 800 && resized->height == 600);
+        // Drawn again at its new size: the program has taken the resize, as it would long
+        // before a person clicks again. (SDL keeps only the last of the size changes that
+        // wait for a program, so one taken after the maximising would be lost.)
+        expectShows(first, "start");
         doubleClickTitleBar(first);
         EXPECT_TRUE(maximised(waitForWindowSize(first, kScreenWidth, kScreenHeight - 19)));
         endDemo(first);
