@@ -4,8 +4,8 @@
 # the manual pages (rendered without a warning), the desktop entries, the release notes'
 # version; `cmake --install` of INSTALL_BUILD_DIR into a scratch prefix; and the Debian
 # package of PACKAGE_BUILD_DIR (`cpack -G DEB`): its fields, lintian, and its files
-# unpacked into a scratch root. The installed programs of both are run headless from
-# empty folders (tools/check-installed.sh).
+# unpacked into a scratch root; and the source archive of the committed tree. The installed
+# programs of both are run headless from empty folders (tools/check-installed.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_build=$1
@@ -67,4 +67,18 @@ fi
 dpkg-deb -x "$deb" "$scratch/root"
 "$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
     "$version"
-echo "check-package: $(basename "$deb") and the installed files are sound"
+
+echo "-- the source archive (the source_archive target)"
+archive="$package_build/qxtools-$version-source.tar.gz"
+rm -f "$archive"
+cmake --build "$package_build" --target source_archive >/dev/null
+listing=$(tar -tzf "$archive")
+for file in CMakeLists.txt LICENSE docs/copyright tools/make-source-archive.sh; do
+    grep -qx "qxtools-$version/$file" <<<"$listing" ||
+        { echo "check-package: $archive lacks $file" >&2; exit 1; }
+done
+if grep -q "^qxtools-$version/build" <<<"$listing"; then
+    echo "check-package: $archive holds a build folder" >&2
+    exit 1
+fi
+echo "check-package: $(basename "$deb"), the installed files and the source archive are sound"
