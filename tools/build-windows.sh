@@ -113,7 +113,7 @@ version_strings() {
 # project's version, its own name, no library's), one icon of every drawn size, and the
 # manifest.
 check_resources() {
-    local exe=$out/$1.exe description=$2 listing strings expected size
+    local exe=$out/$1.exe description=$2 listing strings expected
     listing=$(wrestool -l "$exe" 2>&1) || die "$1.exe: wrestool cannot read its resources: $listing"
     [ "$(grep -c -- '--type=16 ' <<<"$listing")" -eq 1 ] ||
         die "$1.exe has not exactly one version information: $listing"
@@ -136,14 +136,14 @@ check_resources() {
     printf -v expected '%08x %08x %08x %08x ' $(((major << 16) | minor)) $((patch << 16)) \
         $(((major << 16) | minor)) $((patch << 16))
     [ "$words" = "$expected" ] || die "$1.exe's file and product versions are $words, not $version"
-    for size in 32 64 128 256; do
-        wrestool -x --raw -t 14 "$exe" >"$logs/$1.group-icon"
-        # An icon group's entries: width and height bytes, 0 for 256.
-        if ! od -An -tu1 -j6 -v "$logs/$1.group-icon" | tr -s ' \n' ' ' |
-                grep -Eq " $((size % 256)) $((size % 256)) "; then
-            die "$1.exe's icon has no picture of $size pixels"
-        fi
-    done
+    # The icon group: a 6-byte header, then 14 bytes a picture, starting with its width and
+    # height (0 for 256).
+    local sizes
+    sizes=$(wrestool -x --raw -t 14 "$exe" | od -An -tu1 -j6 -w14 -v | awk '{ print $1 "x" $2 }' |
+        tr '\n' ' ')
+    [ "$sizes" = "32x32 64x64 128x128 0x0 " ] ||
+        die "$1.exe's icon holds the pictures $sizes, not 32, 64, 128 and 256 pixels"
+    [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq 4 ] || die "$1.exe's icon pictures: $listing"
     wrestool -x --raw -t 24 "$exe" >"$logs/$1.manifest"
     for setting in 'PerMonitorV2' '<longPathAware[^>]*>true<' '<supportedOS Id=' \
             "name=\"qxtools.$1\" version=\"$version.0\""; do
