@@ -48,7 +48,8 @@ cmp "$prefix/share/qxtools/setup.qx1" assets/setup.qx1
 
 echo "-- the Debian package"
 rm -f "$package_build"/qxtools_*.deb
-(cd "$package_build" && cpack -G DEB >/dev/null)
+# The umask gives the modes of the .deb's own members (cpack takes them from its files).
+(umask 022 && cd "$package_build" && cpack -G DEB >/dev/null)
 deb="$package_build/qxtools_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "check-package: cpack made no $deb" >&2; exit 1; }
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shows that a commit's release files are the same bytes from any machine: the commit is built
 # twice from nothing, from two clones in folders of different names and depths, each with its
-# own empty cache of the Windows libraries, its own temporary folder and its own umask, and
-# the files to publish are compared:
+# own empty cache of the Windows libraries, its own temporary folder and its own umask (but
+# cpack's, whose umask gives the modes of the .deb's own members, is 022 on both), and the
+# files to publish are compared:
 #   the Windows zip and the source archive beside it (tools/build-windows.sh),
 #   the Debian package (the package preset and cpack -G DEB),
 #   the source archive of the Linux build (its source_archive target).
@@ -51,7 +52,7 @@ build() {
             cmake --preset package &&
                 cmake --build --preset package -j "$jobs" &&
                 cmake --build --preset package --target source_archive &&
-                (cd build-package && cpack -G DEB)
+                (cd build-package && umask 022 && cpack -G DEB)
         } >"$tmp/$side/linux.log" 2>&1 || {
             tail -n 30 "$tmp/$side/linux.log" >&2
             die "$side: the Linux package build failed"
