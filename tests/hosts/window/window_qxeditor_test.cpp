@@ -66,7 +66,7 @@ TEST_F(QxeditorWindowTest, GuidesShowTheCursorAndTheStartPositionsOverThePicture
     ToolResult headless =
         runHeadless(kEditor, {"level1"},
                     "<Enter><Space><Right>!<Right*3><Down*2><Space>e@<Right*8><Down*15><Space>w1"
-                    "<Right*2><Down*2><Shot guided>Q");
+                    "<Right*2><Down*2><Shot guided><Bksp*2><Ctrl+Y>Q");
     ASSERT_EQ(headless.exitCode, 0) << headless.err;
 
     WindowProgram program(kEditor, {"level1"}, windowFolder(), display(), {"QX_GUIDES=yes"});
@@ -124,7 +124,8 @@ TEST_F(QxeditorWindowTest, GuidesShowTheCursorAndTheStartPositionsOverThePicture
     ASSERT_TRUE(program.pressKeys({"ctrl+F7"}));
     expectShows(program, "guided");
     ASSERT_TRUE(program.pressKeys({"ctrl+F5", "ctrl+F7", "ctrl+F5", "ctrl+F7"}));
-    ASSERT_TRUE(program.pressKeys({"shift+q"}));
+    // BACKSPACE and Ctrl+Y reach the editor as undo and redo.
+    ASSERT_TRUE(program.pressKeys({"BackSpace", "BackSpace", "ctrl+y", "shift+q"}));
     EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
     const std::optional<RgbImage> off = readPng(windowFolder() / "qxshot-001.png");
     const std::optional<RgbImage> on = readPng(windowFolder() / "qxshot-002.png");
