@@ -65,8 +65,6 @@ WindowPlacement::WindowPlacement(SDL_Window* window, const OpeningGeometry& open
     } else {
         noteWindowed();
     }
-    earlierSize_ = windowedSize_;
-    earlierPosition_ = windowedPosition_;
 }
 
 bool WindowPlacement::atOwnSize() const {
@@ -78,41 +76,43 @@ bool WindowPlacement::showsOwnSizeNow() const {
            (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
+bool WindowPlacement::maximisedAt(PixelSize size) const {
+    PixelSize now;
+    SDL_GetWindowSize(window_, &now.width, &now.height);
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && size == now;
+}
+
+bool WindowPlacement::maximisedAt(PixelPoint position) const {
+    PixelPoint now;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && position == now;
+}
+
 void WindowPlacement::windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen) {
     // Events are taken in their order with the sizes and places they carry: SDL may have read
-    // later ones already (the window's size and flags now are those of the last), and a size
-    // given just before the window was maximised is still its own.
+    // later ones already (the window's size and flags now are those of the last), so a size
+    // given just before the window was maximised is still its own. Windows, though, reports a
+    // maximised window's size and place before it reports it maximised: those are passed over
+    // as the maximised window's, by SDL's word now.
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (atOwnSize())
-                noteSize({event.data1, event.data2});
+            if (atOwnSize() && !maximisedAt(PixelSize{event.data1, event.data2}))
+                windowedSize_ = {event.data1, event.data2};
             return;
         case SDL_WINDOWEVENT_MOVED:
             windowMoved({event.data1, event.data2}, millisecondsOpen);
-            if (atOwnSize())
-                notePosition({event.data1 - managerOffset_.x, event.data2 - managerOffset_.y});
+            if (atOwnSize() && !maximisedAt(PixelPoint{event.data1, event.data2}))
+                windowedPosition_ = {event.data1 - managerOffset_.x,
+                                     event.data2 - managerOffset_.y};
             return;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised_ = true;
             return;
-        case SDL_WINDOWEVENT_MAXIMIZED: {
+        case SDL_WINDOWEVENT_MAXIMIZED:
             minimised_ = false;
-            if (fullscreen_ || maximised_)
-                return;
-            maximised_ = true;
-            // Where the maximised size and place came first (Windows reports them before the
-            // maximising), they were taken as the window's own: the ones before them are.
-            PixelSize size;
-            PixelPoint position;
-            SDL_GetWindowSize(window_, &size.width, &size.height);
-            SDL_GetWindowPosition(window_, &position.x, &position.y);
-            if (size == windowedSize_)
-                windowedSize_ = earlierSize_;
-            if (PixelPoint{position.x - managerOffset_.x, position.y - managerOffset_.y} ==
-                windowedPosition_)
-                windowedPosition_ = earlierPosition_;
+            if (!fullscreen_)
+                maximised_ = true;
             return;
-        }
         case SDL_WINDOWEVENT_RESTORED:
             minimised_ = false;
             if (!fullscreen_)
@@ -128,34 +128,18 @@ void WindowPlacement::windowMoved(PixelPoint reported, uint32_t millisecondsOpen
     // Fullscreen and maximised places say nothing about the frame: the first move at the
     // window's own size does, soon after it opened or, for a window that opened maximised,
     // when it is first given its own size back.
-    if (!atOwnSize())
+    if (!atOwnSize() || maximisedAt(reported))
         return;
     if (requested_ && (millisecondsOpen < kSettlingMs || openedMaximised_))
         managerOffset_ = {reported.x - requested_->x, reported.y - requested_->y};
     requested_.reset();
 }
 
-void WindowPlacement::noteSize(PixelSize size) {
-    if (size == windowedSize_)
-        return;
-    earlierSize_ = windowedSize_;
-    windowedSize_ = size;
-}
-
-void WindowPlacement::notePosition(PixelPoint position) {
-    if (position == windowedPosition_)
-        return;
-    earlierPosition_ = windowedPosition_;
-    windowedPosition_ = position;
-}
-
 void WindowPlacement::noteWindowed() {
-    PixelSize size;
-    PixelPoint position;
-    SDL_GetWindowSize(window_, &size.width, &size.height);
-    SDL_GetWindowPosition(window_, &position.x, &position.y);
-    noteSize(size);
-    notePosition({position.x - managerOffset_.x, position.y - managerOffset_.y});
+    SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
+    SDL_GetWindowPosition(window_, &windowedPosition_.x, &windowedPosition_.y);
+    windowedPosition_.x -= managerOffset_.x;
+    windowedPosition_.y -= managerOffset_.y;
 }
 
 PixelSize WindowPlacement::windowedSize() {

@@ -62,8 +62,9 @@ class WindowPlacement {
     bool atOwnSize() const;
     bool showsOwnSizeNow() const;
     void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
-    void noteSize(PixelSize size);
-    void notePosition(PixelPoint position);
+    // Whether the window is maximised now, at this size or place.
+    bool maximisedAt(PixelSize size) const;
+    bool maximisedAt(PixelPoint position) const;
     void noteWindowed();
 
     SDL_Window* window_;
@@ -74,10 +75,6 @@ class WindowPlacement {
     bool openedMaximised_ = false;
     PixelSize windowedSize_;
     PixelPoint windowedPosition_;
-    // The size and place noted before the last ones: Windows reports a maximised window's
-    // new size and place before it reports it maximised.
-    PixelSize earlierSize_;
-    PixelPoint earlierPosition_;
     std::optional<PixelPoint> requested_;
     PixelPoint managerOffset_;
 };

@@ -19,9 +19,42 @@ TEST(SettingsFileTest, ReadsEveryValue) {
         "size = 1024x768\n; a note\nposition = -20,35\nMaximised = yes\n",
         warnings);
     EXPECT_TRUE(warnings.empty());
-    WindowSettings expected{Scaling::Integer,     Aspect::Square,      true,
-                            PixelSize{1024, 768}, PixelPoint{-20, 35}, true};
+    WindowSettings expected{Scaling::Integer,    Aspect::Square, true, PixelSize{1024, 768},
+                            PixelPoint{-20, 35}, GuideMode::On,  true};
     EXPECT_EQ(file.settings(), expected);
+}
+
+// The guides are on unless the file says otherwise; a file gets a line for them once they
+// are not, and reads back as written.
+TEST(SettingsFileTest, GuidesAreOnUnlessTheFileSaysOtherwise) {
+    const struct {
+        std::string_view text;
+        GuideMode read;
+        size_t warnings;
+    } cases[] = {
+        {"", GuideMode::On, 0},
+        {"guides = no\n", GuideMode::Off, 0},
+        {"Guides = GRID\n", GuideMode::WithGrid, 0},
+        {"guides = yes\n", GuideMode::On, 0},
+        {"guides = faint\n", GuideMode::On, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::vector<std::string> warnings;
+        SettingsFile file = SettingsFile::parse(c.text, warnings);
+        EXPECT_EQ(file.settings().guides, c.read);
+        EXPECT_EQ(warnings.size(), c.warnings);
+        for (GuideMode remembered : {GuideMode::Off, GuideMode::On, GuideMode::WithGrid}) {
+            WindowSettings settings = file.settings();
+            settings.guides = remembered;
+            const std::string text = file.withRemembered(settings);
+            warnings.clear();
+            EXPECT_EQ(SettingsFile::parse(text, warnings).settings().guides, remembered) << text;
+            EXPECT_EQ(text.find("guides = ") != std::string::npos,
+                      remembered != GuideMode::On || !c.text.empty())
+                << text;
+        }
+    }
 }
 
 // A malformed file is read as far as it can be: every line that is understood counts,
