@@ -516,12 +516,12 @@ fi
 # A window left maximised opens maximised next time, and its own size is the one remembered
 # and given back. A person maximises and restores it with a double click on openbox's title
 # bar, just above the window's top left corner (which xwininfo tells).
-window_id() { xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1; }
+window_id() { xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1 || true; }
 window_box() { xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left|Width:|Height:/ {printf "%s ", $NF}'; }
 double_click_title_bar() {
     local x y
     read -r x y _ <<<"$(window_box)"
-    xdotool mousemove $((x + 100)) $((y - 10)) click --repeat 2 --delay 80 1
+    xdotool mousemove $((${x:-0} + 100)) $((${y:-0} - 10)) click --repeat 2 --delay 80 1 || true
 }
 window_is() {
     local x y w h
@@ -539,7 +539,7 @@ window_escape() {
 maximised_ok=true
 rm -f "$window_ini"
 if window_start window-maximised; then
-    xdotool windowsize --sync "$(window_id)" 800 600
+    xdotool windowsize --sync "$(window_id)" 800 600 || true
     wait_until 10 window_is 800 600 || true
     double_click_title_bar
     wait_until 10 window_is 1280 || { fail "window-maximised: not maximised: $(window_box)"; maximised_ok=false; }
