@@ -1,25 +1,40 @@
 // The level editor: qxeditor NAME creates the level file NAME.QX in the current directory;
-// qxeditor --continue NAME goes on editing the existing NAME.QX.
+// qxeditor --continue NAME goes on editing the existing NAME.QX; --choose and --open PATH
+// are the ways in from a desktop.
 #include <algorithm>
 #include <array>
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <variant>
 #include <vector>
 
+#include "chooser/chooser.h"
+#include "chooser/chooser_screen.h"
 #include "editor/editing_loop.h"
 #include "hosts/program_main.h"
 #include "pc/machine.h"
 #include "programs/command_line.h"
+#include "programs/level_to_open.h"
+#include "programs/remembered_folder.h"
 
 namespace {
 
 constexpr std::string_view kContinue = "--continue";
+constexpr std::string_view kChoose = "--choose";
+constexpr std::string_view kOpen = "--open";
 
 // The editor's own options; --help, --version and -- come with every program.
-constexpr std::array<qx::CommandLineOption, 1> kOptions = {{
+constexpr std::array<qx::CommandLineOption, 3> kOptions = {{
     {.name = kContinue,
      .valueName = "NAME",
      .help = "go on editing the existing level NAME.QX, appending to it"},
+    {.name = kChoose,
+     .valueName = {},
+     .help = "choose the folder and the level (or type a new name) on a screen first"},
+    {.name = kOpen,
+     .valueName = "PATH",
+     .help = "edit the level file PATH in its own folder: go on with it, or start it"},
 }};
 
 constexpr qx::CommandLineSyntax kSyntax = {
@@ -32,6 +47,8 @@ constexpr qx::CommandLineSyntax kSyntax = {
         "--continue, shows an existing level as it was left and appends to it.",
     .options = kOptions,
     .details = "See qxeditor(6) for the keys, the files and the exit codes.\n",
+    .desktopChooseOption = kChoose,
+    .desktopOpenOption = kOpen,
 };
 
 // One level name, as DOS would take it: one word, without blanks or control characters.
@@ -41,14 +58,62 @@ bool isOneWord(const std::string& name) {
     });
 }
 
+// The run goes on in folder, as if it had been started there.
+bool changeFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+        std::cerr << kSyntax.program << ": cannot change into " << folder.string() << ": "
+                  << error.message() << "\n";
+    }
+    return !error;
+}
+
+// --choose: the chooser, then the editor on the level chosen, in its folder.
+int runChooser() {
+    const std::optional<std::filesystem::path> start = qx::rememberedFolder();
+    return qx::programMain(kSyntax.program, {}, [&start](qx::Machine& machine) {
+        if (start)
+            machine.currentDirectory = *start;
+        const std::optional<qx::LevelChoice> choice = qx::chooseLevel(machine);
+        if (!choice)
+            qx::leaveChooser(machine);
+        qx::rememberFolder(machine.currentDirectory);
+        std::error_code ignored;
+        std::filesystem::current_path(machine.currentDirectory, ignored);
+        qx::resetTextScreen(machine);
+        machine.arguments = {choice->name};
+        qx::runEditor(machine, {.continueLevel = choice->exists});
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return qx::runCommandLine(kSyntax, argc, argv, [](const qx::CommandLine& commandLine) {
         qx::EditorOptions options;
         std::vector<std::string> words = commandLine.operands;
+        const int waysIn =
+            commandLine.has(kContinue) + commandLine.has(kChoose) + commandLine.has(kOpen);
+        if (waysIn > 1 || (waysIn == 1 && !words.empty())) {
+            return qx::refuseCommandLine(kSyntax, std::cerr,
+                                         "--continue, --choose and --open each go alone, "
+                                         "without a NAME");
+        }
+        if (commandLine.has(kChoose))
+            return runChooser();
+        if (const std::optional<std::string> path = commandLine.value(kOpen)) {
+            std::variant<qx::LevelToOpen, std::string> level = qx::levelToOpen(*path);
+            if (const std::string* problem = std::get_if<std::string>(&level))
+                return qx::refuseCommandLine(kSyntax, std::cerr, "--open: " + *problem);
+            const qx::LevelToOpen& open = std::get<qx::LevelToOpen>(level);
+            if (!changeFolder(open.folder))
+                return qx::kNotStartedExitCode;
+            options.continueLevel = open.exists;
+            words = {open.name};
+        }
         if (const std::optional<std::string> name = commandLine.value(kContinue)) {
-            if (!words.empty() || !isOneWord(*name)) {
+            if (!isOneWord(*name)) {
                 return qx::refuseCommandLine(kSyntax, std::cerr,
                                              "--continue takes the one level name to go on "
                                              "with, and no other");
