@@ -257,7 +257,16 @@ void drawChooserQuestion(Machine& machine, const std::vector<std::string>& lines
                          const std::string& answers) {
     const int top = 9;
     const int bottom = top + static_cast<int>(lines.size()) + 3;
-    drawPanel(machine, kMenuWindowLeft, top, kMenuWindowRight - 3, bottom);
+    const int left = kMenuWindowLeft;
+    const int right = kMenuWindowRight - 3;
+    // A blue window of its own around the panel, as the setup screen's menu window.
+    setTextBackground(machine, kColors.windowColor);
+    const std::string blank(static_cast<size_t>(right - left + 6), ' ');
+    for (int row = top - 1; row <= bottom + 2; ++row) {
+        gotoXY(machine, left - 2, row);
+        writeText(machine, blank);
+    }
+    drawPanel(machine, left, top, right, bottom);
     setTextBackground(machine, kColors.panelColor);
     int row = top + 1;
     for (const std::string& line : lines)

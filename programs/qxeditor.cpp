@@ -31,10 +31,10 @@ constexpr std::array<qx::CommandLineOption, 3> kOptions = {{
      .help = "go on editing the existing level NAME.QX, appending to it"},
     {.name = kChoose,
      .valueName = {},
-     .help = "choose the folder and the level (or type a new name) on a screen first"},
+     .help = "choose the folder and the level, or type a new name, on a screen"},
     {.name = kOpen,
      .valueName = "PATH",
-     .help = "edit the level file PATH in its own folder: go on with it, or start it"},
+     .help = "go on with the level file PATH in its folder, or start it there"},
 }};
 
 constexpr qx::CommandLineSyntax kSyntax = {
@@ -95,10 +95,14 @@ int main(int argc, char** argv) {
         std::vector<std::string> words = commandLine.operands;
         const int waysIn =
             commandLine.has(kContinue) + commandLine.has(kChoose) + commandLine.has(kOpen);
-        if (waysIn > 1 || (waysIn == 1 && !words.empty())) {
+        if (waysIn > 1) {
             return qx::refuseCommandLine(kSyntax, std::cerr,
-                                         "--continue, --choose and --open each go alone, "
-                                         "without a NAME");
+                                         "--continue, --choose and --open go one at a time");
+        }
+        if ((commandLine.has(kChoose) || commandLine.has(kOpen)) && !words.empty()) {
+            return qx::refuseCommandLine(
+                kSyntax, std::cerr,
+                std::string(commandLine.has(kChoose) ? kChoose : kOpen) + " takes no NAME");
         }
         if (commandLine.has(kChoose))
             return runChooser();
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
             words = {open.name};
         }
         if (const std::optional<std::string> name = commandLine.value(kContinue)) {
-            if (!isOneWord(*name)) {
+            if (!words.empty() || !isOneWord(*name)) {
                 return qx::refuseCommandLine(kSyntax, std::cerr,
                                              "--continue takes the one level name to go on "
                                              "with, and no other");

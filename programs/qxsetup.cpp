@@ -59,8 +59,7 @@ void runSetup(qx::Machine& machine) {
             !qx::findEntry(machine, qx::kSetupFileName)) {
             machine.host.userMessage("No setup.qx1 here: copy the sample " +
                                          std::string(kSampleWhere) +
-                                         " into this folder, or start qxsetup --choose, "
-                                         "which offers to make one.",
+                                         ", or run qxsetup --choose to make one.",
                                      true);
         }
         throw;
@@ -76,11 +75,11 @@ int runChooser() {
             machine.currentDirectory = *start;
         if (!qx::chooseSetupFolder(machine))
             qx::leaveChooser(machine);
+        if (!qx::findEntry(machine, qx::kSetupFileName) && !qx::offerSampleSetupFile(machine))
+            qx::leaveChooser(machine);
         qx::rememberFolder(machine.currentDirectory);
         std::error_code ignored;
         std::filesystem::current_path(machine.currentDirectory, ignored);
-        if (!qx::findEntry(machine, qx::kSetupFileName) && !qx::offerSampleSetupFile(machine))
-            qx::leaveChooser(machine);
         qx::resetTextScreen(machine);
         runSetup(machine);
     });
