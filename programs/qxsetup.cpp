@@ -44,9 +44,9 @@ constexpr qx::CommandLineSyntax kSyntax = {
 
 // Where a person finds the sample setup file to copy.
 #ifdef _WIN32
-constexpr std::string_view kSampleWhere = "sample\\setup.qx1 in the qxtools zip";
+constexpr std::string_view kSampleWhere = "sample\\setup.qx1 of the qxtools zip";
 #else
-constexpr std::string_view kSampleWhere = QX_SAMPLE_SETUP_FILE;
+constexpr std::string_view kSampleWhere = "the sample " QX_SAMPLE_SETUP_FILE;
 #endif
 
 // The setup screen; when the folder has no setup file, the person is told where the
@@ -57,7 +57,7 @@ void runSetup(qx::Machine& machine) {
     } catch (const qx::ProgramHalt& halted) {
         if (halted.exitCode == qx::kErrorFileNotFound &&
             !qx::findEntry(machine, qx::kSetupFileName)) {
-            machine.host.userMessage("No setup.qx1 here: copy the sample " +
+            machine.host.userMessage("No setup.qx1 here: copy " +
                                          std::string(kSampleWhere) +
                                          ", or run qxsetup --choose to make one.",
                                      true);

@@ -96,6 +96,9 @@ fi
 failures=0
 fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
+# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
+wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
+
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -105,8 +108,12 @@ run_side() {
     local side=$1 dir=$2 program=$3
     shift 3
     local status=0
+    # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
+    # in the prefix's %APPDATA%, emptied first.
+    rm -f "$wine_appdata/chooser.ini"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            XDG_CONFIG_HOME="$dir/config" \
             QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
             timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
     else
@@ -345,6 +352,39 @@ expect_lines 'unicode setup ñ' setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 100
 windows_bin=$packaged_bin
 folder=work
 
+# The ways in from a desktop. --open: a level in a folder with blanks and letters of other
+# languages, continued or started, the path relative here (absolute below, in the window).
+with_levels_folder() {
+    with_background "$1"
+    mkdir -p "$1/Mes Niveaux é"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
+}
+check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
+    --open 'Mes Niveaux é/château.qx'
+expect_lines open-existing 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
+expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
+check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
+expect_files open-refused 'Mes Niveaux é' edback.pcx
+# The choosers: into the folder, its level continued; a new name; ESC; the setup screen's
+# offer of the sample, accepted and declined. (No snapshots of the choosers: they show the
+# folder's path, which differs.)
+check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
+    --choose
+expect_lines choose-continue 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
+    fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
+fi
+check choose-new qxeditor 0 'abc<Bksp>d<Enter><Enter>!<Space>nQ' with_background --choose
+expect_lines choose-new ABD.QX '#1' '$1' 15 10 n
+check choose-escape qxeditor 0 'abc<Esc>' with_levels_folder --choose
+expect_files choose-escape 'Mes Niveaux é' edback.pcx
+check setup-choose-sample qxsetup 0 '<Enter>y<Esc>' nothing --choose
+sample=$(cat "$root/assets/setup.qx1"; printf x)
+expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
+check setup-choose-declined qxsetup 0 '<Enter>n' nothing --choose
+expect_files setup-choose-declined
+
 # Windows only: the terminal host is not there.
 mkdir -p "$tmp/terminal"
 status=0
@@ -456,7 +496,7 @@ window_end() {
 # A short session: a brick, a step right, a brick, player one's start position facing
 # north, Q. The headless Linux program given the same keys writes the same file. The
 # window's settings go to the user's configuration folder (%APPDATA%), never the game's.
-window_ini=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools/window.ini
+window_ini=$wine_appdata/window.ini
 rm -f "$window_ini"
 if window_start window-session; then
     for key in space Right space exclam space n Q; do
@@ -546,6 +586,62 @@ elif ! tmux -L "$tmux_socket" capture-pane -p -t message | grep -q 'Runtime erro
 else
     log "ok: console-message"
 fi
+
+# Started as Explorer starts a program (a console of its own, by "start"), without a name:
+# the chooser. ENTER continues the folder's level, ENTER leaves the help screen, and the
+# keys typed go on with it. With one path (a file dropped on the program): that level.
+# desktop_start NAME FOLDER WORDS...: starts the packaged qxeditor.exe so in FOLDER.
+desktop_start() {
+    local dir=$tmp/$1 work=$2
+    shift 2
+    rm -f "$wine_appdata/chooser.ini"
+    (status=0
+        cd "$work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait \
+            /unix "$windows_bin/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
+}
+# desktop_session NAME LEVEL KEYS...: finds the window, types the keys, and checks that the
+# level file LEVEL got the brick of the session.
+desktop_session() {
+    local name=$1 level=$2 dir=$tmp/$1 window=""
+    shift 2
+    find_desktop_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_desktop_window; then
+        fail "$name: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
+        return
+    fi
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    sleep 1
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+    if ! wait_until 60 test -s "$dir/rc"; then
+        fail "$name: the program did not end"
+        return
+    fi
+    local bytes
+    printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
+    if [ "$(od -An -c "$level")" != "$(printf '%s' "$bytes" | od -An -c)" ]; then
+        fail "$name: $level is not as expected: $(od -c "$level" | head -4); rc $(cat "$dir/rc")"
+        return
+    fi
+    log "ok: $name"
+}
+mkdir -p "$tmp/desktop-choose/work"
+with_levels_folder "$tmp/desktop-choose/work"
+desktop_start desktop-choose "$tmp/desktop-choose/work/Mes Niveaux é"
+desktop_session desktop-choose "$tmp/desktop-choose/work/Mes Niveaux é/château.qx" \
+    Return Return Right 5 space Q
+mkdir -p "$tmp/desktop-drop/work" "$tmp/desktop-drop/elsewhere"
+with_levels_folder "$tmp/desktop-drop/work"
+desktop_start desktop-drop "$tmp/desktop-drop/elsewhere" \
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
 # stays on the screen for a while.)
