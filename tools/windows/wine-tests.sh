@@ -162,6 +162,8 @@ check() {
     fi
     local stream
     for stream in out err; do
+        # own_stderr=1: each side names its own place of the sample; checked by the case.
+        if [ "$stream" = err ] && [ "${own_stderr:-}" = 1 ]; then continue; fi
         if ! diff <(cat "$linux/$stream") <(tr -d '\r' <"$windows/$stream") \
                 >"$tmp/$name/$stream.diff" 2>&1; then
             fail "$name: std$stream differs: $(head -c 600 "$tmp/$name/$stream.diff")"
@@ -325,8 +327,15 @@ for side in linux windows; do
     fi
 done
 
-check setup-missing qxsetup 2 '<Esc>' nothing
+own_stderr=1 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
+for side in linux:'/share/qxtools/setup.qx1, or run qxsetup --choose' \
+    windows:'sample\setup.qx1 of the qxtools zip, or run qxsetup --choose'; do
+    if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | grep -qx 'Runtime error 2 (file not found): setup.qx1\r\?' ||
+        ! grep -qF "${side#*:}" "$tmp/setup-missing/${side%%:*}/err"; then
+        fail "setup-missing: ${side%%:*} stderr: $(cat "$tmp/setup-missing/${side%%:*}/err")"
+    fi
+done
 
 check setup-upper-case-kept qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
     with_upper_setup
@@ -587,30 +596,32 @@ else
     log "ok: console-message"
 fi
 
-# Started as Explorer starts a program (a console of its own, by "start"), without a name:
-# the chooser. ENTER continues the folder's level, ENTER leaves the help screen, and the
-# keys typed go on with it. With one path (a file dropped on the program): that level.
-# desktop_start NAME FOLDER WORDS...: starts the packaged qxeditor.exe so in FOLDER.
+# Started as Explorer starts a program (a console of its own, in the program's folder: what
+# "start" does), without a name: the chooser, in the game folder the programs were copied
+# into. ENTER continues the folder's level, ENTER leaves the help screen, and the keys typed
+# go on with it. With one path, as when a level file is dropped on it: that level, in its
+# own folder.
+# desktop_start NAME PROGRAM_FOLDER WORDS...: starts qxeditor.exe of PROGRAM_FOLDER so.
 desktop_start() {
-    local dir=$tmp/$1 work=$2
+    local dir=$tmp/$1 programs=$2
     shift 2
     rm -f "$wine_appdata/chooser.ini"
     (status=0
-        cd "$work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait \
-            /unix "$windows_bin/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait /unix \
+            "$programs/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
         echo "$status" >"$dir/rc") &
 }
 # desktop_session NAME LEVEL KEYS...: finds the window, types the keys, and checks that the
 # level file LEVEL got the brick of the session.
 desktop_session() {
-    local name=$1 level=$2 dir=$tmp/$1 window=""
+    local case_name=$1 level=$2 dir=$tmp/$1 window=""
     shift 2
     find_desktop_window() {
         window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_desktop_window; then
-        fail "$name: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
+        fail "$case_name: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
         return
     fi
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
@@ -621,25 +632,27 @@ desktop_session() {
         sleep 0.3
     done
     if ! wait_until 60 test -s "$dir/rc"; then
-        fail "$name: the program did not end"
+        fail "$case_name: the program did not end; $level: $(od -c "$level" | head -4)"
+        xdotool key Escape Escape Escape
         return
     fi
     local bytes
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
     if [ "$(od -An -c "$level")" != "$(printf '%s' "$bytes" | od -An -c)" ]; then
-        fail "$name: $level is not as expected: $(od -c "$level" | head -4); rc $(cat "$dir/rc")"
+        fail "$case_name: $level is not as expected: $(od -c "$level" | head -4); rc $(cat "$dir/rc")"
         return
     fi
-    log "ok: $name"
+    log "ok: $case_name"
 }
-mkdir -p "$tmp/desktop-choose/work"
-with_levels_folder "$tmp/desktop-choose/work"
-desktop_start desktop-choose "$tmp/desktop-choose/work/Mes Niveaux é"
-desktop_session desktop-choose "$tmp/desktop-choose/work/Mes Niveaux é/château.qx" \
-    Return Return Right 5 space Q
-mkdir -p "$tmp/desktop-drop/work" "$tmp/desktop-drop/elsewhere"
+game="$tmp/desktop-choose/Spiel Ordner é"
+mkdir -p "$game"
+cp -r "$windows_bin"/. "$game"/
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/château.qx"
+desktop_start desktop-choose "$game"
+desktop_session desktop-choose "$game/château.qx" Return Return Right 5 space Q
+mkdir -p "$tmp/desktop-drop/work"
 with_levels_folder "$tmp/desktop-drop/work"
-desktop_start desktop-drop "$tmp/desktop-drop/elsewhere" \
+desktop_start desktop-drop "$windows_bin" \
     "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
 desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
 
