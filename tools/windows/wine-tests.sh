@@ -331,7 +331,8 @@ own_stderr=1 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
 for side in linux:'/share/qxtools/setup.qx1, or run qxsetup --choose' \
     windows:'sample\setup.qx1 of the qxtools zip, or run qxsetup --choose'; do
-    if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | grep -qx 'Runtime error 2 (file not found): setup.qx1\r\?' ||
+    if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | tr -d '\r' |
+        grep -qx 'Runtime error 2 (file not found): setup.qx1' ||
         ! grep -qF "${side#*:}" "$tmp/setup-missing/${side%%:*}/err"; then
         fail "setup-missing: ${side%%:*} stderr: $(cat "$tmp/setup-missing/${side%%:*}/err")"
     fi
@@ -545,7 +546,7 @@ mkdir -p "$box/work"
     cd "$box/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
         "$windows_bin/qxsetup.exe" >"$box/out" 2>"$box/err" 9>&- || status=$?
     echo "$status" >"$box/rc") &
-if ! wait_until 60 grep -q 'Runtime error 2' "$box/err"; then
+if ! wait_until 60 grep -qs 'Runtime error 2' "$box/err"; then
     fail "window-message-box: no run-time error 2 on stderr: $(cat "$box/err")"
 else
     sleep 2
