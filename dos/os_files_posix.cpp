@@ -1,4 +1,6 @@
 // The file services on POSIX systems.
+#include "dos/os_files_posix.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,16 +21,6 @@
 #include "dos/save_file_names.h"
 
 namespace qx::os {
-
-struct FileAccess {
-    static int fd(const File& file) { return static_cast<int>(file.handle_); }
-    static void adopt(File& file, int fd) { file.handle_ = fd; }
-    static int release(File& file) {
-        int fd = static_cast<int>(file.handle_);
-        file.handle_ = File::kClosed;
-        return fd;
-    }
-};
 
 namespace {
 
