@@ -81,8 +81,12 @@ class Save {
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
                      SaveRules rules = {});
 
-// Writes bytes to the program's standard output, whatever it is (terminal, pipe, file).
+// Writes bytes to the program's standard output, whatever it is (pipe, file, device),
+// unchanged (no line-end translation).
 FileFailure writeStandardOutput(std::string_view bytes);
+
+// True when standard output is a terminal or console, where a picture's bytes make no sense.
+bool standardOutputIsTerminal();
 
 // A file that grows by whole records, each reaching the file in one write as soon as it is
 // written: the level file. Links, special files and read-only files are refused as above.

@@ -449,6 +449,10 @@ FileFailure writeStandardOutput(std::string_view bytes) {
     return {};
 }
 
+bool standardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 RecordFile::RecordFile() = default;
 
 RecordFile::~RecordFile() = default;
