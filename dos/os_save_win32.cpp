@@ -123,25 +123,6 @@ bool isLink(const std::filesystem::path& path, DWORD attributes) {
                                 TRUE) != CSTR_EQUAL;
 }
 
-// What a name in a folder stands for: nothing, an ordinary file, a folder, or something else.
-enum class Entry { Missing, File, Folder, Other };
-
-// What path leads to, through a link when it is one.
-Entry entryAt(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return Entry::Missing;
-    BY_HANDLE_FILE_INFORMATION information{};
-    Entry entry = Entry::Other;
-    if (onDisk(handle) && GetFileInformationByHandle(handle, &information)) {
-        entry =
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
-    }
-    CloseHandle(handle);
-    return entry;
-}
-
 bool processRunning(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr)
