@@ -1,19 +1,21 @@
 #include "programs/remembered_folder.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "dos/folder_listing.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 #include "hosts/common/host_os.h"
 
 namespace qx {
 namespace {
 
 constexpr std::string_view kFolderKey = "folder";
+// chooser.ini holds one path; a file larger than this is none the programs wrote.
+constexpr size_t kSettingsLimit = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -61,10 +63,9 @@ std::optional<std::filesystem::path> rememberedFolder() {
     const std::optional<std::filesystem::path> path = rememberedFolderPath();
     if (!path)
         return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (os::readWholeFile(*path, kSettingsLimit, text))
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::optional<std::filesystem::path> folder = folderInSettings(text);
     if (!folder || !folder->is_absolute() || !isExistingFolder(*folder))
         return std::nullopt;
@@ -78,10 +79,10 @@ void rememberFolder(const std::filesystem::path& folder) {
         return;
     std::error_code made;
     std::filesystem::create_directories(path->parent_path(), made);
-    std::string error;
-    if (made || !replaceFileWith(*path, *text, error)) {
+    const os::FileFailure failure = made ? os::FileFailure{} : os::saveFile(*path, *text);
+    if (made || failure) {
         std::cerr << "the chosen folder cannot be remembered in " << os::utf8FromPath(*path) << ": "
-                  << (made ? made.message() : error) << "\n";
+                  << (made ? made.message() : failure.reason) << "\n";
     }
 }
 
