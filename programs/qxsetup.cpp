@@ -57,8 +57,7 @@ void runSetup(qx::Machine& machine) {
     } catch (const qx::ProgramHalt& halted) {
         if (halted.exitCode == qx::kErrorFileNotFound &&
             !qx::findEntry(machine, qx::kSetupFileName)) {
-            machine.host.userMessage("No setup.qx1 here: copy " +
-                                         std::string(kSampleWhere) +
+            machine.host.userMessage("No setup.qx1 here: copy " + std::string(kSampleWhere) +
                                          ", or run qxsetup --choose to make one.",
                                      true);
         }
