@@ -14,6 +14,9 @@
 
 namespace qx::test {
 
+// Entries a chooser's list shows at once.
+inline constexpr size_t kChooserRows = 10;
+
 // Runs qxeditor or qxsetup headless with a configuration folder of its own, so that the
 // folder a chooser remembers is the test's. A run that must not read some folder runs as
 // nobody when the tests run as root, who may read every folder.
@@ -97,6 +100,13 @@ class ChooserRun {
             return info;
         }
         return "(not listed)";
+    }
+    // The marks of more entries above the list's top row and below its bottom row.
+    bool moreAbove(const std::string& shot) const {
+        return shotRow(shot, 8).find("\u25B2") != std::string::npos;
+    }
+    bool moreBelow(const std::string& shot) const {
+        return shotRow(shot, 17).find("\u25BC") != std::string::npos;
     }
     std::string message(const std::string& shot) const {
         return fieldAfter(shotRow(shot, 20), "    ");

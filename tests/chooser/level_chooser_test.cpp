@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,39 @@ TEST_F(LevelChooserTest, ATypedNameStartsOrContinuesThatLevel) {
             fs::remove(game / c.file);
         }
     }
+}
+
+// A folder longer than the list scrolls with the selection, with marks for what lies above
+// and below; PgDn, PgUp, Home and End move by a page and to the ends.
+TEST_F(LevelChooserTest, ALongFolderScrollsWithTheSelection) {
+    for (int i = 1; i <= 25; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%02d.qx", i);
+        writeFile(game / "levels" / name, kCastle);
+    }
+    const test::ProgramResult result = choose(
+        "<Shot first><Down*12><Shot down><PgDn><Shot page><End><Shot last><PgUp><Home><Shot home>"
+        "<Esc>",
+        game / "levels");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // "..", INNER.QX, then L01.QX to L25.QX.
+    EXPECT_EQ(selected("first"), "INNER.QX");
+    EXPECT_EQ(listed("first").front(), "..");
+    EXPECT_EQ(listed("first").back(), "L08.QX");
+    EXPECT_FALSE(moreAbove("first"));
+    EXPECT_TRUE(moreBelow("first"));
+    EXPECT_EQ(selected("down"), "L12.QX");
+    EXPECT_EQ(listed("down").front(), "L03.QX");
+    EXPECT_EQ(listed("down").back(), "L12.QX");
+    EXPECT_TRUE(moreAbove("down"));
+    EXPECT_TRUE(moreBelow("down"));
+    EXPECT_EQ(selected("page"), "L22.QX");
+    EXPECT_EQ(selected("last"), "L25.QX");
+    EXPECT_EQ(listed("last").back(), "L25.QX");
+    EXPECT_TRUE(moreAbove("last"));
+    EXPECT_FALSE(moreBelow("last"));
+    EXPECT_EQ(selected("home"), "..");
+    EXPECT_EQ(listed("home").size(), test::kChooserRows);
 }
 
 TEST_F(LevelChooserTest, EscapeLeavesWithNothingMade) {
