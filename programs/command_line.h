@@ -31,8 +31,8 @@ struct CommandLineSyntax {
     // A program started from the desktop (startedFromDesktop) without words runs as with
     // this option; with one word that is no option, as with openOption and that word.
     // Empty: such a start is read as any other.
-    std::string_view desktopChooseOption;
-    std::string_view desktopOpenOption;
+    std::string_view desktopChooseOption = {};
+    std::string_view desktopOpenOption = {};
 };
 
 // A command line that lets the program run: the options given (in order, with their

@@ -39,7 +39,6 @@ constexpr qx::CommandLineSyntax kSyntax = {
     .options = kOptions,
     .details = "See qxsetup(6) for the keys, the files and the exit codes.\n",
     .desktopChooseOption = kChoose,
-    .desktopOpenOption = {},
 };
 
 // Where a person finds the sample setup file to copy.

@@ -36,8 +36,6 @@ constexpr CommandLineSyntax kNoOperands = {
     .summary = "Takes nothing.",
     .options = {},
     .details = {},
-    .desktopChooseOption = {},
-    .desktopOpenOption = {},
 };
 
 struct Outcome {
