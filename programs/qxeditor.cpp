@@ -12,7 +12,9 @@
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
 #include "editor/editing_loop.h"
+#include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
+#include "hosts/window/window_host.h"
 #include "pc/machine.h"
 #include "programs/command_line.h"
 #include "programs/level_to_open.h"
@@ -69,6 +71,15 @@ bool changeFolder(const std::filesystem::path& folder) {
     return !error;
 }
 
+// Nobody reads the standard error of a program a desktop started (a file manager, Explorer):
+// a refusal is then also shown in a message box, as the window shows the program's last
+// messages.
+void tellDesktopUser(const std::string& text) {
+    const std::optional<std::string> video = qx::environmentVariable("QX_VIDEO");
+    if ((qx::startedFromDesktop() || !qx::consoleAttached()) && (!video || *video == "window"))
+        qx::showErrorBox(kSyntax.program, text);
+}
+
 // --choose: the chooser, then the editor on the level chosen, in its folder.
 int runChooser() {
     const std::optional<std::filesystem::path> start = qx::rememberedFolder();
@@ -108,8 +119,10 @@ int main(int argc, char** argv) {
             return runChooser();
         if (const std::optional<std::string> path = commandLine.value(kOpen)) {
             std::variant<qx::LevelToOpen, std::string> level = qx::levelToOpen(*path);
-            if (const std::string* problem = std::get_if<std::string>(&level))
+            if (const std::string* problem = std::get_if<std::string>(&level)) {
+                tellDesktopUser("The level cannot be opened:\n" + *problem + ".");
                 return qx::refuseCommandLine(kSyntax, std::cerr, "--open: " + *problem);
+            }
             const qx::LevelToOpen& open = std::get<qx::LevelToOpen>(level);
             if (!changeFolder(open.folder))
                 return qx::kNotStartedExitCode;

@@ -656,6 +656,26 @@ with_levels_folder "$tmp/desktop-drop/work"
 desktop_start desktop-drop "$windows_bin" \
     "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
 desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
+# A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
+mkdir -p "$tmp/desktop-drop-refused"
+printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
+desktop_start desktop-drop-refused "$windows_bin" \
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/my level.qx")"
+refusal_box() { xdotool search --onlyvisible --name '^qxeditor$' >/dev/null 2>&1; }
+if ! wait_until 60 refusal_box; then
+    fail "desktop-drop-refused: no message box; stderr: $(cat "$tmp/desktop-drop-refused/err")"
+else
+    sleep 1
+    xdotool key Return
+    if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
+        [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
+        fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
+    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'château.qx my level.qx ' ]; then
+        fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
+    else
+        log "ok: desktop-drop-refused"
+    fi
+fi
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
 # stays on the screen for a while.)
