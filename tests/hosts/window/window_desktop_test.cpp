@@ -1,0 +1,48 @@
+// The ways in from a desktop in a real window: the level chooser typed at with real key
+// events, and a file manager's --open of a file that is no level, refused in a message box
+// since nobody reads that standard error.
+#include "tests/hosts/window/window_e2e_fixture.h"
+
+namespace qx::xtest {
+namespace {
+
+const std::filesystem::path kEditor = std::filesystem::path(QX_BIN_DIR) / "qxeditor";
+const std::string kLevel = "#1\r\n$1\r\n15\r\n10\r\nn\r\n";
+
+// With a window manager, which gives the message box the focus as a desktop does.
+class DesktopWindowTest : public WindowE2eTest {
+  protected:
+    DesktopWindowTest() : WindowE2eTest(true) {}
+};
+
+TEST_F(DesktopWindowTest, TheChooserContinuesTheLevelChosen) {
+    provide("castle.qx", kLevel);
+    ToolResult headless = runHeadless(kEditor, {"--continue", "castle"}, "<Enter><Right>5<Space>Q");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+
+    WindowProgram program(kEditor, {"--choose"}, windowFolder(), display());
+    ASSERT_TRUE(program.waitForWindow("qxeditor")) << program.standardError();
+    ASSERT_TRUE(program.pressKeys({"Return", "Return", "Right", "5", "space", "shift+q"}));
+    EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
+    EXPECT_EQ(fileBytes(windowFolder() / "castle.qx"), fileBytes(headlessFolder() / "castle.qx"));
+    EXPECT_NE(fileBytes(windowFolder() / "castle.qx"), kLevel);
+}
+
+TEST_F(DesktopWindowTest, AFileOfNoLevelsNameIsRefusedInAMessageBox) {
+    provide("my level.qx", kLevel);
+    WindowProgram program(kEditor, {"--open", (windowFolder() / "my level.qx").string()},
+                          windowFolder(), display());
+    // The program waits for its box to be closed (the box, drawn by SDL, has no name to
+    // find it by); ENTER presses its OK button, which has the focus.
+    ASSERT_FALSE(program.waitForExit(std::chrono::seconds(3)).has_value())
+        << "the program ended without waiting for its message box: " << program.standardError();
+    ASSERT_TRUE(program.pressKeys({"Return"}));
+    EXPECT_EQ(program.waitForExit(), 2) << program.standardError();
+    EXPECT_NE(program.standardError().find("qxeditor: --open: \"my level.qx\" is no name"),
+              std::string::npos)
+        << program.standardError();
+    EXPECT_EQ(fileBytes(windowFolder() / "my level.qx"), kLevel);
+}
+
+}  // namespace
+}  // namespace qx::xtest
