@@ -1,6 +1,9 @@
 // The ways in from a desktop in a real window: the level chooser typed at with real key
 // events, and a file manager's --open of a file that is no level, refused in a message box
 // since nobody reads that standard error.
+#include <chrono>
+#include <thread>
+
 #include "tests/hosts/window/window_e2e_fixture.h"
 
 namespace qx::xtest {
@@ -32,10 +35,19 @@ TEST_F(DesktopWindowTest, AFileOfNoLevelsNameIsRefusedInAMessageBox) {
     provide("my level.qx", kLevel);
     WindowProgram program(kEditor, {"--open", (windowFolder() / "my level.qx").string()},
                           windowFolder(), display());
-    // The program waits for its box to be closed (the box, drawn by SDL, has no name to
-    // find it by); ENTER presses its OK button, which has the focus.
-    ASSERT_FALSE(program.waitForExit(std::chrono::seconds(3)).has_value())
-        << "the program ended without waiting for its message box: " << program.standardError();
+    // The box, drawn by SDL, has its name only as UTF-8, which xdotool's search does not
+    // read: it is found as the window that has the focus. ENTER presses its OK button.
+    bool boxShown = false;
+    for (int i = 0; i < 200 && !boxShown; ++i) {
+        const ToolResult active =
+            runTool({"xdotool", "getactivewindow", "getwindowname"}, display());
+        boxShown = active.exitCode == 0 && active.out == "qxeditor\n";
+        if (!boxShown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(boxShown) << "no message box: " << program.standardError();
+    ASSERT_FALSE(program.waitForExit(std::chrono::milliseconds(300)).has_value())
+        << "the program ended without waiting for its message box";
     ASSERT_TRUE(program.pressKeys({"Return"}));
     EXPECT_EQ(program.waitForExit(), 2) << program.standardError();
     EXPECT_NE(program.standardError().find("qxeditor: --open: \"my level.qx\" is no name"),
