@@ -537,6 +537,10 @@ FileFailure RecordFile::cutBack(int64_t length) {
         if (errno != EINTR)
             return lastFailure(kErrorDiskWrite);
     }
+    // The next record goes right after the cut: a file made here is not opened for
+    // appending, and writing at the old offset would leave a hole of zero bytes.
+    if (::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0)
+        return lastFailure(kErrorDiskWrite);
     length_ = length;
     if (::fsync(fd) != 0)
         return lastFailure(kErrorDiskWrite);
