@@ -479,16 +479,41 @@ bool standardOutputIsTerminal() {
 
 RecordFile::RecordFile() = default;
 
-RecordFile::~RecordFile() = default;
+RecordFile::~RecordFile() {
+    if (file_.isOpen() && !unnamed_.empty()) {
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+    }
+}
 
 FileFailure RecordFile::create(const std::filesystem::path& path) {
     if (file_.isOpen())
         (void)close();
-    if (int error = createNew(path, file_))
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return refused(systemMessage(ERROR_FILE_EXISTS), kErrorFileExists);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(L".") : path.parent_path();
+    removeLeftovers(folder);
+    std::filesystem::path unnamed;
+    if (int error = createOwnFile(folder, kTemporaryPrefix, file_, unnamed))
         return {error, systemMessage(GetLastError())};
     path_ = path;
+    unnamed_ = unnamed;
     length_ = 0;
-    created_ = true;
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record; a file that
+// appeared under that name meanwhile is never replaced.
+FileFailure RecordFile::name() {
+    if (!MoveFileExW(unnamed_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+        return systemFailure(error, kErrorAccessDenied);
+    }
+    unnamed_.clear();
     return {};
 }
 
@@ -517,8 +542,8 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
     }
     FileAccess::adopt(file_, handle);
     path_ = path;
+    unnamed_.clear();
     length_ = size.QuadPart;
-    created_ = false;
     return {};
 }
 
@@ -528,13 +553,14 @@ FileFailure RecordFile::append(std::string_view record) {
     const DWORD error = writeFully(FileAccess::handle(file_), record);
     if (error == ERROR_SUCCESS) {
         length_ += static_cast<int64_t>(record.size());
-        return {};
+        return unnamed_.empty() ? FileFailure{} : name();
     }
-    // Nothing of a record that did not fit stays; a file made here that holds no record is
-    // no level at all.
-    if (created_ && length_ == 0) {
+    // Nothing of a record that did not fit stays; a file made here that never held a record
+    // gets no name.
+    if (!unnamed_.empty()) {
         CloseHandle(FileAccess::release(file_));
-        DeleteFileW(path_.c_str());
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
     } else {
         (void)cutBack(length_);
     }
@@ -559,6 +585,11 @@ FileFailure RecordFile::close() {
         return {};
     if (!CloseHandle(FileAccess::release(file_)))
         return lastFailure(kErrorDiskWrite);
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+    }
     return {};
 }
 
