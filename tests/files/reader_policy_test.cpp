@@ -79,6 +79,8 @@ struct Reader {
     const char* file;  // where the input goes, in the reader's folder
     // The exit code for each input, in the order of Input.
     std::vector<int> exitCodes;
+    // A refusal names the file it is about.
+    bool namesFile = true;
     std::function<test::ProgramResult(const fs::path& folder, const fs::path& aux)> run;
 };
 
@@ -107,12 +109,14 @@ const std::vector<Reader>& readers() {
         {"SetupFile",
          "setup.qx1",
          {5, 5, 5, 100, 100, 106},
+         true,
          [](const fs::path& folder, const fs::path& aux) {
              return headless("qxsetup", {}, "<Esc>", folder, aux);
          }},
         {"LevelFileChecked",
          "castle.qx",
          {2, 2, 2, 1, 1, 1},
+         true,
          [](const fs::path& folder, const fs::path& aux) {
              return test::runProgram("qxlevel", {"check", "castle.qx"}, folder, aux, {},
                                      {"timeout", "20"});
@@ -122,12 +126,14 @@ const std::vector<Reader>& readers() {
         {"LevelFileContinued",
          "CASTLE.QX",
          {2, 2, 2, 65, 65, 65},
+         true,
          [](const fs::path& folder, const fs::path& aux) {
              return headless("qxeditor", {"--continue", "castle"}, "<Enter>Q", folder, aux);
          }},
         {"BackgroundOfAPicture",
          "edback.pcx",
          {2, 2, 2, 2, 2, 2},
+         true,
          [](const fs::path& folder, const fs::path& aux) {
              putFile(folder / "castle.qx", kLevel);
              return test::runProgram("qxlevel", {"render", "castle.qx", "-o", "castle.png"}, folder,
@@ -138,6 +144,7 @@ const std::vector<Reader>& readers() {
         {"BackgroundOfTheEditor",
          "edback.pcx",
          {2, 2, 2, 0, 0, 0},
+         false,
          [](const fs::path& folder, const fs::path& aux) {
              return headless("qxeditor", {"castle"}, "<Enter>!<Space>nQ", folder, aux);
          }},
@@ -145,6 +152,7 @@ const std::vector<Reader>& readers() {
         {"WindowSettings",
          "window.ini",
          {0, 0, 0, 0, 0, 0},
+         false,
          [](const fs::path& folder, const fs::path& aux) {
              return test::runProgram("file_helper", {"load-window", "window.ini"}, folder, aux, {},
                                      {"timeout", "20"});
@@ -153,6 +161,7 @@ const std::vector<Reader>& readers() {
         {"TerminfoEntry",
          "terminfo/q/qx-test",
          {0, 0, 0, 0, 0, 0},
+         false,
          [](const fs::path& folder, const fs::path& aux) {
              return test::runProgram("file_helper", {"terminfo", "qx-test"}, folder, aux,
                                      {"TERMINFO=" + (folder / "terminfo").string()},
@@ -180,6 +189,11 @@ TEST_P(ReaderPolicy, HostileInputs) {
         const test::ProgramResult result = reader.run(folder.path(), aux.path());
         EXPECT_NE(result.exitCode, 124) << "the reader waited";
         EXPECT_EQ(result.exitCode, reader.exitCodes[i]) << result.err;
+        if (reader.namesFile && result.exitCode != 0) {
+            EXPECT_NE((result.out + result.err).find(fs::path(reader.file).filename().string()),
+                      std::string::npos)
+                << result.err;
+        }
         // What the user sees: a few short lines, nothing raw of the file.
         const std::string shown = result.out + result.err;
         EXPECT_LT(shown.size(), 4096u) << shown.substr(0, 400);
