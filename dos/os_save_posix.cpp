@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_errors.h"
@@ -115,9 +117,15 @@ int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, 
 }
 
 // Removes the temporary files that saves of processes no longer running left in folder (a
-// save killed outright cannot remove its own). Files of running processes, whoever they
-// belong to, and anything that is not an ordinary file stay.
+// save killed outright cannot remove its own), the first time this run saves there. Files of
+// running processes, whoever they belong to, and anything that is not an ordinary file stay.
 void removeLeftovers(const std::filesystem::path& folder) {
+    // Once a run per folder: a folder of many snapshots is not read again for each one.
+    static std::set<std::pair<dev_t, ino_t>> cleaned;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 ||
+        !cleaned.insert({status.st_dev, status.st_ino}).second)
+        return;
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr)
         return;
@@ -473,6 +481,8 @@ FileFailure RecordFile::create(const std::filesystem::path& path) {
     const int fd = createOwnFile(folder, kSaveFilePrefix, 0666, unnamed);
     if (fd < 0)
         return lastFailure(kErrorAccessDenied);
+    // Every record goes after the last, even after a cut back.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
     FileAccess::adopt(file_, fd);
     path_ = path;
     unnamed_ = unnamed;

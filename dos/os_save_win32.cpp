@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "dos/dos_errors.h"
 #include "dos/os_errors_win32.h"
@@ -137,6 +139,11 @@ bool processRunning(DWORD pid) {
 // (a save ended outright cannot remove its own). Files of running processes, and anything
 // that is not an ordinary file, stay.
 void removeLeftovers(const std::filesystem::path& folder) {
+    // Once a run per folder: a folder of many snapshots is not read again for each one.
+    static std::set<std::wstring> cleaned;
+    std::error_code error;
+    if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)
+        return;
     const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
