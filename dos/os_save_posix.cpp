@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "dos/dos_errors.h"
@@ -121,11 +121,13 @@ int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, 
 // running processes, whoever they belong to, and anything that is not an ordinary file stay.
 void removeLeftovers(const std::filesystem::path& folder) {
     // Once a run per folder: a folder of many snapshots is not read again for each one.
-    static std::set<std::pair<dev_t, ino_t>> cleaned;
+    // A folder is known by its name and its inode (a folder made anew may get either).
+    static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0 ||
-        !cleaned.insert({status.st_dev, status.st_ino}).second)
+        !cleaned.insert({folder.native(), status.st_dev, status.st_ino}).second) {
         return;
+    }
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr)
         return;

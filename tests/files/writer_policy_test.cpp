@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,12 @@
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace qx {
 namespace {
@@ -681,6 +688,9 @@ bool wholeRecords(const Writer& w, const std::string& now, const std::string& wr
 // with the writer's error and the old file as it was; a kill leaves the old file or the new
 // one, never a mix, and what a killed save left is gone after the next save.
 TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QX_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's run-time makes writes of its own, which the faults would hit";
+#endif
     const Writer& w = GetParam();
     const std::string written = reference(w);
     struct Fault {
@@ -716,16 +726,21 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
                 if (w.prepare)
                     w.prepare(run);
                 const std::string log = (aux / "strace.log").string();
-                run.launcher = {"strace",
-                                "-f",
-                                "-qq",
-                                "-o",
-                                log,
-                                "-e",
-                                std::string("trace=") + fault.calls,
-                                "-e",
-                                std::string("inject=") + fault.calls + ":" + fault.action +
-                                    ":when=" + std::to_string(step)};
+                // The leak checker of a sanitizer build cannot run under a tracer.
+                const char* sanitizer = std::getenv("ASAN_OPTIONS");
+                run.launcher = {
+                    "env",
+                    "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                    "strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    log,
+                    "-e",
+                    std::string("trace=") + fault.calls,
+                    "-e",
+                    std::string("inject=") + fault.calls + ":" + fault.action +
+                        ":when=" + std::to_string(step)};
                 const test::ProgramResult result = w.run(run);
                 // An injected error is marked in the trace; a kill ends the trace at once.
                 const bool met = fileBytes(log).find("INJECTED") != std::string::npos ||
