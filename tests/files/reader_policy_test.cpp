@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ struct Reader {
     bool namesFile = true;
     std::function<test::ProgramResult(const fs::path& folder, const fs::path& aux)> run;
 };
+
+// Test names and failures show a reader by its name.
+void PrintTo(const Reader& value, std::ostream* out) {
+    *out << value.name;
+}
 
 test::ProgramResult headless(const char* program, const std::vector<std::string>& words,
                              const std::string& keys, const fs::path& folder, const fs::path& aux) {

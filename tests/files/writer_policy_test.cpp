@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -226,6 +227,11 @@ const std::vector<Writer>& writers() {
         return list;
     }();
     return all;
+}
+
+// Test names and failures show a writer by its name.
+void PrintTo(const Writer& value, std::ostream* out) {
+    *out << value.name;
 }
 
 enum class Expect { Written, Refused, WriteFails };
