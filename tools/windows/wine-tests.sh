@@ -319,6 +319,22 @@ for side in linux windows; do
     fi
 done
 
+# A file with a second name is written in place, so that both names keep showing the same
+# bytes; a folder that takes no new file holding a file that may be written: in place too.
+with_linked_keys() {
+    with_setup "$1"
+    printf 'old 1' >"$1/p1keys.qx1"
+    ln -f "$1/p1keys.qx1" "$1/../second-name"
+}
+check setup-hard-link-kept qxsetup 0 '<Enter>wsadmbl<Space><Down*5><Enter>' with_linked_keys
+expect_lines setup-hard-link-kept p1keys.qx1 w s a d m b l ' '
+for side in linux windows; do
+    if ! cmp -s "$tmp/setup-hard-link-kept/$side/second-name" \
+            "$tmp/setup-hard-link-kept/$side/$folder/p1keys.qx1"; then
+        fail "setup-hard-link-kept: $side parted the file's two names"
+    fi
+done
+
 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
 
