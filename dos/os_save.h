@@ -35,7 +35,8 @@
 //   keep them all (a file of another user or group the user may write, a file with more
 //   than one name, attributes the user may not copy, a folder that takes no new file), the
 //   file is written in place instead: the old bytes are first kept safe (in memory, and in
-//   a flushed copy .qxtools-kept-PID-RANDOM beside the file when the folder takes one), the
+//   a flushed copy .qxtools-kept-PID-RANDOM-NAME beside the file when the folder takes
+//   one), the
 //   new bytes are written over them, and on any failure the old bytes are put back. Only a
 //   kill in the middle of such a write leaves the kept copy behind, which is never removed
 //   by the programs: it holds the only whole copy of the old bytes.

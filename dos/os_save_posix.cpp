@@ -28,8 +28,8 @@ namespace qx::os {
 namespace {
 
 // The start of the name of the copy of the old bytes an in-place save keeps while it
-// writes. Unlike a temporary file it is never removed as a leftover: after a kill it is
-// the only whole copy of those bytes.
+// writes (.qxtools-kept-PID-RANDOM-NAME). Unlike a temporary file it is never removed as a
+// leftover: after a kill it is the only whole copy of those bytes.
 constexpr std::string_view kKeptCopyPrefix = ".qxtools-kept-";
 
 // An in-place save holds the old bytes in memory to put them back; a larger file is
@@ -94,14 +94,15 @@ std::string randomPart() {
     return text;
 }
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash and a
-// random part, with exclusive create and no-follow: a planted file or link at the name is
-// never opened, another name is tried.
+// Creates a new file of this process in folder, named prefix, the process id, a dash, a
+// random part and tail, with exclusive create and no-follow: a planted file or link at the
+// name is never opened, another name is tried.
 int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, mode_t permissions,
-                  std::filesystem::path& path) {
+                  std::filesystem::path& path, std::string_view tail = {}) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate =
-            folder / (std::string(prefix) + std::to_string(::getpid()) + "-" + randomPart());
+            folder / (std::string(prefix) + std::to_string(::getpid()) + "-" + randomPart() +
+                      std::string(tail));
         int fd =
             ::open(candidate.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, permissions);
@@ -410,7 +411,9 @@ FileFailure Save::State::finishInPlace() {
     holding = true;
     // A flushed copy beside the file, when the folder takes one, for a kill in the middle.
     std::filesystem::path keptPath;
-    int keptFd = createOwnFile(folder, kKeptCopyPrefix, 0600, keptPath);
+    // Named after the file it keeps, so that a person who finds it knows what it is.
+    const std::string keeps = "-" + path.filename().string().substr(0, 100);
+    int keptFd = createOwnFile(folder, kKeptCopyPrefix, 0600, keptPath, keeps);
     if (keptFd >= 0) {
         const bool kept = writeFully(keptFd, oldBytes, -1) == 0 && ::fsync(keptFd) == 0;
         ::close(keptFd);

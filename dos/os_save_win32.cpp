@@ -176,13 +176,13 @@ std::wstring randomPart() {
     return text;
 }
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash and a
-// random part; a file planted at the name is never opened, another name is tried.
+// Creates a new file of this process in folder, named prefix, the process id, a dash, a
+// random part and tail; a file planted at the name is never opened, another name is tried.
 int createOwnFile(const std::filesystem::path& folder, const std::wstring& prefix, File& file,
-                  std::filesystem::path& path) {
+                  std::filesystem::path& path, const std::wstring& tail = {}) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate =
-            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart());
+            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart() + tail);
         int error = createNew(candidate, file);
         if (error == 0) {
             path = candidate;
@@ -440,7 +440,9 @@ FileFailure Save::State::finishInPlace() {
     std::filesystem::path keptPath;
     {
         File kept;
-        if (createOwnFile(folder, kKeptCopyPrefix, kept, keptPath) == 0) {
+        // Named after the file it keeps, so that a person who finds it knows what it is.
+        const std::wstring keeps = L"-" + path.filename().native().substr(0, 100);
+        if (createOwnFile(folder, kKeptCopyPrefix, kept, keptPath, keeps) == 0) {
             const bool whole = writeFully(FileAccess::handle(kept), oldBytes) == ERROR_SUCCESS &&
                                FlushFileBuffers(FileAccess::handle(kept));
             CloseHandle(FileAccess::release(kept));
