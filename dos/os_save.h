@@ -36,10 +36,9 @@
 //   than one name, attributes the user may not copy, a folder that takes no new file), the
 //   file is written in place instead: the old bytes are first kept safe (in memory, and in
 //   a flushed copy .qxtools-kept-PID-RANDOM-NAME beside the file when the folder takes
-//   one), the
-//   new bytes are written over them, and on any failure the old bytes are put back. Only a
-//   kill in the middle of such a write leaves the kept copy behind, which is never removed
-//   by the programs: it holds the only whole copy of the old bytes.
+//   one), the new bytes are written over them, and on any failure the old bytes are put
+//   back. Only a kill in the middle of such a write leaves the kept copy behind, which is
+//   never removed by the programs: it holds the only whole copy of the old bytes.
 // - Full disk, file-size limit: a write that does not fit is 101, and nothing is lost.
 // - Records. A record that cannot be written whole is cut off again, so that a file of
 //   records always ends with a whole one; a new file of records takes its name only with
