@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/os_files.h"
 #include "hosts/common/host_os.h"
 #include "programs/qxlevel/level_tool.h"
 
 int main(int argc, char** argv) {
+    qx::os::prepareProcess();
     qx::prepareConsole();
     // Names in UTF-8 on every system (on Windows, argv is in the ANSI code page).
     const std::vector<std::string> args = qx::commandLineWords(argc, argv);

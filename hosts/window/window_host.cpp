@@ -312,7 +312,7 @@ class WindowHost : public Host {
     // Writes the window's state into the settings file, when it changed. A fullscreen
     // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
     void rememberSettings() {
-        if (!settingsPath_)
+        if (!settingsPath_ || settingsFile_.leftAlone())
             return;
         WindowSettings remembered = settingsFile_.settings();
         if (!overrides_.fullscreen || fullscreenToggled_)
@@ -478,6 +478,12 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     return std::make_unique<WindowHost>(window, renderer, std::move(title), settings, opening,
                                         overrides, std::move(settingsFile),
                                         std::move(settingsPath));
+}
+
+void showErrorBox(std::string_view title, std::string_view text) {
+    const std::string titleText(title);
+    const std::string messageText(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleText.c_str(), messageText.c_str(), nullptr);
 }
 
 }  // namespace qx

@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "dos/file_failure.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -19,6 +21,7 @@
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
 #include "programs/qxlevel/level_pictures.h"
+#include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
 namespace {
@@ -26,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "qxlevel";
+// The output name that means standard output.
+constexpr std::string_view kStandardOutput = "-";
 constexpr int kLargestScale = 8;
 // A background picture larger than this is no 320x200 picture.
 constexpr uintmax_t kLargestBackground = 1024 * 1024;
@@ -34,7 +39,8 @@ constexpr int64_t kLargestPicture = int64_t{64} * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
-    "                      [--background FILE | --no-background] [--scale N] [--exact]\n"
+    "                      [--background FILE | --no-background] [--scale N | --size N]\n"
+    "                      [--exact]\n"
     "       qxlevel check LEVEL.QX...\n"
     "       qxlevel info LEVEL.QX...\n";
 
@@ -50,17 +56,24 @@ constexpr std::string_view kHelp =
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
-    "                         folder); with several levels, a folder to put them in\n"
+    "                         folder), - for standard output; with several levels,\n"
+    "                         a folder to put them in\n"
     "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
     "      --background FILE  the background picture (default: edback.pcx in the\n"
     "                         level's folder, else the built-in one)\n"
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
+    "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
+    "                         (1 to 4096), as file managers ask for thumbnails\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error or unreadable input.\n";
+    "Pictures replace older files of their name, keeping their owner and permissions;\n"
+    "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
+    "\n"
+    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
+    "an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -68,6 +81,7 @@ struct RenderOptions {
     std::optional<std::string> background;
     bool noBackground = false;
     int scale = 1;
+    std::optional<int> size;
     bool exact = false;
 };
 
@@ -84,16 +98,21 @@ struct UsageError {
     std::string message;
 };
 
-std::optional<int> parseScale(std::string_view text) {
-    if (text.empty() || text.size() > 2 ||
+// A whole number from 1 to largest, in plain digits.
+std::optional<int> parseNumber(std::string_view text, int largest) {
+    if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const int value = std::stoi(std::string(text));
-    if (value < 1 || value > kLargestScale) {
+    if (value < 1 || value > largest) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<int> parseScale(std::string_view text) {
+    return parseNumber(text, kLargestScale);
 }
 
 // getopt_long's rules: options and operands in any order, "--" ends the options, a long
@@ -151,12 +170,19 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         } else if (name == "--exact") {
             error = flag(line.render.exact);
         } else if (name == "-o" || name == "--output" || name == "--sheet" ||
-                   name == "--background" || name == "--scale") {
+                   name == "--background" || name == "--scale" || name == "--size") {
             const std::optional<std::string> taken = takeValue();
             if (!taken) {
                 return UsageError{"option '" + name + "' needs a value"};
             }
-            if (name == "--scale") {
+            if (name == "--size") {
+                const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
+                if (!size) {
+                    return UsageError{"--size takes a whole number from 1 to " +
+                                      std::to_string(kLargestFitSize) + ", not '" + *taken + "'"};
+                }
+                line.render.size = *size;
+            } else if (name == "--scale") {
                 const std::optional<int> scale = parseScale(*taken);
                 if (!scale) {
                     return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
@@ -184,7 +210,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
 std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
     const bool renderOptionsGiven =
-        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact;
+        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.size || r.exact;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
                                                : "unknown command '" + line.command + "'"};
@@ -201,31 +227,25 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     if (r.output && r.sheet) {
         return UsageError{"-o and --sheet do not go together"};
     }
+    if (r.size && (r.scale != 1 || r.sheet)) {
+        return UsageError{r.sheet ? "--size and --sheet do not go together"
+                                  : "--size and --scale do not go together"};
+    }
     return std::nullopt;
 }
 
-// Reads at most limit + 1 bytes of a file, so that a longer file shows as too long.
+// Reads at most limit + 1 bytes of a file through the one read path, so that a longer
+// file shows as too long; a FIFO, device or folder is refused at once.
 std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
                                                 std::string& error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "is a folder";
+    std::string text;
+    bool cut = false;
+    if (os::FileFailure failure =
+            os::readFileStart(path, static_cast<size_t>(limit) + 1, text, cut)) {
+        error = failure.reason;
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    bytes.shrink_to_fit();
-    return bytes;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The exit code of several results: the worst of them.
@@ -414,26 +434,31 @@ class LevelTool {
         if (!line_.render.exact) {
             markStartPositions(image, reading->records);
         }
+        if (line_.render.size) {
+            return fitted(image, *line_.render.size);
+        }
         return scaled(image, line_.render.scale);
     }
 
-    // Writes through a temporary file in the same folder, so that a failed write never
-    // leaves half a picture in the file's place.
+    // Saves through the one save path (dos/os_save.h), or to standard output for "-".
     bool write(const fs::path& path, const RgbImage& image) {
-        fs::path temporary = path;
-        temporary += ".part";
-        std::string error;
-        if (!writePng(temporary, image, error)) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            say(os::utf8FromPath(path) + ": " + error);
-            return false;
+        if (path == kStandardOutput) {
+            std::string png;
+            std::string error;
+            if (!encodePng(image, png, error)) {
+                say("standard output: " + error);
+                return false;
+            }
+            out_.flush();
+            if (os::FileFailure failure = os::writeStandardOutput(png)) {
+                say("standard output: " + failure.reason);
+                return false;
+            }
+            return true;
         }
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
-            fs::remove(temporary, code);
-            say(os::utf8FromPath(path) + ": " + code.message());
+        std::string error;
+        if (!writePng(path, image, error)) {
+            say(os::utf8FromPath(path) + ": " + error);
             return false;
         }
         return true;
@@ -444,13 +469,23 @@ class LevelTool {
         const RenderOptions& r = line_.render;
         std::optional<fs::path> folder;
         std::error_code code;
+        if (r.output && *r.output == kStandardOutput) {
+            if (line_.levels.size() != 1) {
+                say("-o - takes one level; use --sheet - for several");
+                return std::nullopt;
+            }
+            return std::vector<fs::path>{fs::path(kStandardOutput)};
+        }
+        // A folder is one itself, or a link to one written with a trailing "/": a link
+        // named like the picture is refused as every writer refuses links.
         if (r.output && line_.levels.size() == 1 &&
-            !fs::is_directory(os::pathFromUtf8(*r.output), code)) {
+            !fs::is_directory(fs::symlink_status(os::pathFromUtf8(*r.output), code))) {
             return std::vector<fs::path>{os::pathFromUtf8(*r.output)};
         }
         if (r.output) {
             folder = os::pathFromUtf8(*r.output);
-            if (fs::exists(*folder, code) && !fs::is_directory(*folder, code)) {
+            if (fs::exists(fs::symlink_status(*folder, code)) &&
+                !fs::is_directory(fs::symlink_status(*folder, code))) {
                 say("-o " + os::utf8FromPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
@@ -478,6 +513,11 @@ class LevelTool {
 
     int render() {
         const RenderOptions& r = line_.render;
+        if ((r.output == kStandardOutput || r.sheet == kStandardOutput) &&
+            os::standardOutputIsTerminal()) {
+            say("standard output is a terminal; send the picture to a file or a program");
+            return kLevelToolTrouble;
+        }
         if (r.sheet) {
             const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
                                                     kScreenHeight * r.scale);
