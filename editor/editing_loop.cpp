@@ -23,7 +23,7 @@ constexpr uint16_t kExitFadeStepMs = 1;
 LoopOutcome runEditingLoop(EditorSession& session) {
     for (;;) {
         if (keyPressed(session.machine)) {
-            session.state.lastKey = readKey(session.machine);
+            readLastKey(session);
         }
         const LoopOutcome outcome = actOnLastKey(session);
         if (outcome != LoopOutcome::Continue) {

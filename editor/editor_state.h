@@ -50,6 +50,9 @@ struct EditorState {
     bool noStartPositionYet = true;
     // The character last read; 0 at first, which matches no key.
     uint8_t lastKey = 0;
+    // True when lastKey is the scan code of an extended key (the character after a 0): it
+    // then acts as the character of that code, except as the "@" the DOS editor ignored.
+    bool lastKeyIsScanCode = false;
     // Set for a level being continued (qxeditor --continue): its lines are replayed and
     // new ones appended after them. Nothing for a new level.
     std::optional<ContinuedLevel> continued;
