@@ -18,6 +18,7 @@ echo "== release build (GCC)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+./tools/make-readme-pictures.sh --check build
 
 echo "== release build of everything with Clang"
 cmake --preset clang >/dev/null
