@@ -158,7 +158,8 @@ TEST(TerminalE2eTest, KeysReachTheProgramAsThePcGivesThem) {
         {{"Home", "End", "PgUp", "PgDn", "IC", "DC"}, false, "0 71 0 79 0 73 0 81 0 82 0 83"},
         {{"F1", "F5", "F10", "F11", "F12"}, false, "0 59 0 63 0 68 0 133 0 134"},
         {{"S-F1", "C-F2", "C-Up", "M-x"}, false, "0 84 0 95 0 141 0 45"},
-        {{"Enter", "Tab", "BSpace", "C-a", "C-z"}, false, "13 9 8 1 26"},
+        // Ctrl-Z is no key: it suspends the program (TerminalStopTest).
+        {{"Enter", "Tab", "BSpace", "C-a", "C-y"}, false, "13 9 8 1 25"},
         {{"aZ!\"H"}, true, "97 90 33 34 72"},
         {{"é░"}, true, "130 176"},
         {{"Escape"}, false, "27"},
