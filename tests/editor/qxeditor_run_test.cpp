@@ -417,7 +417,11 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
          "NAME\n",
          ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
-        {{"-h"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
+        {{"-h"},
+         0,
+         "Usage: qxeditor [--help] [--version] [--continue NAME] [--choose] [--open PATH] [--] "
+         "NAME\n",
+         ""},
         {{"castle", "-h"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},

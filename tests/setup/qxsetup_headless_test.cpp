@@ -260,8 +260,7 @@ TEST(QxsetupHeadless, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
         SCOPED_TRACE(word);
         const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {word});
         EXPECT_EQ(help.exitCode, 0) << help.errors;
-        EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version] [--choose]\n", 0),
-                  0u)
+        EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version] [--choose]\n", 0), 0u)
             << help.output;
         EXPECT_EQ(help.errors, "");
         // The program never started: no screen, so no snapshot either.
