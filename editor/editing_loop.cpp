@@ -5,6 +5,7 @@
 #include "dos/program_end.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/level_reader.h"
 #include "editor/level_replay.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
@@ -32,17 +33,32 @@ LoopOutcome runEditingLoop(EditorSession& session) {
     }
 }
 
+[[noreturn]] void refuseChangedLevel(EditorSession& session) {
+    const std::string message =
+        "ERROR: FILE \"" + session.state.levelFileName + "\" CHANGED WHILE IT WAS READ !";
+    writeText(session.machine, message);
+    writeLineEnd(session.machine);
+    session.machine.host.userMessage(message, /*isError=*/true);
+    halt(session.machine, kLevelFileProblemExitCode);
+}
+
+// The level is replayed as its file is read a second time, record by record, so that no
+// length of file needs more memory; the file must still hold the bytes checked at start.
+void replayContinuedLevel(EditorSession& session) {
+    LevelReplayer replayer(session);
+    LevelReader reader([&](const LevelRecord& record) { replayer.replay(record); });
+    const LevelBytes read = readLevelFile(session.machine, session.state.levelFileName, reader);
+    if (!reader.problems().empty() || read != session.state.continued->read) {
+        refuseChangedLevel(session);
+    }
+}
+
 // The lines replayed are appended to only when the file still holds exactly what was
 // read: anything else wrote to it meanwhile, and appending would mix its lines with ours.
 void appendToContinuedLevel(EditorSession& session) {
-    const std::string& name = session.state.levelFileName;
-    const int64_t length = session.levelFile.append(name);
-    if (length != session.state.continued->length) {
-        const std::string message = "ERROR: FILE \"" + name + "\" CHANGED WHILE IT WAS READ !";
-        writeText(session.machine, message);
-        writeLineEnd(session.machine);
-        session.machine.host.userMessage(message, /*isError=*/true);
-        halt(session.machine, kLevelFileProblemExitCode);
+    const int64_t length = session.levelFile.append(session.state.levelFileName);
+    if (length != session.state.continued->read.length) {
+        refuseChangedLevel(session);
     }
 }
 
@@ -58,7 +74,7 @@ void openEditingScreen(EditorSession& session) {
     // level file exists.
     showPcxFile(session.machine, session.vga, kBackgroundPicture, builtInBackground());
     if (state.continued) {
-        replayLevel(session, state.continued->records);
+        replayContinuedLevel(session);
         appendToContinuedLevel(session);
         return;
     }
@@ -84,7 +100,7 @@ void leaveEditor(EditorSession& session, LoopOutcome outcome) {
     const std::optional<ContinuedLevel>& continued = session.state.continued;
     if (continued && outcome == LoopOutcome::Abandon) {
         // What this run added goes; the lines that were there before stay as they were.
-        session.levelFile.cutBackAndClose(continued->length);
+        session.levelFile.cutBackAndClose(continued->read.length);
     } else {
         session.levelFile.close();
         if (outcome == LoopOutcome::Abandon) {

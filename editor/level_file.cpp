@@ -16,9 +16,18 @@ void LevelFile::create(std::string_view name) {
     file_.rewrite(CreateMode::Exclusive);
 }
 
+void LevelBytes::add(std::span<const uint8_t> bytes) {
+    constexpr uint64_t kPrime = 0x100000001B3;
+    for (const uint8_t byte : bytes) {
+        hash = (hash ^ byte) * kPrime;
+    }
+    length += static_cast<int64_t>(bytes.size());
+}
+
 void LevelFile::startReplay() {
     replaying_ = true;
     replayed_.clear();
+    replayedBytes_ = LevelBytes{};
 }
 
 int64_t LevelFile::append(std::string_view name) {
@@ -62,8 +71,14 @@ void LevelFile::close() {
 
 void LevelFile::writeLine(std::string_view text) {
     if (replaying_) {
-        replayed_ += text;
-        replayed_ += "\r\n";
+        constexpr std::string_view kLineEnd = "\r\n";
+        for (const std::string_view part : {text, kLineEnd}) {
+            replayedBytes_.add(
+                std::span(reinterpret_cast<const uint8_t*>(part.data()), part.size()));
+            if (keepReplayed_) {
+                replayed_ += part;
+            }
+        }
         return;
     }
     file_.writeText(text);
@@ -79,14 +94,24 @@ void deleteLevelFile(Machine& machine, std::string_view name) {
     (void)deleteFile(machine, name);
 }
 
-std::vector<uint8_t> readLevelFileBytes(Machine& machine, std::string_view name) {
+LevelBytes readLevelFile(Machine& machine, std::string_view name, LevelReader& reader) {
+    constexpr size_t kPieceSize = 64 * 1024;
     ByteFile file(machine);
     file.open(name);
-    const auto wanted = static_cast<uint64_t>(std::max<int64_t>(file.size(), 0));
-    std::vector<uint8_t> bytes(std::min<uint64_t>(wanted, kMaxLevelFileSize + 1));
-    bytes.resize(file.read(bytes.data(), bytes.size()));
+    std::vector<uint8_t> piece(kPieceSize);
+    LevelBytes read;
+    while (!reader.stopped()) {
+        const size_t got = file.read(piece.data(), piece.size());
+        if (got == 0) {
+            break;
+        }
+        const std::span<const uint8_t> bytes(piece.data(), got);
+        read.add(bytes);
+        reader.read(bytes);
+    }
     file.close();
-    return bytes;
+    reader.finish();
+    return read;
 }
 
 }  // namespace qx

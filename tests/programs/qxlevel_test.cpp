@@ -124,7 +124,11 @@ TEST_P(RenderedSessions, ExactlyAsTheEditorShowsThem) {
     ASSERT_EQ(editor({"castle"}, "<Enter>" + GetParam().keys + "<Shot last>").exitCode, 255);
     const test::ProgramResult rendered =
         level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    // A level the editor left without a start position is drawn, and what check says of it
+    // is told on stderr with check's exit code.
+    const test::ProgramResult checked = level({"check", "CASTLE.QX"});
+    EXPECT_EQ(rendered.exitCode, checked.exitCode) << rendered.err;
+    EXPECT_EQ(rendered.err, checked.out);
     const RgbImage exact = png(aux / "exact.png");
     EXPECT_EQ(exact.width, 320);
     EXPECT_EQ(exact.height, 200);
@@ -231,13 +235,47 @@ TEST_F(QxlevelTest, TheBackgroundComesFromTheLevelsFolderTheOptionsOrTheProgram)
     EXPECT_EQ(pixelAt(none, 16, 11), pixelAt(builtIn, 16, 11)) << "the brick stays";
     EXPECT_EQ(pixelAt(none, 200, 190), pixelAt(builtIn, 200, 190)) << "so does the status";
 
-    writeFile(work / "own/EDBACK.PCX", "not a picture");
+    // A picture on which the editor ends with a read error: its header promises more than
+    // the file holds.
+    writeFile(work / "own/EDBACK.PCX", test::tinyBackgroundPcx().substr(0, 700));
     const test::ProgramResult broken = level({"render", "own/castle.qx", "-o", "x.png"});
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_NE(broken.err.find("EDBACK.PCX: not a 256-colour PCX picture the editor can show"),
               std::string::npos)
         << broken.err;
     EXPECT_FALSE(std::filesystem::exists(work / "x.png"));
+}
+
+// Pictures the editor passes over, as it does any file that is not a 256-colour PCX picture
+// of its version with a palette block: it goes on over black in the mode's own colours, and
+// so does render.
+TEST_F(QxlevelWithEditorTest, ABackgroundTheEditorPassesOverIsDrawnAsTheEditorShowsIt) {
+    std::string version3 = test::tinyBackgroundPcx();
+    version3[1] = 3;
+    version3.resize(version3.size() - 769);
+    std::string noMarker = test::tinyBackgroundPcx();
+    noMarker[noMarker.size() - 769] = 0;
+    const struct {
+        std::string name;
+        std::string picture;
+    } cases[] = {{"Version3WithoutPalette", version3},
+                 {"NoPaletteMarker", noMarker},
+                 {"NotAPicture", "not a picture"}};
+    ASSERT_EQ(editor({"castle"}, "<Enter><Space>!<Right*3><Space>e<Right>Q").exitCode, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(work / "edback.pcx", c.picture);
+        const test::ProgramResult rendered =
+            level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+        EXPECT_NE(rendered.err.find("edback.pcx: the editor passes over this picture"),
+                  std::string::npos)
+            << rendered.err;
+        ASSERT_EQ(editor({"--continue", "castle"}, "<Enter><Shot again>").exitCode, 255);
+        const RgbImage exact = png(aux / "exact.png");
+        EXPECT_EQ(exact.pixels, png(aux / "shots/again.png").pixels);
+        EXPECT_EQ(pixelAt(exact, 100, 100), (Rgb{0, 0, 0})) << "over black";
+    }
 }
 
 TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
