@@ -1,6 +1,7 @@
 #include "editor/level_info.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "editor/editor_state.h"
@@ -59,7 +60,9 @@ const BrickMask& maskOfKind(BrickKind kind) {
 
 }  // namespace
 
-LevelInfoCounter::LevelInfoCounter() : owner_(kFrameBufferSize, 0) {}
+LevelInfoCounter::LevelInfoCounter() : owner_(std::make_unique<int64_t[]>(kFrameBufferSize)) {}
+
+LevelInfoCounter::~LevelInfoCounter() = default;
 
 void LevelInfoCounter::add(const LevelRecord& record) {
     switch (record.kind) {
@@ -86,8 +89,12 @@ void LevelInfoCounter::add(const LevelRecord& record) {
             const auto code = static_cast<size_t>(kind_->code());
             ++info_.bricksByCode[code];
             const int64_t number = ++info_.bricks;
-            forEachPixel(maskOfKind(*kind_), record.x, record.y,
-                         [&](size_t pixel) { owner_[pixel] = number; });
+            forEachPixel(maskOfKind(*kind_), record.x, record.y, [&](size_t pixel) {
+                if (owner_[pixel] == 0) {
+                    drawn_.push_back(static_cast<uint32_t>(pixel));
+                }
+                owner_[pixel] = number;
+            });
             break;
         }
     }
@@ -95,13 +102,15 @@ void LevelInfoCounter::add(const LevelRecord& record) {
 
 LevelInfo LevelInfoCounter::result() const {
     // A brick shows when some pixel is still its own: every other brick is hidden.
-    std::vector<int64_t> showing = owner_;
+    std::vector<int64_t> showing;
+    showing.reserve(drawn_.size());
+    for (const uint32_t pixel : drawn_) {
+        showing.push_back(owner_[pixel]);
+    }
     std::sort(showing.begin(), showing.end());
-    showing.erase(std::unique(showing.begin(), showing.end()), showing.end());
-    const auto shown = static_cast<int64_t>(
-        std::count_if(showing.begin(), showing.end(), [](int64_t owner) { return owner != 0; }));
+    const auto shown = std::unique(showing.begin(), showing.end()) - showing.begin();
     LevelInfo info = info_;
-    info.hiddenBricks = info.bricks - shown;
+    info.hiddenBricks = info.bricks - static_cast<int64_t>(shown);
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,14 +37,19 @@ struct LevelInfo {
 class LevelInfoCounter {
   public:
     LevelInfoCounter();
+    ~LevelInfoCounter();
+    LevelInfoCounter(const LevelInfoCounter&) = delete;
+    LevelInfoCounter& operator=(const LevelInfoCounter&) = delete;
     void add(const LevelRecord& record);
     LevelInfo result() const;
 
   private:
     LevelInfo info_;
     std::optional<BrickKind> kind_;
-    // For every pixel of the screen, the brick drawn there last (its number from 1).
-    std::vector<int64_t> owner_;
+    // For every pixel of the screen, the brick drawn there last (its number from 1), and
+    // the pixels any brick has drawn.
+    std::unique_ptr<int64_t[]> owner_;
+    std::vector<uint32_t> drawn_;
 };
 
 LevelInfo levelInfo(std::span<const LevelRecord> records);
