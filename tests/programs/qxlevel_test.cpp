@@ -101,6 +101,45 @@ TEST_F(QxlevelWithEditorTest, CheckPassesWhatTheEditorWrote) {
     EXPECT_EQ(result.out, "");
 }
 
+// The editor appends without end: a level of 600,000 bricks or of 1.1 million colour keys
+// (files of 4.8 and 4.4 MB, longer than any bound the readers once had) continues, takes
+// more keys, and passes check and info.
+TEST_F(QxlevelWithEditorTest, LongLevelsTheEditorWroteContinueAndPassCheck) {
+    const struct {
+        std::string name;
+        std::string token;  // typed 100,000 times a go
+        int goes;
+        size_t fileSize;
+        std::string bricks;
+    } cases[] = {
+        {"SixHundredThousandBricks", "<Space*100000>", 6, 4 + 600'000 * 8 + 4 + 8 + 3, "600001"},
+        {"AMillionColourKeys", "<#49*100000>", 11, 4 + 1'100'000 * 4 + 4 + 8 + 3, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work / "CASTLE.QX");
+        std::string keys = "<Enter>";
+        for (int i = 0; i < c.goes; ++i)
+            keys += c.token;
+        ASSERT_EQ(editor({"castle"}, keys + "!<Space>nQ").exitCode, 0);
+        const std::string written = readFile(work / "CASTLE.QX");
+        EXPECT_EQ(written.size(), c.fileSize);
+
+        const test::ProgramResult continued = editor({"--continue", "castle"}, "<Enter>2<Space>Q");
+        ASSERT_EQ(continued.exitCode, 0) << continued.err;
+        const std::string now = readFile(work / "CASTLE.QX");
+        EXPECT_EQ(now.substr(0, written.size()), written);
+        EXPECT_EQ(now.substr(written.size(), 4), "#2\r\n") << "more lines after the old ones";
+
+        const test::ProgramResult checked = level({"check", "CASTLE.QX"});
+        EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+        EXPECT_EQ(checked.out, "");
+        const test::ProgramResult info = level({"info", "CASTLE.QX"});
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("  bricks: " + c.bricks + ", "), std::string::npos) << info.out;
+    }
+}
+
 TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
     std::filesystem::create_directory(work / "folder.qx");
     writeFile(work / "kept.qx", levelText({"#1"}));
