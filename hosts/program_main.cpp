@@ -10,8 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "dos/dos_errors.h"
+#include "dos/file_failure.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
 #include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
@@ -36,40 +37,20 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     return splitCommandLine(line);
 }
 
-// Why a file could not be opened, in the system's words.
-std::string openFailure(int dosError) {
-    switch (dosError) {
-        case kErrorFileNotFound:
-        case kErrorPathNotFound:
-            return std::strerror(ENOENT);
-        case kErrorAccessDenied:
-            return std::strerror(EACCES);
-        case kErrorTooManyOpenFiles:
-            return std::strerror(EMFILE);
-        default:
-            return "it cannot be read";
-    }
-}
-
-// Reads the key script file named in UTF-8, of at most kMaxKeyScriptSize bytes; gives the
-// reason it cannot be read, if any. The whole script must be known before the program
-// starts, so only an ordinary file is read, whose size is known before a byte of it is: a
-// pipe or a device could keep the program waiting, or fill memory, without end.
+// Reads the key script file named in UTF-8, of at most kMaxKeyScriptSize bytes, through the
+// one read path; gives the reason it cannot be read, if any. The whole script must be
+// known before the program starts, so only an ordinary file is read, and its size is
+// checked before a byte of it is: a pipe or a device could keep the program waiting, or
+// fill memory, without end.
 std::optional<std::string> readKeyScriptFile(const std::string& name, std::string& text) {
     os::File file;
-    os::FileKind kind{};
-    if (const int error = os::openForReading(os::pathFromUtf8(name), file, kind))
-        return openFailure(error);
-    if (kind == os::FileKind::Directory)
-        return "it is a folder";
-    if (kind != os::FileKind::Regular)
-        return "it is not an ordinary file (a pipe, a device or a socket); write the keys to a "
-               "file";
+    if (os::FileFailure failure = os::openRegularFile(os::pathFromUtf8(name), file))
+        return failure.reason;
     int64_t size = 0;
     if (os::fileSize(file, size) != 0)
-        return "it cannot be read";
+        return "cannot be read";
     const auto tooLong = [] {
-        return "it is longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
+        return "longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
                std::to_string(kMaxKeyScriptSize / (1024 * 1024)) + " MiB), the most a key script " +
                "may have";
     };
@@ -86,7 +67,7 @@ std::optional<std::string> readKeyScriptFile(const std::string& name, std::strin
         }
         size_t got = 0;
         if (os::read(file, text.data() + filled, text.size() - filled, got) != 0)
-            return "it cannot be read";
+            return "cannot be read";
         if (got == 0)
             break;
         filled += got;

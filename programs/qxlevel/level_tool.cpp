@@ -12,8 +12,10 @@
 #include <span>
 #include <string_view>
 
-#include "dos/dos_errors.h"
+#include "dos/file_failure.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -29,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "qxlevel";
+// The output name that means standard output.
+constexpr std::string_view kStandardOutput = "-";
 constexpr int kLargestScale = 8;
 // A background picture larger than this is no 320x200 picture.
 constexpr uintmax_t kLargestBackground = 1024 * 1024;
@@ -53,7 +57,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
-    "                         folder); with several levels, a folder to put them in\n"
+    "                         folder), - for standard output; with several levels,\n"
+    "                         a folder to put them in\n"
     "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
     "      --background FILE  the background picture (default: edback.pcx in the\n"
     "                         level's folder, else the built-in one)\n"
@@ -63,7 +68,11 @@ constexpr std::string_view kHelp =
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error or unreadable input.\n";
+    "Pictures replace older files of their name, keeping their owner and permissions;\n"
+    "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
+    "\n"
+    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
+    "an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -207,42 +216,21 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     return std::nullopt;
 }
 
-// Why a file could not be opened, in the system's words.
-std::string openFailure(int dosError) {
-    switch (dosError) {
-        case kErrorFileNotFound:
-        case kErrorPathNotFound:
-            return std::strerror(ENOENT);
-        case kErrorAccessDenied:
-            return std::strerror(EACCES);
-        case kErrorTooManyOpenFiles:
-            return std::strerror(EMFILE);
-        default:
-            return "cannot be read";
-    }
-}
-
-// Reads a file piece by piece, never waiting on it: what is not an ordinary file (a
-// folder, a pipe, a device) is refused before a byte is read. take gets each piece and
-// gives false to read no further. Gives the reason the file could not be read, if any.
+// Reads a file piece by piece through the one read path, never waiting on it: what is not
+// an ordinary file (a folder, a FIFO, a device) is refused before a byte is read. take gets
+// each piece and gives false to read no further. Gives the reason the file could not be
+// read, if any.
 std::optional<std::string> readPieces(const fs::path& path,
                                       const std::function<bool(std::span<const uint8_t>)>& take) {
     os::File file;
-    os::FileKind kind{};
-    if (const int error = os::openForReading(path, file, kind)) {
-        return openFailure(error);
-    }
-    if (kind == os::FileKind::Directory) {
-        return "is a folder";
-    }
-    if (kind != os::FileKind::Regular) {
-        return "is not an ordinary file (a pipe, a device or a socket), so it is not read";
+    if (os::FileFailure failure = os::openRegularFile(path, file)) {
+        return failure.reason;
     }
     std::vector<uint8_t> piece(64 * 1024);
     for (;;) {
         size_t got = 0;
         if (os::read(file, piece.data(), piece.size(), got) != 0) {
-            return "cannot be read";
+            return std::string("cannot be read");
         }
         if (got == 0 || !take(std::span<const uint8_t>(piece.data(), got))) {
             return std::nullopt;
@@ -250,21 +238,18 @@ std::optional<std::string> readPieces(const fs::path& path,
     }
 }
 
-// Reads at most limit + 1 bytes of a file, so that a longer file shows as too long.
+// Reads at most limit + 1 bytes of a file through the one read path, so that a longer
+// file shows as too long; a FIFO, device or folder is refused at once.
 std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
                                                 std::string& error) {
-    std::vector<uint8_t> bytes;
-    const std::optional<std::string> failure =
-        readPieces(path, [&](std::span<const uint8_t> piece) {
-            const size_t room = static_cast<size_t>(limit) + 1 - bytes.size();
-            bytes.insert(bytes.end(), piece.begin(), piece.begin() + std::min(room, piece.size()));
-            return bytes.size() <= limit;
-        });
-    if (failure) {
-        error = *failure;
+    std::string text;
+    bool cut = false;
+    if (os::FileFailure failure =
+            os::readFileStart(path, static_cast<size_t>(limit) + 1, text, cut)) {
+        error = failure.reason;
         return std::nullopt;
     }
-    return bytes;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The exit code of several results: the worst of them.
@@ -489,23 +474,25 @@ class LevelTool {
         return scaled(image, line_.render.scale);
     }
 
-    // Writes through a temporary file in the same folder, so that a failed write never
-    // leaves half a picture in the file's place.
+    // Saves through the one save path (dos/os_save.h), or to standard output for "-".
     bool write(const fs::path& path, const RgbImage& image) {
-        fs::path temporary = path;
-        temporary += ".part";
-        std::string error;
-        if (!writePng(temporary, image, error)) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            say(path.string() + ": " + error);
-            return false;
+        if (path == kStandardOutput) {
+            std::string png;
+            std::string error;
+            if (!encodePng(image, png, error)) {
+                say("standard output: " + error);
+                return false;
+            }
+            out_.flush();
+            if (os::FileFailure failure = os::writeStandardOutput(png)) {
+                say("standard output: " + failure.reason);
+                return false;
+            }
+            return true;
         }
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
-            fs::remove(temporary, code);
-            say(path.string() + ": " + code.message());
+        std::string error;
+        if (!writePng(path, image, error)) {
+            say(path.string() + ": " + error);
             return false;
         }
         return true;
@@ -516,6 +503,13 @@ class LevelTool {
         const RenderOptions& r = line_.render;
         std::optional<fs::path> folder;
         std::error_code code;
+        if (r.output && *r.output == kStandardOutput) {
+            if (line_.levels.size() != 1) {
+                say("-o - takes one level; use --sheet - for several");
+                return std::nullopt;
+            }
+            return std::vector<fs::path>{fs::path(kStandardOutput)};
+        }
         if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
             return std::vector<fs::path>{fs::path(*r.output)};
         }
@@ -549,6 +543,11 @@ class LevelTool {
 
     int render() {
         const RenderOptions& r = line_.render;
+        if ((r.output == kStandardOutput || r.sheet == kStandardOutput) &&
+            os::standardOutputIsTerminal()) {
+            say("standard output is a terminal; send the picture to a file or a program");
+            return kLevelToolTrouble;
+        }
         if (r.sheet) {
             const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
                                                     kScreenHeight * r.scale);
