@@ -351,7 +351,11 @@ class LevelTool {
                 worsen(code, kLevelToolTrouble);
                 continue;
             }
-            describe(name, reader->lineCount(), counter.result());
+            // A file read only in part (no level at all, or too many problems) is not
+            // described: its counts would tell of the part read as if it were the whole.
+            if (!reader->stopped()) {
+                describe(name, reader->lineCount(), counter.result());
+            }
             worsen(code, listed(err_, name, reader->check()));
         }
         return code;

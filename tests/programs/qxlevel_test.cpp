@@ -377,6 +377,19 @@ TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
     const test::ProgramResult unfinished = level({"info", "g.qx"});
     EXPECT_EQ(unfinished.exitCode, 1);
     EXPECT_NE(unfinished.err.find("g.qx:3: no start position"), std::string::npos);
+
+    // Files read only in part are not described as if the part were the whole.
+    std::string many = "#1\r\n";
+    for (int i = 0; i < 300; ++i)
+        many += "x\r\n";
+    writeFile(work / "many.qx", many);
+    writeFile(work / "picture.qx", "\x89PNG\r\n\x1a\n");
+    const test::ProgramResult partial = level({"info", "many.qx", "picture.qx"});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.out, "");
+    EXPECT_NE(partial.err.find("many.qx:102: more than 100 problems"), std::string::npos)
+        << partial.err;
+    EXPECT_NE(partial.err.find("picture.qx:1: not a level file"), std::string::npos) << partial.err;
 }
 
 TEST(LevelInfo, ABrickShowingAroundALaterCrossIsNotHidden) {
