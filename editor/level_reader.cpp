@@ -149,7 +149,8 @@ std::string notALevelFile(std::string_view firstLine) {
            ", and every level file begins with #1";
 }
 
-// A level the editor could have left behind is one it still refuses to keep.
+// The problems of the reading, and one for a level without a complete start position:
+// the editor may leave such a file behind (a write that failed), but never keeps one.
 std::vector<LevelProblem> problemsForTheGame(std::vector<LevelProblem> problems,
                                              bool noStartPosition, int64_t lineCount) {
     if (noStartPosition) {
