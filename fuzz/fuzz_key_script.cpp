@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* error = std::get_if<qx::KeyScriptError>(&parsed)) {
         if (error->line < 1 || error->column < 1 || error->message.empty())
             std::abort();
+        for (const char c : error->message) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                std::abort();  // a byte of the script would reach the terminal unescaped
+        }
         return 0;
     }
     // Memory follows the script's length: never more items or bytes of text than bytes of

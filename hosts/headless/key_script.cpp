@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "dos/escaped_text.h"
 #include "pc/cp437.h"
 #include "pc/key_queue.h"
 
@@ -147,6 +148,10 @@ class Parser {
         return text_.substr(span.begin, span.end - span.begin);
     }
 
+    // A name as a message shows it: short, and escaped, so that no byte of the script
+    // reaches a terminal as a control code.
+    std::string shownName(Span name) const { return escapedExcerpt(textOf(name), 32); }
+
     void typeCharacter() {
         const size_t start = at_;
         const std::optional<char32_t> character = decodeUtf8(text_, at_);
@@ -258,9 +263,9 @@ class Parser {
                     key = &candidate;
             }
             if (key == nullptr)
-                failAt(name.begin, "unknown key \"" + std::string(textOf(name)) + "\"");
+                failAt(name.begin, "unknown key \"" + shownName(name) + "\"");
             if (argument)
-                failAt(argument->begin, "<" + std::string(textOf(name)) + "> takes no argument");
+                failAt(argument->begin, "<" + shownName(name) + "> takes no argument");
             item = ScriptItem{key->kind, key->code};
         }
 

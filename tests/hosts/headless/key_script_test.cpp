@@ -164,7 +164,7 @@ TEST(KeyScript, AScriptThatTypesTooManyKeysIsRefusedWhereItGoesPast) {
 
 TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
     struct Case {
-        std::string_view text;
+        std::string text;
         int line;
         int column;
         std::string_view messagePart;
@@ -207,6 +207,9 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
         {"é\xFF", 1, 2, "malformed UTF-8"},
         {"abc\n<Up><Dwn>", 2, 6, "unknown key \"Dwn\""},
         {"<Up>€", 1, 5, "code page 437"},
+        // What the script holds reaches the terminal escaped and short.
+        {"<\x1b]0;T\x07>", 1, 2, "unknown key \"\\x1B]0;T\\x07\""},
+        {"<" + std::string(200, 'k') + ">", 1, 2, "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},
     };
     for (const Case& c : cases) {
         auto result = parseKeyScript(c.text);
