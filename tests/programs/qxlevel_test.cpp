@@ -1,6 +1,7 @@
 // qxlevel run as a person runs it: check on broken files, render against the editor's own
 // screen, info, the outputs and the usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -152,6 +153,21 @@ TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
               "position is set\n");
     EXPECT_EQ(result.err,
               "qxlevel: missing.qx: No such file or directory\nqxlevel: folder.qx: is a folder\n");
+}
+
+// What is no ordinary file is refused at once by every command, without waiting on it or
+// reading it: a FIFO nobody writes, and a link to a device without end.
+TEST_F(QxlevelTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((work / "pipe.qx").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", work / "zero.qx");
+    for (const std::string command : {"check", "info", "render"}) {
+        SCOPED_TRACE(command);
+        const test::ProgramResult result = level({command, "pipe.qx", "zero.qx"});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  "qxlevel: pipe.qx: not an ordinary file (a FIFO, socket or device)\n"
+                  "qxlevel: zero.qx: not an ordinary file (a FIFO, socket or device)\n");
+    }
 }
 
 using Session = test::EditingSession;
