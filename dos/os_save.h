@@ -93,11 +93,14 @@ bool standardOutputIsTerminal();
 class RecordFile {
   public:
     RecordFile();
-    ~RecordFile();
+    ~RecordFile();  // a file made but never written is removed
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Makes path as a new, empty file; anything there, even a dangling link, is 80.
+    // Makes ready a new file at path; anything there, even a dangling link, is 80, and a
+    // folder that takes no new file 5. The file appears under its name with its first
+    // record whole (made as a temporary file and moved into place when that record is in
+    // it), so that no run, however it ends, leaves an empty or cut file of that name.
     FileFailure create(const std::filesystem::path& path);
 
     // Opens the existing ordinary file at path to write after its last byte.
@@ -110,7 +113,8 @@ class RecordFile {
 
     // Writes record after the last whole one. When it cannot be written whole (a full disk,
     // the file-size limit), the file is cut back to its last whole record, on the disk,
-    // before the failure is given; a file create made that holds no record then is removed.
+    // before the failure is given; a file create made gets no name when its first record
+    // cannot be written. An empty record gives a file create made its name, empty.
     FileFailure append(std::string_view record);
 
     // Cuts the file back to its first length bytes (a record boundary), on the disk.
@@ -119,10 +123,13 @@ class RecordFile {
     FileFailure close();
 
   private:
+    FileFailure name();
+
     File file_;
     std::filesystem::path path_;
+    // The temporary file of create until its first record is in it.
+    std::filesystem::path unnamed_;
     int64_t length_ = 0;
-    bool created_ = false;
 };
 
 }  // namespace qx::os

@@ -455,19 +455,48 @@ bool standardOutputIsTerminal() {
 
 RecordFile::RecordFile() = default;
 
-RecordFile::~RecordFile() = default;
+RecordFile::~RecordFile() {
+    if (!unnamed_.empty())
+        ::unlink(unnamed_.c_str());
+}
 
 FileFailure RecordFile::create(const std::filesystem::path& path) {
     if (file_.isOpen())
         (void)close();
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0)
+        return refused(std::strerror(EEXIST), kErrorFileExists);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    removeLeftovers(folder);
+    std::filesystem::path unnamed;
+    const int fd = createOwnFile(folder, kSaveFilePrefix, 0666, unnamed);
     if (fd < 0)
         return lastFailure(kErrorAccessDenied);
     FileAccess::adopt(file_, fd);
     path_ = path;
+    unnamed_ = unnamed;
     length_ = 0;
-    created_ = true;
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record; a file that
+// appeared under that name meanwhile is never replaced.
+FileFailure RecordFile::name() {
+    int moved = ::renameat2(AT_FDCWD, unnamed_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+        moved = ::link(unnamed_.c_str(), path_.c_str());
+        if (moved == 0)
+            ::unlink(unnamed_.c_str());
+    }
+    if (moved != 0) {
+        const int error = errno;
+        ::unlink(unnamed_.c_str());
+        unnamed_.clear();
+        ::close(FileAccess::release(file_));
+        return systemFailure(error, kErrorAccessDenied);
+    }
+    unnamed_.clear();
     return {};
 }
 
@@ -498,8 +527,8 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
         (void)::fchmod(fd, status.st_mode & 0777);
     FileAccess::adopt(file_, fd);
     path_ = path;
+    unnamed_.clear();
     length_ = status.st_size;
-    created_ = false;
     return {};
 }
 
@@ -509,18 +538,14 @@ FileFailure RecordFile::append(std::string_view record) {
     const int error = writeFully(FileAccess::fd(file_), record, -1);
     if (error == 0) {
         length_ += static_cast<int64_t>(record.size());
-        return {};
+        return unnamed_.empty() ? FileFailure{} : name();
     }
-    // Nothing of a record that did not fit stays; a file made here that holds no record is
-    // no level at all.
-    if (created_ && length_ == 0) {
-        struct stat entry {};
-        struct stat status {};
-        const bool ours = ::fstat(FileAccess::fd(file_), &status) == 0 &&
-                          ::lstat(path_.c_str(), &entry) == 0 && sameFile(entry, status);
+    // Nothing of a record that did not fit stays; a file made here that never held a record
+    // gets no name.
+    if (!unnamed_.empty()) {
         ::close(FileAccess::release(file_));
-        if (ours)
-            ::unlink(path_.c_str());
+        ::unlink(unnamed_.c_str());
+        unnamed_.clear();
     } else {
         (void)cutBack(length_);
     }
@@ -544,6 +569,11 @@ FileFailure RecordFile::cutBack(int64_t length) {
 }
 
 FileFailure RecordFile::close() {
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        ::unlink(unnamed_.c_str());
+        unnamed_.clear();
+    }
     if (!file_.isOpen())
         return {};
     if (::close(FileAccess::release(file_)) != 0)

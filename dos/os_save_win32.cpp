@@ -123,25 +123,6 @@ bool isLink(const std::filesystem::path& path, DWORD attributes) {
                                 TRUE) != CSTR_EQUAL;
 }
 
-// What a name in a folder stands for: nothing, an ordinary file, a folder, or something else.
-enum class Entry { Missing, File, Folder, Other };
-
-// What path leads to, through a link when it is one.
-Entry entryAt(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return Entry::Missing;
-    BY_HANDLE_FILE_INFORMATION information{};
-    Entry entry = Entry::Other;
-    if (onDisk(handle) && GetFileInformationByHandle(handle, &information)) {
-        entry =
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
-    }
-    CloseHandle(handle);
-    return entry;
-}
-
 bool processRunning(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr)
@@ -498,16 +479,41 @@ bool standardOutputIsTerminal() {
 
 RecordFile::RecordFile() = default;
 
-RecordFile::~RecordFile() = default;
+RecordFile::~RecordFile() {
+    if (file_.isOpen() && !unnamed_.empty()) {
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+    }
+}
 
 FileFailure RecordFile::create(const std::filesystem::path& path) {
     if (file_.isOpen())
         (void)close();
-    if (int error = createNew(path, file_))
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return refused(systemMessage(ERROR_FILE_EXISTS), kErrorFileExists);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(L".") : path.parent_path();
+    removeLeftovers(folder);
+    std::filesystem::path unnamed;
+    if (int error = createOwnFile(folder, kTemporaryPrefix, file_, unnamed))
         return {error, systemMessage(GetLastError())};
     path_ = path;
+    unnamed_ = unnamed;
     length_ = 0;
-    created_ = true;
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record; a file that
+// appeared under that name meanwhile is never replaced.
+FileFailure RecordFile::name() {
+    if (!MoveFileExW(unnamed_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+        return systemFailure(error, kErrorAccessDenied);
+    }
+    unnamed_.clear();
     return {};
 }
 
@@ -536,8 +542,8 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
     }
     FileAccess::adopt(file_, handle);
     path_ = path;
+    unnamed_.clear();
     length_ = size.QuadPart;
-    created_ = false;
     return {};
 }
 
@@ -547,13 +553,14 @@ FileFailure RecordFile::append(std::string_view record) {
     const DWORD error = writeFully(FileAccess::handle(file_), record);
     if (error == ERROR_SUCCESS) {
         length_ += static_cast<int64_t>(record.size());
-        return {};
+        return unnamed_.empty() ? FileFailure{} : name();
     }
-    // Nothing of a record that did not fit stays; a file made here that holds no record is
-    // no level at all.
-    if (created_ && length_ == 0) {
+    // Nothing of a record that did not fit stays; a file made here that never held a record
+    // gets no name.
+    if (!unnamed_.empty()) {
         CloseHandle(FileAccess::release(file_));
-        DeleteFileW(path_.c_str());
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
     } else {
         (void)cutBack(length_);
     }
@@ -578,6 +585,11 @@ FileFailure RecordFile::close() {
         return {};
     if (!CloseHandle(FileAccess::release(file_)))
         return lastFailure(kErrorDiskWrite);
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+    }
     return {};
 }
 
