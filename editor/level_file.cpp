@@ -8,13 +8,17 @@
 #include "editor/level_reader.h"
 
 namespace qx {
+namespace {
 
-LevelFile::LevelFile(Machine& machine) : file_(machine) {}
+// The file's first line, "#1" and its line end: the editor writes it itself and undo never
+// takes it back.
+constexpr int64_t kFirstLineLength = 4;
 
-void LevelFile::create(std::string_view name) {
-    file_.assign(name);
-    file_.rewrite(CreateMode::Exclusive);
-}
+// The end of the file read to find its last record: the longest record ("295", "170" and a
+// direction, 13 bytes) and the line end before it, with room to spare.
+constexpr int64_t kTailLength = 32;
+
+}  // namespace
 
 void LevelBytes::add(std::span<const uint8_t> bytes) {
     constexpr uint64_t kPrime = 0x100000001B3;
@@ -24,44 +28,116 @@ void LevelBytes::add(std::span<const uint8_t> bytes) {
     length += static_cast<int64_t>(bytes.size());
 }
 
+LevelFile::LevelFile(Machine& machine) : machine_(machine), file_(machine) {}
+
+void LevelFile::create(std::string_view name) {
+    name_ = std::string(name);
+    file_.assign(name);
+    file_.rewrite(CreateMode::Exclusive);
+    length_ = 0;
+    floor_ = 0;
+    lowWater_ = 0;
+    cutOldBytes_.clear();
+    takenBack_.clear();
+}
+
 void LevelFile::startReplay() {
     replaying_ = true;
     replayed_.clear();
     replayedBytes_ = LevelBytes{};
 }
 
-int64_t LevelFile::append(std::string_view name) {
+int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
+    name_ = std::string(name);
     file_.assign(name);
     const int64_t length = file_.append();
     replaying_ = false;
+    length_ = length;
+    floor_ = replayWroteIt ? std::min(kFirstLineLength, length) : length;
+    lowWater_ = length;
+    cutOldBytes_.clear();
+    takenBack_.clear();
     return length;
 }
 
 void LevelFile::writeBrickCode(BrickKind kind) {
-    writeLine("#" + std::to_string(kind.code()));
-    endRecord();
+    writeRecord("#" + std::to_string(kind.code()) + "\r\n");
 }
 
 void LevelFile::writeStartMarkerHead(int player) {
-    writeLine("$" + std::to_string(player));
-    endRecord();
+    writeRecord("$" + std::to_string(player) + "\r\n");
 }
 
 void LevelFile::writeBrickPosition(int16_t x, int16_t y) {
-    writeLine(std::to_string(x));
-    writeLine(std::to_string(y));
-    endRecord();
+    writeRecord(std::to_string(x) + "\r\n" + std::to_string(y) + "\r\n");
 }
 
 void LevelFile::writeStartPosition(int16_t x, int16_t y, uint8_t direction) {
-    writeLine(std::to_string(x));
-    writeLine(std::to_string(y));
-    writeLine(std::string(1, static_cast<char>(direction)));
-    endRecord();
+    writeRecord(std::to_string(x) + "\r\n" + std::to_string(y) + "\r\n" +
+                static_cast<char>(direction) + "\r\n");
 }
 
-void LevelFile::cutBackAndClose(int64_t length) {
-    file_.truncate(length);
+std::string LevelFile::lastRecord() {
+    const int64_t count = std::min(length_, kTailLength);
+    std::string tail(static_cast<size_t>(count), '\0');
+    ByteFile file(machine_);
+    file.open(name_);
+    file.seek(length_ - count);
+    file.readExactly(tail.data(), tail.size());
+    file.close();
+    if (!tail.ends_with("\r\n")) {
+        return {};
+    }
+    // The last line tells the record's lines: a code or a head is one, a brick's Y ends
+    // two, a direction letter ends the three of a start position.
+    const size_t lastStart = tail.rfind("\r\n", tail.size() - 3);
+    const char first = tail[lastStart == std::string::npos ? 0 : lastStart + 2];
+    const int lines = first == '#' || first == '$' ? 1 : first >= '0' && first <= '9' ? 2 : 3;
+    size_t start = tail.size() - 2;
+    for (int line = 0; line < lines; ++line) {
+        const size_t end = start < 2 ? std::string::npos : tail.rfind("\r\n", start - 1);
+        if (end == std::string::npos) {
+            // The record begins the file, or lies beyond what was read.
+            return count == length_ && line == lines - 1 ? tail : std::string{};
+        }
+        start = end;
+    }
+    return tail.substr(start + 2);
+}
+
+void LevelFile::takeBackLastRecord() {
+    if (!canTakeBack())
+        return;
+    std::string record = lastRecord();
+    const int64_t start = length_ - static_cast<int64_t>(record.size());
+    if (record.empty() || start < floor_)
+        return;
+    if (start < lowWater_) {
+        // Old bytes of a continued file, cut for the first time: kept for ESC.
+        cutOldBytes_ = record.substr(0, static_cast<size_t>(lowWater_ - start)) + cutOldBytes_;
+        lowWater_ = start;
+    }
+    file_.truncate(start);
+    length_ = start;
+    takenBack_.push_back(std::move(record));
+}
+
+void LevelFile::writeAgain() {
+    if (!canWriteAgain())
+        return;
+    std::string record = std::move(takenBack_.back());
+    takenBack_.pop_back();
+    writeRecord(record, /*isNew=*/false);
+}
+
+void LevelFile::restoreAndClose() {
+    // The file's bytes before lowWater_ were never cut; those after it are what this run
+    // wrote, and go for the old bytes undo cut away.
+    file_.truncate(lowWater_);
+    if (!cutOldBytes_.empty()) {
+        file_.writeText(cutOldBytes_);
+        file_.flush();
+    }
     file_.close();
 }
 
@@ -69,25 +145,22 @@ void LevelFile::close() {
     file_.close();
 }
 
-void LevelFile::writeLine(std::string_view text) {
+void LevelFile::writeRecord(const std::string& record, bool isNew) {
     if (replaying_) {
-        constexpr std::string_view kLineEnd = "\r\n";
-        for (const std::string_view part : {text, kLineEnd}) {
-            replayedBytes_.add(
-                std::span(reinterpret_cast<const uint8_t*>(part.data()), part.size()));
-            if (keepReplayed_) {
-                replayed_ += part;
-            }
+        replayedBytes_.add(
+            std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
+        if (keepReplayed_) {
+            replayed_ += record;
         }
         return;
     }
-    file_.writeText(text);
-    file_.writeLineEnd();
-}
-
-void LevelFile::endRecord() {
-    if (!replaying_)
-        file_.flush();
+    file_.writeText(record);
+    file_.flush();
+    if (length_ == 0)
+        floor_ = static_cast<int64_t>(record.size());
+    length_ += static_cast<int64_t>(record.size());
+    if (isNew)
+        takenBack_.clear();
 }
 
 void deleteLevelFile(Machine& machine, std::string_view name) {

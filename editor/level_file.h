@@ -31,8 +31,16 @@ struct LevelBytes {
 //
 // A level being continued is first replayed: from startReplay until append, the lines the
 // editor's actions write reach no file; append then opens the existing file after its last
-// byte. What the replay wrote is counted in replayedBytes(), and kept whole in replayed()
-// only when asked for by keepReplayedLines(), as it is as long as the level.
+// byte. Undo replays the file's records the same way between startReplay and endReplay,
+// with the file left open as it is. What a replay wrote is counted in replayedBytes(), and
+// kept whole in replayed() only when asked for by keepReplayedLines(), as it is as long as
+// the level.
+//
+// Undo cuts the file back to exactly its bytes before its last record, which it finds by
+// reading the end of the file: every record ends in a line that tells how many lines it
+// has. Nothing that grows with the file is kept: a record taken back can be written again
+// until a new one is written, and the old bytes of a continued file that undo cut away are
+// kept until the file is closed, so that leaving with ESC gives them back.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);
@@ -50,9 +58,25 @@ class LevelFile {
     const std::string& replayed() const { return replayed_; }
     const LevelBytes& replayedBytes() const { return replayedBytes_; }
 
+    // Ends a replay without opening anything: lines go to the file again.
+    void endReplay() { replaying_ = false; }
+
     // Opens the existing level file for appending and ends the replay. Gives the file's
-    // length at that moment (a run-time error when it cannot be written).
-    int64_t append(std::string_view name);
+    // length at that moment (a run-time error when it cannot be written). Its records are
+    // the replay's when the replay wrote exactly the file's bytes (replayWroteIt);
+    // otherwise the old bytes count as one record, which undo does not take back.
+    int64_t append(std::string_view name, bool replayWroteIt = true);
+
+    // Whether there is a record after the file's first line, which the editor writes
+    // itself and never takes back.
+    bool canTakeBack() const { return length_ > floor_; }
+    // Cuts the file back to exactly its bytes before its last record, on the disk before it
+    // returns; the record is kept for writeAgain.
+    void takeBackLastRecord();
+    // Whether a record taken back can be written again: none since the last new record.
+    bool canWriteAgain() const { return !takenBack_.empty(); }
+    // Writes the record last taken back again.
+    void writeAgain();
 
     // "#" and the kind's code: "#0", "#1" to "#7", "#11" to "#17", "#21" to "#27".
     void writeBrickCode(BrickKind kind);
@@ -66,21 +90,35 @@ class LevelFile {
     // The rest of a start position: X, Y and the direction letter n, s, e or w.
     void writeStartPosition(int16_t x, int16_t y, uint8_t direction);
 
-    // Cuts an appended file back to the length it had before this run, then closes it.
-    void cutBackAndClose(int64_t length);
+    // Gives an appended file back exactly the bytes it had when append opened it (undo may
+    // have cut into them), then closes it.
+    void restoreAndClose();
 
     void close();
 
   private:
-    void writeLine(std::string_view text);
-    // Hands the record just written to the operating system in one write.
-    void endRecord();
+    // Writes one record (its lines with their line ends) and hands it to the operating
+    // system in one write; a new record ends what writeAgain could write.
+    void writeRecord(const std::string& record, bool isNew = true);
+    // The file's last record, read from its end; empty when its end is no record.
+    std::string lastRecord();
 
+    Machine& machine_;
+    std::string name_;
     TextFile file_;
     bool replaying_ = false;
     bool keepReplayed_ = false;
     std::string replayed_;
     LevelBytes replayedBytes_;
+    // The file's length as this run wrote or found it, and the length undo keeps.
+    int64_t length_ = 0;
+    int64_t floor_ = 0;
+    // A continued file's old bytes that undo cut away: its bytes from lowWater_ to the
+    // length it had when it was opened.
+    int64_t lowWater_ = 0;
+    std::string cutOldBytes_;
+    // Records taken back, the last taken back at the end.
+    std::vector<std::string> takenBack_;
 };
 
 // Deletes an abandoned level file. Whether the file could be deleted is not reported: the

@@ -12,6 +12,7 @@
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/editor_state.h"
+#include "editor/editor_status.h"
 #include "editor/level_file.h"
 #include "editor/level_reader.h"
 #include "graphics/vga.h"
@@ -196,6 +197,7 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
         refuseMissingName(machine);
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
+    reportLevelFile(machine, state);
     const bool exists = levelFileExists(machine, state.levelFileName);
     if (continuing) {
         if (!exists) {

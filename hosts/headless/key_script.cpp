@@ -256,6 +256,13 @@ class Parser {
             if (argument)
                 failAt(argument->begin, "<Break> takes no argument");
             item.kind = ScriptItem::Kind::Break;
+        } else if (lowerName.size() == 6 && lowerName.starts_with("ctrl+") && lowerName[5] >= 'a' &&
+                   lowerName[5] <= 'z') {
+            // Ctrl+letter types 1 to 26, as the PC keyboard gives them.
+            if (argument)
+                failAt(argument->begin, "<" + shownName(name) + "> takes no argument");
+            item = ScriptItem{ScriptItem::Kind::Character,
+                              static_cast<uint8_t>(lowerName[5] - 'a' + 1)};
         } else {
             const NamedKey* key = nullptr;
             for (const NamedKey& candidate : kNamedKeys) {

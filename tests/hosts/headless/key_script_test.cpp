@@ -90,6 +90,7 @@ TEST(KeyScript, EveryTokenTypesItsKeys) {
          {"#13", "#13", "#13", "@133", "@81", "wait:5", "shot:A", "break"}},
         {"<Wait   7>", {"wait:7"}},
         {"ab<Enter>cd<Shot x>ef", {"text:ab", "#13", "text:cd", "shot:x", "text:ef"}},
+        {"<Ctrl+A><ctrl+y><CTRL+Z*2>", {"#1", "#25", "#26*2"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(steps(parsed(c.text)), c.expected) << c.text;
@@ -177,6 +178,8 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
         {"< Enter>", 1, 2, "name follows"},
         {"<Enter 2>", 1, 8, "takes no argument"},
         {"<Break now>", 1, 8, "takes no argument"},
+        {"<Ctrl+Y 2>", 1, 9, "takes no argument"},
+        {"<Ctrl+1>", 1, 2, "unknown key \"Ctrl+1\""},
         {"<#256>", 1, 3, "0 to 255"},
         {"<#>", 1, 3, "0 to 255"},
         {"<#-1>", 1, 3, "0 to 255"},
