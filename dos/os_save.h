@@ -35,11 +35,18 @@
 //   keep them all (a file of another user or group the user may write, a file with more
 //   than one name, attributes the user may not copy, a folder that takes no new file), the
 //   file is written in place instead: the old bytes are first kept safe (in memory, and in
-//   a flushed copy .qxtools-kept-PID-RANDOM beside the file when the folder takes one), the
-//   new bytes are written over them, and on any failure the old bytes are put back. Only a
-//   kill in the middle of such a write leaves the kept copy behind, which is never removed
-//   by the programs: it holds the only whole copy of the old bytes.
+//   a flushed copy .qxtools-kept-PID-RANDOM-NAME beside the file when the folder takes
+//   one), the new bytes are written over them, and on any failure the old bytes are put
+//   back. Only a kill in the middle of such a write leaves the kept copy behind, which is
+//   never removed by the programs: it holds the only whole copy of the old bytes.
 // - Full disk, file-size limit: a write that does not fit is 101, and nothing is lost.
+// - Records. A record that cannot be written whole is cut off again, so that a file of
+//   records always ends with a whole one; a new file of records takes its name only with
+//   its first record in it.
+//
+// Every failure comes as a FileFailure: the DOS error the DOS programs report as their
+// run-time error, and the reason in words (the system's message or the rule's), which the
+// other writers show (qxlevel exits 2 with it); never "Success".
 //
 // Windows has the same rules where it has the concept: the read-only attribute, reparse
 // points for links, devices, hard links, ReplaceFile to keep attributes and permissions.

@@ -16,18 +16,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace qx {
 namespace {
@@ -102,8 +111,11 @@ struct Writer {
     bool createsOnly = false;
     // A snapshot folder must take new files: the run writes several.
     bool needsWritableFolder = false;
+    bool severalFiles = false;
     // The file-size limit that cuts the writer's first write short.
     int sizeLimit = 10;
+    // A writer of records: the records it writes, in order (one, all it appends, when empty).
+    std::vector<std::string> records = {};
     // Files the writer needs beside the target, made before it runs.
     std::function<void(const WriterRun&)> prepare = {};
     std::function<test::ProgramResult(const WriterRun&)> run = {};
@@ -180,6 +192,7 @@ const std::vector<Writer>& writers() {
              .refused = 254,
              .writeFailed = 254,
              .needsWritableFolder = true,
+             .severalFiles = true,
              .prepare = [](const WriterRun& r) { putFile(r.aux / "setup.qx1", kSetupFile); },
              .run =
                  [](const WriterRun& r) {
@@ -193,6 +206,7 @@ const std::vector<Writer>& writers() {
                         .writeFailed = 101,
                         .createsOnly = true,
                         .sizeLimit = 2,
+                        .records = {"#1\r\n", "$1\r\n", "15\r\n10\r\nn\r\n"},
                         .run = [](const WriterRun& r) {
                             return headless("qxeditor", {"castle"}, "<Enter>!<Space>nQ", r.folder,
                                             r);
@@ -213,6 +227,11 @@ const std::vector<Writer>& writers() {
         return list;
     }();
     return all;
+}
+
+// Test names and failures show a writer by its name.
+void PrintTo(const Writer& value, std::ostream* out) {
+    *out << value.name;
 }
 
 enum class Expect { Written, Refused, WriteFails };
@@ -643,6 +662,148 @@ TEST_P(WriterPolicy, HostileFoldersAndFiles) {
         if (c.fullDisk)
             fs::remove(folder / "filler");
         disk.reset();
+    }
+}
+
+// A copy of the old bytes that an in-place save keeps beside the file while it writes.
+std::optional<std::string> keptCopy(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".qxtools-kept-"))
+            return fileBytes(entry.path());
+    }
+    return std::nullopt;
+}
+
+// What a writer of records may leave after a failure or a kill: the old file and whole
+// records of the new ones, never part of one.
+bool wholeRecords(const Writer& w, const std::string& now, const std::string& written) {
+    const std::string old = w.createsOnly ? std::string("(none)") : w.oldBytes;
+    if (now == old || now == written)
+        return true;
+    std::string expected = w.createsOnly ? std::string() : w.oldBytes;
+    for (const std::string& record : w.records) {
+        expected += record;
+        if (now == expected)
+            return true;
+    }
+    return false;
+}
+
+// Each write, flush, move and cut of a writer in turn is made to fail or is where the writer
+// is killed (strace's fault injection), until a run meets no more of them. A failure ends
+// with the writer's error and the old file as it was; a kill leaves the old file or the new
+// one, never a mix, and what a killed save left is gone after the next save.
+TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QX_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's run-time makes writes of its own, which the faults would hit";
+#endif
+    const Writer& w = GetParam();
+    const std::string written = reference(w);
+    struct Fault {
+        const char* name;
+        const char* calls;
+        const char* action;
+        bool kills;
+    };
+    const Fault faults[] = {
+        {"killed at a write", "write,pwrite64", "signal=KILL", true},
+        {"a full disk at a write", "write,pwrite64", "error=ENOSPC", false},
+        {"a failed flush", "fsync", "error=EIO", false},
+        {"a failed move", "rename,renameat2,link", "error=EIO", false},
+        {"a failed cut", "ftruncate", "error=EIO", false},
+    };
+    // Replaced through a temporary file, or written in place (a file with a second name).
+    for (bool inPlace : {false, true}) {
+        if (inPlace && (w.createsOnly || w.appends))
+            continue;
+        for (const Fault& fault : faults) {
+            bool metOnce = false;
+            for (int step = 1; step <= 60; ++step) {
+                SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(step) +
+                             (inPlace ? ", in place" : ""));
+                test::TempFolder folder{"qxfault-"};
+                const fs::path target = folder / w.target;
+                if (!w.createsOnly)
+                    putFile(target, w.oldBytes);
+                if (inPlace) {
+                    ASSERT_EQ(link(target.c_str(), (folder / "second-name").c_str()), 0);
+                }
+                WriterRun run{folder.path(), aux.path(), {}};
+                if (w.prepare)
+                    w.prepare(run);
+                const std::string log = (aux / "strace.log").string();
+                // The leak checker of a sanitizer build cannot run under a tracer.
+                const char* sanitizer = std::getenv("ASAN_OPTIONS");
+                run.launcher = {
+                    "env",
+                    "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                    "strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    log,
+                    "-e",
+                    std::string("trace=") + fault.calls,
+                    "-e",
+                    std::string("inject=") + fault.calls + ":" + fault.action +
+                        ":when=" + std::to_string(step)};
+                const test::ProgramResult result = w.run(run);
+                // An injected error is marked in the trace; a kill ends the trace at once.
+                const bool met = fileBytes(log).find("INJECTED") != std::string::npos ||
+                                 result.exitCode == 128 + SIGKILL;
+                const bool present = fs::exists(fs::symlink_status(target));
+                const std::string now = present ? fileBytes(target) : std::string("(none)");
+                const std::string old = w.createsOnly ? std::string("(none)") : w.oldBytes;
+                metOnce = metOnce || met;
+                if (!met) {
+                    EXPECT_EQ(result.exitCode, 0) << result.err;
+                    EXPECT_EQ(now, written);
+                    EXPECT_EQ(debris(folder.path(), {}), std::vector<std::string>{});
+                    break;
+                }
+                if (fault.kills) {
+                    EXPECT_EQ(result.exitCode, 128 + SIGKILL) << result.err;
+                    const std::optional<std::string> kept = keptCopy(folder.path());
+                    EXPECT_TRUE(wholeRecords(w, now, written) || (kept && *kept == old))
+                        << "the old bytes are lost: " << now.size() << " bytes";
+                    if (w.appends || (present && w.createsOnly))
+                        continue;
+                    // The next save finishes the job and removes what the killed one left;
+                    // a kept copy stays for the user.
+                    const test::ProgramResult again =
+                        w.run(WriterRun{folder.path(), aux.path(), {}});
+                    EXPECT_EQ(again.exitCode, 0) << again.err;
+                    EXPECT_EQ(fileBytes(target), written);
+                    std::vector<std::string> left = debris(folder.path(), {});
+                    std::erase_if(left, [](const std::string& name) {
+                        return name.starts_with(".qxtools-kept-");
+                    });
+                    EXPECT_EQ(left, std::vector<std::string>{});
+                    continue;
+                }
+                if (result.exitCode == 0) {
+                    // What failed was not the file (a message, a flush the save does not need).
+                    EXPECT_EQ(now, written);
+                } else {
+                    EXPECT_TRUE(result.exitCode == w.writeFailed || result.exitCode == w.refused)
+                        << result.exitCode << ": " << result.err;
+                    // A snapshot is several files, each saved whole: the failure may have
+                    // come after this one was saved.
+                    EXPECT_TRUE(now == old || (w.severalFiles && now == written) ||
+                                (w.records.size() > 1 && wholeRecords(w, now, written)))
+                        << now.size() << " bytes, not " << old.size() << " or " << written.size();
+                    EXPECT_EQ(result.err.find("Success"), std::string::npos) << result.err;
+                }
+                if (inPlace) {
+                    EXPECT_EQ(fileBytes(folder / "second-name"), now) << "the names part";
+                }
+                EXPECT_EQ(debris(folder.path(), {}), std::vector<std::string>{});
+            }
+            // Every writer writes: the faults at a write must have met it.
+            if (std::string(fault.calls).starts_with("write")) {
+                EXPECT_TRUE(metOnce) << fault.name << " never met the writer";
+            }
+        }
     }
 }
 
