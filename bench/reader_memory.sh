@@ -54,6 +54,9 @@ measure "qxlevel render (100 MB level)" "$bin/qxlevel" render BIG.QX -o big.png
 printf '<Enter>Q' >quit.keys
 measure "qxeditor --continue (100 MB level)" \
     env QX_VIDEO=headless QX_KEYS=quit.keys "$bin/qxeditor" --continue big
+printf '<Enter><Bksp><Ctrl+Y>Q' >undo.keys
+measure "qxeditor --continue, undo and redo (100 MB)" \
+    env QX_VIDEO=headless QX_KEYS=undo.keys "$bin/qxeditor" --continue big
 measure "qxeditor, 10 MB key script" env QX_VIDEO=headless QX_KEYS=ten.keys "$bin/qxeditor" ten
 measure "qxeditor, 100 MB key script (refused)" \
     env QX_VIDEO=headless QX_KEYS=hundred.keys "$bin/qxeditor" hundred
