@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,7 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "dos/file_failure.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"
@@ -37,15 +38,43 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     return splitCommandLine(line);
 }
 
-// Reads a file named in UTF-8; on failure gives false with errno set.
-bool readWholeFile(const std::string& name, std::string& text) {
-    std::ifstream file(os::pathFromUtf8(name), std::ios::binary);
-    if (!file)
-        return false;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        text.append(buffer, static_cast<size_t>(file.gcount()));
-    return !file.bad();
+// Reads the key script file named in UTF-8, of at most kMaxKeyScriptSize bytes, through the
+// one read path; gives the reason it cannot be read, if any. The whole script must be
+// known before the program starts, so only an ordinary file is read, and its size is
+// checked before a byte of it is: a pipe or a device could keep the program waiting, or
+// fill memory, without end.
+std::optional<std::string> readKeyScriptFile(const std::string& name, std::string& text) {
+    os::File file;
+    if (os::FileFailure failure = os::openRegularFile(os::pathFromUtf8(name), file))
+        return failure.reason;
+    int64_t size = 0;
+    if (os::fileSize(file, size) != 0)
+        return "cannot be read";
+    const auto tooLong = [] {
+        return "longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
+               std::to_string(kMaxKeyScriptSize / (1024 * 1024)) + " MiB), the most a key script " +
+               "may have";
+    };
+    if (static_cast<uint64_t>(size) > kMaxKeyScriptSize)
+        return tooLong();
+    // One byte more than the bound shows a file that grew since its size was asked.
+    text.resize(static_cast<size_t>(size) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() > kMaxKeyScriptSize)
+                return tooLong();
+            text.resize(std::min<size_t>(text.size() * 2, kMaxKeyScriptSize + 1));
+        }
+        size_t got = 0;
+        if (os::read(file, text.data() + filled, text.size() - filled, got) != 0)
+            return "cannot be read";
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    text.resize(filled);
+    return std::nullopt;
 }
 
 int runHeadless(std::string_view programName, const std::vector<std::string>& arguments,
@@ -53,9 +82,9 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
     KeyScript script;
     if (std::optional<std::string> keysFile = environmentVariable("QX_KEYS")) {
         std::string text;
-        if (!readWholeFile(*keysFile, text)) {
+        if (std::optional<std::string> failure = readKeyScriptFile(*keysFile, text)) {
             std::cerr << programName << ": cannot read the key script " << *keysFile << ": "
-                      << std::strerror(errno) << "\n";
+                      << *failure << "\n";
             return kNotStartedExitCode;
         }
         auto parsed = parseKeyScript(text);

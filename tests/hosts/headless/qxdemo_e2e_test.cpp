@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -198,7 +200,27 @@ TEST_F(QxdemoTest, RefusalsBeforeTheProgramStartsEndWith254) {
         endless += "<#1*100000>";
     std::string endlessKeys = (work / "endless.keys").string();
     std::ofstream(endlessKeys) << endless;
+    // Key scripts that are read no further than their size or their kind: a file of 100 MB
+    // (sparse, so it takes no disk), a pipe that nobody writes, a device without end, a
+    // folder.
+    const std::filesystem::path huge = work / "huge.keys";
+    std::ofstream(huge) << "x";
+    std::filesystem::resize_file(huge, 100'000'000);
+    const std::filesystem::path pipe = work / "pipe.keys";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
+        {"key script too long",
+         {"QX_VIDEO=headless", "QX_KEYS=" + huge.string()},
+         huge.string() + ": longer than 16777216 bytes (16 MiB), the most a key script may have\n"},
+        {"key script in a pipe",
+         {"QX_VIDEO=headless", "QX_KEYS=" + pipe.string()},
+         pipe.string() + ": not an ordinary file (a FIFO, socket or device)\n"},
+        {"key script from a device",
+         {"QX_VIDEO=headless", "QX_KEYS=/dev/zero"},
+         "/dev/zero: not an ordinary file (a FIFO, socket or device)\n"},
+        {"key script that is a folder",
+         {"QX_VIDEO=headless", "QX_KEYS=" + work.string()},
+         work.string() + ": is a folder\n"},
         {"malformed script",
          {"QX_VIDEO=headless", "QX_KEYS=" + keys, "QX_SHOTS=" + shots.string()},
          keys + ":2:4: unknown key \"Foo\"\n"},
