@@ -38,32 +38,44 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     return splitCommandLine(line);
 }
 
-// Reads the key script file named in UTF-8, of at most kMaxKeyScriptSize bytes, through the
-// one read path; gives the reason it cannot be read, if any. The whole script must be
-// known before the program starts, so only an ordinary file is read, and its size is
-// checked before a byte of it is: a pipe or a device could keep the program waiting, or
-// fill memory, without end.
+std::string keyScriptTooLong() {
+    return "longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
+           std::to_string(kMaxKeyScriptSize / (1024 * 1024)) + " MiB), the most a key script " +
+           "may have";
+}
+
+// Reads the key script named in UTF-8, of at most kMaxKeyScriptSize bytes, through the one
+// read path; gives the reason it cannot be read, if any. An ordinary file's size is checked
+// before a byte of it is read. A pipe or a device (bash's <(...), /dev/stdin) is read as it
+// comes, never more than one byte past the bound, so /dev/zero is refused as too long
+// without filling memory.
 std::optional<std::string> readKeyScriptFile(const std::string& name, std::string& text) {
+    const std::filesystem::path path = os::pathFromUtf8(name);
     os::File file;
-    if (os::FileFailure failure = os::openRegularFile(os::pathFromUtf8(name), file))
-        return failure.reason;
+    if (os::FileFailure failure = os::openRegularFile(path, file)) {
+        if (failure.reason != os::kNotOrdinary)
+            return failure.reason;
+        bool cut = false;
+        if (os::FileFailure streamFailure = os::readStreamStart(path, kMaxKeyScriptSize, text, cut))
+            return streamFailure.reason;
+        if (cut) {
+            text.clear();
+            return keyScriptTooLong();
+        }
+        return std::nullopt;
+    }
     int64_t size = 0;
     if (os::fileSize(file, size) != 0)
         return "cannot be read";
-    const auto tooLong = [] {
-        return "longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
-               std::to_string(kMaxKeyScriptSize / (1024 * 1024)) + " MiB), the most a key script " +
-               "may have";
-    };
     if (static_cast<uint64_t>(size) > kMaxKeyScriptSize)
-        return tooLong();
+        return keyScriptTooLong();
     // One byte more than the bound shows a file that grew since its size was asked.
     text.resize(static_cast<size_t>(size) + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == text.size()) {
             if (text.size() > kMaxKeyScriptSize)
-                return tooLong();
+                return keyScriptTooLong();
             text.resize(std::min<size_t>(text.size() * 2, kMaxKeyScriptSize + 1));
         }
         size_t got = 0;
