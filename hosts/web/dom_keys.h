@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+#include "hosts/common/key_translation.h"
+
+namespace qx {
+
+// The modifier bits the page passes with a key press.
+enum DomModifier : unsigned {
+    kDomShift = 1,
+    kDomCtrl = 2,
+    kDomAlt = 4,     // the left Alt key (AltLeft held, or an Alt the browser cannot place)
+    kDomAltGr = 8,   // AltGraph, or the right Alt key
+    kDomNumLock = 16,
+};
+
+// A browser key event as the PC's keyboard sees it: code is the event's physical key name
+// ("KeyA", "ArrowUp", "Numpad7"), key the layout's meaning of it ("a", "Q", "ArrowUp").
+HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned modifiers);
+
+}  // namespace qx

@@ -1,0 +1,210 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+#include "hosts/window/frame_schedule.h"
+#include "pc/clock.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
+
+// The page's side (hosts/web/page/qxtools.js), reached through the module's object.
+// qxWait suspends the program until the deadline (ms from now; a negative value: until
+// input only) or until the page passes on input.
+EM_ASYNC_JS(void, qxWait, (double ms), {
+    await new Promise((resolve) => {
+        let timer = null;
+        const done = () => {
+            if (timer !== null)
+                clearTimeout(timer);
+            Module.qxWake = null;
+            resolve();
+        };
+        Module.qxWake = done;
+        if (ms >= 0)
+            timer = setTimeout(done, ms);
+    });
+});
+EM_JS(void, qxPresent, (const uint8_t* rgba, int width, int height), {
+    Module.qxPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, qxHostStarted, (), { Module.qxPage.started(); });
+EM_JS(void, qxShowMessage, (const char* utf8, int isError), {
+    Module.qxPage.message(UTF8ToString(utf8), isError != 0);
+});
+EM_JS(void, qxShowStatus, (const char* fileName, int editing, int x, int y, int startMode), {
+    Module.qxPage.status(UTF8ToString(fileName), editing != 0, x, y, startMode != 0);
+});
+
+namespace qx {
+namespace {
+
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// A keyboard poll asks for this little time; it sleeps until something happens instead.
+constexpr uint64_t kKeyboardPollNs = 2'000'000;
+
+// Input the page passed on and the program has not taken yet: characters, or a break.
+struct PendingInput {
+    bool isBreak = false;
+    uint8_t character = 0;
+};
+std::deque<PendingInput> gPending;
+
+void wakeProgram() {
+    EM_ASM({
+        if (Module.qxWake)
+            Module.qxWake();
+    });
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+    gPending.clear();
+    qxHostStarted();
+}
+
+WebHost::~WebHost() {
+    gPending.clear();
+}
+
+uint64_t WebHost::nowNs() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1e6);
+}
+
+void WebHost::keyDown(const HostKeyPress& press, std::string_view text) {
+    KeyAction action = translateKeyPress(press);
+    std::vector<uint8_t> characters;
+    switch (action.kind) {
+        case KeyAction::Kind::Characters:
+            characters = action.characters;
+            break;
+        case KeyAction::Kind::FromTextInput:
+            characters = translateTextInput(text);
+            break;
+        case KeyAction::Kind::Break:
+            requestBreak();
+            return;
+        default:
+            return;
+    }
+    for (uint8_t c : characters)
+        gPending.push_back({false, c});
+    if (!characters.empty())
+        wakeProgram();
+}
+
+void WebHost::requestBreak() {
+    gPending.push_back({true, 0});
+    wakeProgram();
+}
+
+void WebHost::takePendingInput(Machine& machine) {
+    while (!gPending.empty()) {
+        PendingInput input = gPending.front();
+        gPending.pop_front();
+        if (input.isBreak)
+            machine.breakRequested = true;
+        else
+            machine.keyboard.pushCharacter(input.character);
+    }
+}
+
+void WebHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) {
+    const uint64_t askedNs = nowNs();
+    // A keyboard poll sleeps until input or the next frame that shows something new
+    // rather than for its moment: an idle program then costs nothing.
+    const bool keyboardPoll =
+        stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
+    bool slept = false;
+    for (;;) {
+        uint64_t now = nowNs();
+        const bool due = now >= deadlineNs && (slept || !keyboardPoll);
+        const bool deadlineMet = due && !keyboardPoll;
+        presentIfDue(machine, frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : now));
+        takePendingInput(machine);
+        if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
+            return;
+        uint64_t wakeNs = nextFrameWanted(machine);
+        if (!keyboardPoll)
+            wakeNs = std::min(wakeNs, deadlineNs);
+        now = nowNs();
+        if (wakeNs == kNever) {
+            qxWait(-1);
+        } else if (wakeNs > now) {
+            qxWait(static_cast<double>(wakeNs - now) / 1e6);
+        } else {
+            qxWait(0);
+        }
+        slept = true;
+    }
+}
+
+void WebHost::presentIfDue(const Machine& machine, uint64_t frame) {
+    if (lastFrame_ && *lastFrame_ == frame)
+        return;
+    lastFrame_ = frame;
+    BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
+    if (presentedOnce_ && presentedChange_ == machine.adapter.changeCount &&
+        presentedPhase_.cursorOn == phase.cursorOn && presentedPhase_.textOn == phase.textOn) {
+        return;
+    }
+    present(machine, frame);
+}
+
+uint64_t WebHost::nextFrameWanted(const Machine& machine) const {
+    uint64_t frame = lastFrame_ ? *lastFrame_ : 0;
+    if (!presentedOnce_ || presentedChange_ != machine.adapter.changeCount)
+        return frameStartNs(frame + 1);
+    if (screenBlinks(machine.adapter))
+        return frameStartNs(nextBlinkFrame(machine.adapter, frame));
+    return kNever;
+}
+
+void WebHost::present(const Machine& machine, uint64_t frame) {
+    present(machine, visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame)));
+}
+
+void WebHost::present(const Machine& machine, BlinkPhase phase) {
+    renderScreen(machine.adapter, phase, rgb_);
+    const size_t pixels = static_cast<size_t>(rgb_.width) * static_cast<size_t>(rgb_.height);
+    rgba_.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        rgba_[i * 4] = rgb_.pixels[i * 3];
+        rgba_[i * 4 + 1] = rgb_.pixels[i * 3 + 1];
+        rgba_[i * 4 + 2] = rgb_.pixels[i * 3 + 2];
+        rgba_[i * 4 + 3] = 255;
+    }
+    qxPresent(rgba_.data(), rgb_.width, rgb_.height);
+    presentedChange_ = machine.adapter.changeCount;
+    presentedPhase_ = phase;
+    presentedOnce_ = true;
+}
+
+void WebHost::statusChanged(const ProgramStatus& status) {
+    qxShowStatus(status.fileName.c_str(), status.isEditing, status.cursorX, status.cursorY,
+                 status.inStartPositionMode);
+}
+
+void WebHost::userMessage(std::string_view cp437Line, bool isError) {
+    Host::userMessage(cp437Line, isError);
+    std::string line = cp437ToUtf8(cp437Line);
+    qxShowMessage(line.c_str(), isError);
+}
+
+void WebHost::programEnded(Machine& machine, int exitCode) {
+    (void)exitCode;
+    // The program's last change shows at the next frame, as on the display.
+    if (!presentedOnce_ || presentedChange_ != machine.adapter.changeCount)
+        runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
+    // Nothing blinks once the program has ended: its last screen stays as a still
+    // picture, the cursor and blinking text shown.
+    const BlinkPhase still{true, true};
+    if (presentedPhase_.cursorOn != still.cursorOn || presentedPhase_.textOn != still.textOn)
+        present(machine, still);
+}
+
+}  // namespace qx

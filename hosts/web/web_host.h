@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/key_translation.h"
+#include "hosts/common/screen_render.h"
+#include "pc/host.h"
+
+namespace qx {
+
+// Shows the machine on the page's canvas and takes the page's keyboard events. Waiting
+// hands control back to the browser (the program's loops are suspended, not spinning):
+// a wait ends at its deadline, at the next frame that shows something new, or as soon as
+// the page passes on a key. Frames are counted at 70.086 Hz on the page's clock.
+class WebHost : public Host {
+  public:
+    WebHost();
+    ~WebHost() override;
+
+    uint64_t nowNs() override;
+    void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override;
+    void statusChanged(const ProgramStatus& status) override;
+    void userMessage(std::string_view cp437Line, bool isError) override;
+    void programEnded(Machine& machine, int exitCode) override;
+
+    // What the page's keyboard handler and break button pass on while the program runs.
+    static void keyDown(const HostKeyPress& press, std::string_view text);
+    static void requestBreak();
+
+  private:
+    void presentIfDue(const Machine& machine, uint64_t frame);
+    uint64_t nextFrameWanted(const Machine& machine) const;
+    void present(const Machine& machine, uint64_t frame);
+    void present(const Machine& machine, BlinkPhase phase);
+    void takePendingInput(Machine& machine);
+
+    std::optional<uint64_t> lastFrame_;
+    uint64_t presentedChange_ = 0;
+    BlinkPhase presentedPhase_;
+    bool presentedOnce_ = false;
+    RgbImage rgb_;
+    std::vector<uint8_t> rgba_;
+};
+
+}  // namespace qx
