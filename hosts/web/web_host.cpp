@@ -71,8 +71,13 @@ WebHost::~WebHost() {
     gPending.clear();
 }
 
-uint64_t WebHost::nowNs() {
+uint64_t WebHost::realNs() const {
     return static_cast<uint64_t>(emscripten_get_now() * 1e6);
+}
+
+uint64_t WebHost::nowNs() {
+    const uint64_t real = realNs();
+    return real - std::min(lagNs_, real);
 }
 
 void WebHost::keyDown(const HostKeyPress& press, std::string_view text) {
@@ -121,24 +126,32 @@ void WebHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) 
         stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
     bool slept = false;
     for (;;) {
-        uint64_t now = nowNs();
-        const bool due = now >= deadlineNs && (slept || !keyboardPoll);
+        // Deadlines are kept on the page's clock. The page wakes the program a little late
+        // at times (its timers, its drawing): on the program's clock such a wait ends at
+        // its deadline, and the next one is that much shorter. So a fade's steps keep to
+        // the frames and a late wake never costs a step a frame of its own.
+        const uint64_t real = realNs();
+        const bool due = real >= deadlineNs && (slept || !keyboardPoll);
         const bool deadlineMet = due && !keyboardPoll;
-        presentIfDue(machine, frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : now));
+        const uint64_t programNow = real - std::min(lagNs_, real);
+        presentIfDue(machine, frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : programNow));
         takePendingInput(machine);
+        if (deadlineMet) {
+            const uint64_t end = std::max(askedNs, deadlineNs);
+            lagNs_ = real > end ? real - end : 0;
+        } else if (due || slept) {
+            lagNs_ = 0;
+        }
         if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
             return;
         uint64_t wakeNs = nextFrameWanted(machine);
         if (!keyboardPoll)
             wakeNs = std::min(wakeNs, deadlineNs);
-        now = nowNs();
-        if (wakeNs == kNever) {
+        const uint64_t now = realNs();
+        if (wakeNs == kNever)
             qxWait(-1);
-        } else if (wakeNs > now) {
-            qxWait(static_cast<double>(wakeNs - now) / 1e6);
-        } else {
-            qxWait(0);
-        }
+        else
+            qxWait(wakeNs > now ? static_cast<double>(wakeNs - now) / 1e6 : 0);
         slept = true;
     }
 }

@@ -31,12 +31,15 @@ class WebHost : public Host {
     static void requestBreak();
 
   private:
+    uint64_t realNs() const;
     void presentIfDue(const Machine& machine, uint64_t frame);
     uint64_t nextFrameWanted(const Machine& machine) const;
     void present(const Machine& machine, uint64_t frame);
     void present(const Machine& machine, BlinkPhase phase);
     void takePendingInput(Machine& machine);
 
+    // How far the program's clock is behind the page's: what the last wait overran.
+    uint64_t lagNs_ = 0;
     std::optional<uint64_t> lastFrame_;
     uint64_t presentedChange_ = 0;
     BlinkPhase presentedPhase_;

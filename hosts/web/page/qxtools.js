@@ -11,7 +11,7 @@ const qx = (() => {
         pendingHandle: null,
         run: null,       // the program running: {name, instance, messages, ended}
         lastExit: null,  // {program, code, messages}
-        loadStart: performance.now(),
+        frameLog: null,  // [{ms, sum}] of each frame shown, while a test asks for it
         firstFrameMs: null,
         source: document.createElement("canvas"),   // the PC's picture at 1:1
         scaled: document.createElement("canvas"),   // the whole-pixel step of the scaling
@@ -28,8 +28,15 @@ const qx = (() => {
             source.height = height;
         }
         source.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+        // From the start of the page's loading (the clock's origin) to its first picture.
         if (state.firstFrameMs === null)
-            state.firstFrameMs = performance.now() - state.loadStart;
+            state.firstFrameMs = performance.now();
+        if (state.frameLog) {
+            let sum = 0;
+            for (let i = 0; i < pixels.length; i += 4)
+                sum = (sum * 31 + pixels[i] + (pixels[i + 1] << 8) + (pixels[i + 2] << 16)) >>> 0;
+            state.frameLog.push({ ms: performance.now(), sum });
+        }
         draw();
     }
 
@@ -113,10 +120,19 @@ const qx = (() => {
         // Every key belongs to the program while it has the screen: Tab, F5 and Backspace
         // too. The browser keeps a few (Ctrl+W, Ctrl+T) whatever a page does.
         event.preventDefault();
+        const press = { code: event.code || "", key: event.key || "", modifiers: modifiersOf(event) };
+        // Keys typed while the program is still loading wait for it, as a PC's keyboard
+        // buffer keeps them.
+        if (!run.hostStarted)
+            run.early.push(press);
+        else
+            pass(run, press);
+    }
+
+    function pass(run, press) {
         const instance = run.instance;
-        withString(instance, event.code || "", (code) =>
-            withString(instance, event.key || "", (key) =>
-                instance._qx_key_down(code, key, modifiersOf(event))));
+        withString(instance, press.code, (code) =>
+            withString(instance, press.key, (key) => instance._qx_key_down(code, key, press.modifiers)));
     }
 
     function keyUp(event) {
@@ -125,7 +141,7 @@ const qx = (() => {
 
     function requestBreak() {
         const run = state.run;
-        if (run && !run.ended)
+        if (run && !run.ended && run.hostStarted)
             run.instance._qx_break();
         $("screen").focus();
     }
@@ -187,7 +203,7 @@ const qx = (() => {
         if (state.run && !state.run.ended)
             return false;
         setBusy(true);
-        const run = { program, messages: [], printed: [], ended: false, hostStarted: false };
+        const run = { program, messages: [], printed: [], early: [], ended: false, hostStarted: false };
         state.run = run;
         showResult(null);
         try {
@@ -197,7 +213,11 @@ const qx = (() => {
                 qxFolder: storageFor(run),
                 qxPage: {
                     present,
-                    started() { run.hostStarted = true; },
+                    started() {
+                        run.hostStarted = true;
+                        for (const press of run.early.splice(0))
+                            pass(run, press);
+                    },
                     message(text, isError) { run.messages.push({ text, isError }); },
                     status: showStatus,
                     exited(code) { finish(run, code); },
@@ -531,9 +551,12 @@ const qx = (() => {
         startEditor,
         importFiles,
         screenPixels,
-        get running() { return !!(state.run && !state.run.ended); },
+        get running() { return !!(state.run && !state.run.ended && state.run.hostStarted); },
         get lastExit() { return state.lastExit; },
         get firstFrameMs() { return state.firstFrameMs; },
+        recordFrames() { state.frameLog = []; },
+        get frameLog() { return state.frameLog; },
+        requestBreak,
         listFiles: () => state.folder.list(),
         zipOfFolder: async () => QxZip.write((await state.folder.list()).filter((f) => f.bytes)),
         refreshFiles,
