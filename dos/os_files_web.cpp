@@ -25,12 +25,10 @@
 
 // The page's game folder: store gives 0 or a DOS error code. Both wait until the storage
 // has taken the change.
-EM_ASYNC_JS(int, qxStoreFile, (const char* path), {
-    return await Module.qxFolder.store(UTF8ToString(path));
-});
-EM_ASYNC_JS(int, qxForgetFile, (const char* path), {
-    return await Module.qxFolder.forget(UTF8ToString(path));
-});
+EM_ASYNC_JS(int, qxStoreFile, (const char* path),
+            { return await Module.qxFolder.store(UTF8ToString(path)); });
+EM_ASYNC_JS(int, qxForgetFile, (const char* path),
+            { return await Module.qxFolder.forget(UTF8ToString(path)); });
 
 namespace qx::os {
 

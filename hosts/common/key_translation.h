@@ -9,18 +9,47 @@ namespace qx {
 // A key of today's keyboards, as a window system or a browser names it, reduced to what
 // the PC keyboard tells apart.
 enum class HostKey : uint8_t {
-    Other,     // a key the PC has no counterpart for
-    Modifier,  // Shift, Ctrl, Alt, the system keys and the lock keys
-    Character, // a key that types a character; HostKeyPress says which
+    Other,      // a key the PC has no counterpart for
+    Modifier,   // Shift, Ctrl, Alt, the system keys and the lock keys
+    Character,  // a key that types a character; HostKeyPress says which
     Pause,
     Enter,
     KeypadEnter,
     Escape,
     Backspace,
     Tab,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PageUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PageDown,
+    Insert,
+    Delete,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
     KeypadPeriod,
 };
 

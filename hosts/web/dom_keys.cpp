@@ -108,7 +108,8 @@ HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned m
         // What the key types on its own in the user's layout: a letter in either case is
         // that letter; for the other keys the browser gives the shifted character, so the
         // key's unshifted US character stands for it.
-        if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z')))
+        if (key.size() == 1 &&
+            ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z')))
             press.layoutCharacter = static_cast<char>(key[0] | 0x20);
         else
             press.layoutCharacter = place;

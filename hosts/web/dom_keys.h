@@ -10,8 +10,8 @@ namespace qx {
 enum DomModifier : unsigned {
     kDomShift = 1,
     kDomCtrl = 2,
-    kDomAlt = 4,     // the left Alt key (AltLeft held, or an Alt the browser cannot place)
-    kDomAltGr = 8,   // AltGraph, or the right Alt key
+    kDomAlt = 4,    // the left Alt key (AltLeft held, or an Alt the browser cannot place)
+    kDomAltGr = 8,  // AltGraph, or the right Alt key
     kDomNumLock = 16,
 };
 

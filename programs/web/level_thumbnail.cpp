@@ -26,9 +26,9 @@ EMSCRIPTEN_KEEPALIVE int qx_level_picture(const uint8_t* levelBytes, int levelLe
     if (!reading.problems.empty())
         return 1;
     qx::LevelBackground background;
-    background.picture = pictureLength > 0 ? std::span<const uint8_t>(
-                                                 picture, static_cast<size_t>(pictureLength))
-                                           : qx::builtInBackground();
+    background.picture = pictureLength > 0
+                             ? std::span<const uint8_t>(picture, static_cast<size_t>(pictureLength))
+                             : qx::builtInBackground();
     std::optional<qx::Adapter> screen = qx::levelScreen(background, reading.records);
     if (!screen)
         return 2;
