@@ -29,7 +29,7 @@ allowed_for() {
 # Only these may talk to the operating system or the window system directly.
 may_use_os() {
     case "$1" in
-        hosts/* | dos/os_*.cpp | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
+        hosts/* | dos/os_*.cpp | dos/os_*_posix.h | dos/os_*_win32.h | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
         *) return 1 ;;
     esac
 }

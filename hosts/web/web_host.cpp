@@ -14,11 +14,12 @@
 // The page's side (hosts/web/page/qxtools.js), reached through the module's object.
 // qxWait suspends the program until the deadline (ms from now; a negative value: until
 // input only) or until the page passes on input.
+// clang-format off
 EM_ASYNC_JS(void, qxWait, (double ms), {
-    await new Promise((resolve) = > {
+    await new Promise((resolve) => {
         let timer = null;
-        const done = () = > {
-            if (timer != = null)
+        const done = () => {
+            if (timer !== null)
                 clearTimeout(timer);
             Module.qxWake = null;
             resolve();
@@ -28,13 +29,17 @@ EM_ASYNC_JS(void, qxWait, (double ms), {
             timer = setTimeout(done, ms);
     });
 });
-EM_JS(void, qxPresent, (const uint8_t* rgba, int width, int height),
-      { Module.qxPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, qxPresent, (const uint8_t* rgba, int width, int height), {
+    Module.qxPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
 EM_JS(void, qxHostStarted, (), { Module.qxPage.started(); });
-EM_JS(void, qxShowMessage, (const char* utf8, int isError),
-      { Module.qxPage.message(UTF8ToString(utf8), isError != 0); });
-EM_JS(void, qxShowStatus, (const char* fileName, int editing, int x, int y, int startMode),
-      { Module.qxPage.status(UTF8ToString(fileName), editing != 0, x, y, startMode != 0); });
+EM_JS(void, qxShowMessage, (const char* utf8, int isError), {
+    Module.qxPage.message(UTF8ToString(utf8), isError != 0);
+});
+EM_JS(void, qxShowStatus, (const char* fileName, int editing, int x, int y, int startMode), {
+    Module.qxPage.status(UTF8ToString(fileName), editing != 0, x, y, startMode != 0);
+});
+// clang-format on
 
 namespace qx {
 namespace {

@@ -280,7 +280,7 @@ class WindowHost : public Host {
     // Writes the window's state into the settings file, when it changed. A fullscreen
     // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
     void rememberSettings() {
-        if (!settingsPath_)
+        if (!settingsPath_ || settingsFile_.leftAlone())
             return;
         WindowSettings remembered = settingsFile_.settings();
         if (!overrides_.fullscreen || fullscreenToggled_)

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "dos/file_failure.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -25,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "qxlevel";
+// The output name that means standard output.
+constexpr std::string_view kStandardOutput = "-";
 constexpr int kLargestScale = 8;
 // A background picture larger than this is no 320x200 picture.
 constexpr uintmax_t kLargestBackground = 1024 * 1024;
@@ -49,7 +53,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
-    "                         folder); with several levels, a folder to put them in\n"
+    "                         folder), - for standard output; with several levels,\n"
+    "                         a folder to put them in\n"
     "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
     "      --background FILE  the background picture (default: edback.pcx in the\n"
     "                         level's folder, else the built-in one)\n"
@@ -59,7 +64,11 @@ constexpr std::string_view kHelp =
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error or unreadable input.\n";
+    "Pictures replace older files of their name, keeping their owner and permissions;\n"
+    "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
+    "\n"
+    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
+    "an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -203,28 +212,18 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     return std::nullopt;
 }
 
-// Reads at most limit + 1 bytes of a file, so that a longer file shows as too long.
+// Reads at most limit + 1 bytes of a file through the one read path, so that a longer
+// file shows as too long; a FIFO, device or folder is refused at once.
 std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
                                                 std::string& error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "is a folder";
+    std::string text;
+    bool cut = false;
+    if (os::FileFailure failure =
+            os::readFileStart(path, static_cast<size_t>(limit) + 1, text, cut)) {
+        error = failure.reason;
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    bytes.shrink_to_fit();
-    return bytes;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The exit code of several results: the worst of them.
@@ -415,23 +414,25 @@ class LevelTool {
         return scaled(image, line_.render.scale);
     }
 
-    // Writes through a temporary file in the same folder, so that a failed write never
-    // leaves half a picture in the file's place.
+    // Saves through the one save path (dos/os_save.h), or to standard output for "-".
     bool write(const fs::path& path, const RgbImage& image) {
-        fs::path temporary = path;
-        temporary += ".part";
-        std::string error;
-        if (!writePng(temporary, image, error)) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            say(path.string() + ": " + error);
-            return false;
+        if (path == kStandardOutput) {
+            std::string png;
+            std::string error;
+            if (!encodePng(image, png, error)) {
+                say("standard output: " + error);
+                return false;
+            }
+            out_.flush();
+            if (os::FileFailure failure = os::writeStandardOutput(png)) {
+                say("standard output: " + failure.reason);
+                return false;
+            }
+            return true;
         }
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
-            fs::remove(temporary, code);
-            say(path.string() + ": " + code.message());
+        std::string error;
+        if (!writePng(path, image, error)) {
+            say(path.string() + ": " + error);
             return false;
         }
         return true;
@@ -442,6 +443,13 @@ class LevelTool {
         const RenderOptions& r = line_.render;
         std::optional<fs::path> folder;
         std::error_code code;
+        if (r.output && *r.output == kStandardOutput) {
+            if (line_.levels.size() != 1) {
+                say("-o - takes one level; use --sheet - for several");
+                return std::nullopt;
+            }
+            return std::vector<fs::path>{fs::path(kStandardOutput)};
+        }
         if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
             return std::vector<fs::path>{fs::path(*r.output)};
         }
@@ -475,6 +483,11 @@ class LevelTool {
 
     int render() {
         const RenderOptions& r = line_.render;
+        if ((r.output == kStandardOutput || r.sheet == kStandardOutput) &&
+            os::standardOutputIsTerminal()) {
+            say("standard output is a terminal; send the picture to a file or a program");
+            return kLevelToolTrouble;
+        }
         if (r.sheet) {
             const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
                                                     kScreenHeight * r.scale);
