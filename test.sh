@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: the release build with GCC (unit,
 # headless, window and terminal tests), the release build of everything with Clang, the
 # programs alone as a user or a packager builds them (installed, packaged and run from the
-# package), the ASan+UBSan build, a short run of each fuzz target, and the Windows build,
-# whose programs run under Wine against the release build's.
+# package), the ASan+UBSan build, a short run of each fuzz target, the Windows build, whose
+# programs run under Wine against the release build's, and the browser edition, run in
+# Chromium against the release build's programs.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -40,5 +41,8 @@ cmake --build --preset fuzz -j "$jobs" --target fuzzers
 
 echo "== Windows build (MinGW-w64), tested under Wine"
 ./tools/build-windows.sh --test
+
+echo "== browser edition (emscripten), tested in Chromium"
+./tools/build-web.sh --test
 
 echo "== all checks passed in $((SECONDS - started)) s"

@@ -91,6 +91,15 @@ char usCharacterOf(std::string_view code) {
     return 0;
 }
 
+// True when text is one UTF-8 character.
+bool isOneCharacter(std::string_view text) {
+    if (text.empty())
+        return false;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return text.size() == length;
+}
+
 }  // namespace
 
 HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned modifiers) {
@@ -126,6 +135,20 @@ HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned m
         .numLock = (modifiers & kDomNumLock) != 0,
     };
     return press;
+}
+
+DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned modifiers) {
+    const KeyAction action = translateKeyPress(domKeyPress(code, key, modifiers));
+    switch (action.kind) {
+        case KeyAction::Kind::Characters:
+            return {false, action.characters};
+        case KeyAction::Kind::FromTextInput:
+            return {false, isOneCharacter(key) ? translateTextInput(key) : std::vector<uint8_t>{}};
+        case KeyAction::Kind::Break:
+            return {true, {}};
+        default:
+            return {};
+    }
 }
 
 }  // namespace qx

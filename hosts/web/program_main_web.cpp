@@ -46,23 +46,11 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void qx_key_down(const char* code, const char* key, unsigned modifiers) {
-    const std::string_view keyName(key);
-    // The text a press types is its key when that is one character (a name such as
-    // "ArrowUp" or "Dead" types nothing).
-    std::string_view text;
-    if (!keyName.empty()) {
-        size_t length = 1;
-        unsigned char lead = static_cast<unsigned char>(keyName[0]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        if (keyName.size() == length)
-            text = keyName;
-    }
-    qx::WebHost::keyDown(qx::domKeyPress(code, keyName, modifiers), text);
+    const qx::DomKeyInput input = qx::domKeyInput(code, key, modifiers);
+    if (input.isBreak)
+        qx::WebHost::requestBreak();
+    else
+        qx::WebHost::typeCharacters(input.characters);
 }
 
 EMSCRIPTEN_KEEPALIVE void qx_break() {

@@ -82,22 +82,7 @@ uint64_t WebHost::nowNs() {
     return real - std::min(lagNs_, real);
 }
 
-void WebHost::keyDown(const HostKeyPress& press, std::string_view text) {
-    KeyAction action = translateKeyPress(press);
-    std::vector<uint8_t> characters;
-    switch (action.kind) {
-        case KeyAction::Kind::Characters:
-            characters = action.characters;
-            break;
-        case KeyAction::Kind::FromTextInput:
-            characters = translateTextInput(text);
-            break;
-        case KeyAction::Kind::Break:
-            requestBreak();
-            return;
-        default:
-            return;
-    }
+void WebHost::typeCharacters(const std::vector<uint8_t>& characters) {
     for (uint8_t c : characters)
         gPending.push_back({false, c});
     if (!characters.empty())

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/key_translation.h"
 #include "hosts/common/screen_render.h"
 #include "pc/host.h"
 
@@ -27,7 +26,7 @@ class WebHost : public Host {
     void programEnded(Machine& machine, int exitCode) override;
 
     // What the page's keyboard handler and break button pass on while the program runs.
-    static void keyDown(const HostKeyPress& press, std::string_view text);
+    static void typeCharacters(const std::vector<uint8_t>& characters);
     static void requestBreak();
 
   private:
