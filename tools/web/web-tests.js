@@ -286,12 +286,18 @@ async function compareSession(browser, base, session) {
     const context = await browser.createBrowserContext();
     try {
         const page = await openPage(context, `${base}index.html`);
+        if (session.realFolder) {
+            // The origin's private folder has the interface of a folder the user picks.
+            await page.evaluate(async () => qx.useDirectory(await navigator.storage.getDirectory()));
+        }
         await importInto(page, session.files);
         const query = session.program === "qxeditor"
             ? `?program=qxeditor&level=${encodeURIComponent(session.level)}` : "?program=qxsetup";
         await page.goto(`${base}index.html${query}`);
         await page.evaluate(() => qx.ready);
         await waitFor(page, () => qx.running || qx.lastExit, "the program to start");
+        assert.equal(await page.evaluate(() => qx.folderKind), session.realFolder ? "real" : "browser",
+                     "the folder the page came back to");
         await typeScript(page, session.script);
         await waitFor(page, () => qx.lastExit !== null, "the program to end");
         const exit = await page.evaluate(() => qx.lastExit);
@@ -329,12 +335,12 @@ const tests = [
             script: kExampleKeys,
         });
     }],
-    ["continuing a level: the level list shows it and the editor appends to it", async (browser, base) => {
+    ["continuing a level in a real folder: the level list shows it and the editor appends to it", async (browser, base) => {
         const first = runNative("qxeditor", ["castle"], {}, kExampleKeys, "castle-first");
         const more = "<Enter><Right><Down><Space>5<Space>c2<Right*4><Space>\"<Left*7><Space>wQ";
         await compareSession(browser, base, {
             name: "continue", program: "qxeditor", words: ["--continue", "castle"], level: "castle",
-            files: first.files, script: more,
+            files: first.files, script: more, realFolder: true,
             async check(page) {
                 await page.evaluate(() => qx.refreshFiles());
                 const lit = await page.evaluate(() => {
@@ -358,7 +364,7 @@ const tests = [
         });
         assert.deepEqual(Object.keys(files), []);
     }],
-    ["a setup session changing every screen and capturing both players' keys", async (browser, base) => {
+    ["a setup session in a real folder changing every screen and capturing both players' keys", async (browser, base) => {
         const script = "<Enter>wsadmbl<Space>" +
             "<Down><Enter>ikjl0<Up>9<Tab>" +
             "<Down*2><Enter><Right><Down><Right*5><Down><Left*2><Down><Right><Esc>" +
@@ -367,7 +373,7 @@ const tests = [
             "<Down*5><Enter>";
         const { files } = await compareSession(browser, base, {
             name: "setup", program: "qxsetup", words: [], files: { "SETUP.QX1": Buffer.from(kSetupFile) },
-            script,
+            script, realFolder: true,
         });
         assert.deepEqual(Object.keys(files).sort(), ["SETUP.QX1", "p1keys.qx1", "p2keys.qx1"]);
         assert.notEqual(files["SETUP.QX1"].toString(), kSetupFile, "the settings changed");
@@ -613,6 +619,7 @@ function readZip(zip) {
 (async () => {
     for (const key of ["work", "native", "site"])
         options[key] = path.resolve(options[key]);
+    fs.rmSync(options.work, { recursive: true, force: true });
     fs.mkdirSync(options.work, { recursive: true });
     const server = await serve(options.site);
     const base = `http://127.0.0.1:${server.address().port}/`;

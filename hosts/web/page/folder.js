@@ -122,12 +122,16 @@ const QxFolder = (() => {
         return { folder: new BrowserFolder() };
     }
 
-    // Asks for a real folder (needs a click).
-    async function pick() {
-        const handle = await window.showDirectoryPicker({ id: "qxtools-game", mode: "readwrite" });
+    // A folder the page was given, kept for the next visits.
+    async function adopt(handle) {
         await putSetting("folder", handle);
         localStorage.setItem("qxtools-folder", "real");
         return new RealFolder(handle);
+    }
+
+    // Asks for a real folder (needs a click).
+    async function pick() {
+        return adopt(await window.showDirectoryPicker({ id: "qxtools-game", mode: "readwrite" }));
     }
 
     async function reopen(handle) {
@@ -143,5 +147,5 @@ const QxFolder = (() => {
         return new BrowserFolder();
     }
 
-    return { restore, pick, reopen, useBrowser, realFoldersPossible };
+    return { restore, pick, adopt, reopen, useBrowser, realFoldersPossible };
 })();

@@ -423,6 +423,9 @@ const qx = (() => {
     // Imports files, or the files of zips, into the folder. A file whose name differs from
     // one already there only in case replaces it, as on a PC.
     async function importFiles(fileList) {
+        // The running program works on the files as they were when it started.
+        if (state.run && !state.run.ended)
+            throw new Error("Files can be imported once the program has ended.");
         const incoming = [];
         for (const file of fileList) {
             const bytes = new Uint8Array(await file.arrayBuffer());
@@ -558,6 +561,10 @@ const qx = (() => {
         get frameLog() { return state.frameLog; },
         requestBreak,
         listFiles: () => state.folder.list(),
+        // Works on a folder the page was handed (the tests give it the origin's private
+        // folder, which has the same interface as a folder the user picks).
+        useDirectory: async (handle) => useFolder(await QxFolder.adopt(handle)),
+        get folderKind() { return state.folder.kind; },
         zipOfFolder: async () => QxZip.write((await state.folder.list()).filter((f) => f.bytes)),
         refreshFiles,
     };
