@@ -509,6 +509,14 @@ const qx = (() => {
             await useFolder(await QxFolder.reopen(state.pendingHandle));
             autoStart();
         }));
+        // The setup screen writes its files only on "EXIT AND SAVE": leaving the page before
+        // would drop the changes, so the browser asks first. The editor has nothing unsaved.
+        window.addEventListener("beforeunload", (event) => {
+            if (state.run && !state.run.ended && state.run.program === "qxsetup") {
+                event.preventDefault();
+                event.returnValue = "";
+            }
+        });
         setBusy(false);
 
         const restored = await QxFolder.restore();
