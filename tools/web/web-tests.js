@@ -484,8 +484,15 @@ const tests = [
     ["page load to first frame; Ctrl-Break by Ctrl+Pause and by the button; starting again", async (browser, base) => {
         const context = await browser.createBrowserContext();
         try {
-            const page = await openPage(context, `${base}index.html?program=qxeditor&level=timed`);
+            const page = await context.newPage();
+            page.errors = [];
+            page.on("pageerror", (error) => page.errors.push(error.message));
+            await page.setViewport({ width: 1000, height: 1300, deviceScaleFactor: 2 });
+            await page.goto(`${base}index.html?program=qxeditor&level=timed`);
             await waitFor(page, () => qx.firstFrameMs !== null, "the first frame");
+            // On a screen of two device pixels a CSS pixel, the canvas has them all.
+            const canvas = await page.$eval("#display", (d) => [d.width, d.height, d.clientWidth, d.clientHeight]);
+            assert.deepEqual(canvas.slice(0, 2), [Math.round(canvas[2] * 2), Math.round(canvas[3] * 2)]);
             figures["page load to first frame (ms)"] = (await page.evaluate(() => qx.firstFrameMs)).toFixed(0);
             await typeScript(page, "<Break>");
             await waitFor(page, () => qx.lastExit !== null, "Ctrl+Pause to end the editor");

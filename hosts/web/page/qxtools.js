@@ -477,9 +477,12 @@ const qx = (() => {
     }
 
     async function init() {
-        $("screen").addEventListener("keydown", keyDown);
-        $("screen").addEventListener("keyup", keyUp);
-        $("screen").addEventListener("blur", () => state.held.clear());
+        // While a program runs it has the keyboard, wherever the focus is on the page, but
+        // for the page's own text fields.
+        const forProgram = (event) => !/^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName || "");
+        window.addEventListener("keydown", (event) => forProgram(event) && keyDown(event));
+        window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
+        window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
         new ResizeObserver(draw).observe($("display"));
         window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.("change", draw);
