@@ -121,6 +121,9 @@ KeyAction translateKeyPress(const HostKeyPress& press) {
     }
     if (key == HostKey::F5 && ctrl && !alt && !shift)
         return ofKind(KeyAction::Kind::Screenshot);
+    // Ctrl+F7 gives the PC 0 then 100 ("d"), which neither program acts on.
+    if (key == HostKey::F7 && ctrl && !alt && !shift)
+        return ofKind(KeyAction::Kind::ToggleGuides);
     if (auto function = functionKeyOf(key))
         return extended(extendedScanCode(*function, {shift, ctrl, alt}));
 

@@ -139,16 +139,25 @@ HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned m
 
 DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned modifiers) {
     const KeyAction action = translateKeyPress(domKeyPress(code, key, modifiers));
+    DomKeyInput input;
     switch (action.kind) {
         case KeyAction::Kind::Characters:
-            return {false, action.characters};
+            input.characters = action.characters;
+            break;
         case KeyAction::Kind::FromTextInput:
-            return {false, isOneCharacter(key) ? translateTextInput(key) : std::vector<uint8_t>{}};
+            if (isOneCharacter(key))
+                input.characters = translateTextInput(key);
+            break;
         case KeyAction::Kind::Break:
-            return {true, {}};
+            input.isBreak = true;
+            break;
+        case KeyAction::Kind::ToggleGuides:
+            input.togglesGuides = true;
+            break;
         default:
-            return {};
+            break;
     }
+    return input;
 }
 
 }  // namespace qx

@@ -34,7 +34,7 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
             line.push_back(' ');
         line += utf8ToCp437(word);
     }
-    WebHost host;
+    WebHost host(programName);
     int exitCode = runOnHost(host, splitCommandLine(line), currentDirectory, body);
     qxProgramExited(exitCode);
     return exitCode;
@@ -49,6 +49,8 @@ EMSCRIPTEN_KEEPALIVE void qx_key_down(const char* code, const char* key, unsigne
     const qx::DomKeyInput input = qx::domKeyInput(code, key, modifiers);
     if (input.isBreak)
         qx::WebHost::requestBreak();
+    else if (input.togglesGuides)
+        qx::WebHost::toggleGuides();
     else
         qx::WebHost::typeCharacters(input.characters);
 }

@@ -3,9 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <limits>
 
+#include "hosts/common/guides.h"
+#include "hosts/common/status_title.h"
 #include "hosts/window/frame_schedule.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
@@ -29,16 +32,18 @@ EM_ASYNC_JS(void, qxWait, (double ms), {
             timer = setTimeout(done, ms);
     });
 });
-EM_JS(void, qxPresent, (const uint8_t* rgba, int width, int height), {
-    Module.qxPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, qxPresent, (const uint8_t* rgba, int width, int height, double frame, int dacSum), {
+    Module.qxPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame,
+                          dacSum);
 });
 EM_JS(void, qxHostStarted, (), { Module.qxPage.started(); });
 EM_JS(void, qxShowMessage, (const char* utf8, int isError), {
     Module.qxPage.message(UTF8ToString(utf8), isError != 0);
 });
-EM_JS(void, qxShowStatus, (const char* fileName, int editing, int x, int y, int startMode), {
-    Module.qxPage.status(UTF8ToString(fileName), editing != 0, x, y, startMode != 0);
+EM_JS(void, qxShowStatus, (const char* title, int editing), {
+    Module.qxPage.status(UTF8ToString(title), editing != 0);
 });
+EM_JS(void, qxToggleGuides, (), { Module.qxPage.toggleGuides(); });
 // clang-format on
 
 namespace qx {
@@ -55,6 +60,10 @@ struct PendingInput {
 };
 std::deque<PendingInput> gPending;
 
+// The program's last description of itself, for the guides the page draws.
+ProgramStatus gStatus;
+std::vector<int32_t> gGuideRects;
+
 void wakeProgram() {
     EM_ASM({
         if (Module.qxWake)
@@ -64,8 +73,9 @@ void wakeProgram() {
 
 }  // namespace
 
-WebHost::WebHost() {
+WebHost::WebHost(std::string_view programName) : programName_(programName) {
     gPending.clear();
+    gStatus = ProgramStatus{};
     qxHostStarted();
 }
 
@@ -124,9 +134,12 @@ void WebHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) 
         presentIfDue(machine, frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : programNow));
         takePendingInput(machine);
         if (deadlineMet) {
+            // Measured after the drawing, which the program is not charged for either.
             const uint64_t end = std::max(askedNs, deadlineNs);
-            lagNs_ = real > end ? real - end : 0;
-        } else if (due || slept) {
+            const uint64_t afterDrawing = realNs();
+            lagNs_ = afterDrawing > end ? afterDrawing - end : 0;
+        } else if (due) {
+            // A keyboard poll slept as long as the world made it: level with the page again.
             lagNs_ = 0;
         }
         if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
@@ -138,7 +151,10 @@ void WebHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) 
         if (wakeNs == kNever)
             qxWait(-1);
         else
-            qxWait(wakeNs > now ? static_cast<double>(wakeNs - now) / 1e6 : 0);
+            // Whole milliseconds, rounded up: the page's timers drop the fraction, and a
+            // timer that fires before the deadline costs a second one, which the browser
+            // makes wait at least 4 ms.
+            qxWait(wakeNs > now ? std::ceil(static_cast<double>(wakeNs - now) / 1e6) : 0);
         slept = true;
     }
 }
@@ -169,6 +185,10 @@ void WebHost::present(const Machine& machine, uint64_t frame) {
 }
 
 void WebHost::present(const Machine& machine, BlinkPhase phase) {
+    present(machine, phase, lastFrame_ ? *lastFrame_ : 0);
+}
+
+void WebHost::present(const Machine& machine, BlinkPhase phase, uint64_t frame) {
     renderScreen(machine.adapter, phase, rgb_);
     const size_t pixels = static_cast<size_t>(rgb_.width) * static_cast<size_t>(rgb_.height);
     rgba_.resize(pixels * 4);
@@ -178,15 +198,23 @@ void WebHost::present(const Machine& machine, BlinkPhase phase) {
         rgba_[i * 4 + 2] = rgb_.pixels[i * 3 + 2];
         rgba_[i * 4 + 3] = 255;
     }
-    qxPresent(rgba_.data(), rgb_.width, rgb_.height);
+    // The colour registers' sum goes with it: a fade moves it one way at every step.
+    int dacSum = 0;
+    for (const DacColor& color : machine.adapter.dac)
+        dacSum += color.red + color.green + color.blue;
+    qxPresent(rgba_.data(), rgb_.width, rgb_.height, static_cast<double>(frame), dacSum);
     presentedChange_ = machine.adapter.changeCount;
     presentedPhase_ = phase;
     presentedOnce_ = true;
 }
 
 void WebHost::statusChanged(const ProgramStatus& status) {
-    qxShowStatus(status.fileName.c_str(), status.isEditing, status.cursorX, status.cursorY,
-                 status.inStartPositionMode);
+    gStatus = status;
+    qxShowStatus(statusTitle(status, programName_).c_str(), status.isEditing);
+}
+
+void WebHost::toggleGuides() {
+    qxToggleGuides();
 }
 
 void WebHost::userMessage(std::string_view cp437Line, bool isError) {
@@ -208,3 +236,27 @@ void WebHost::programEnded(Machine& machine, int exitCode) {
 }
 
 }  // namespace qx
+
+extern "C" {
+
+// The guides over the editor's picture shown as width x height device pixels, in the mode
+// the page names (0 off, 1 on, 2 with the grid): how many rectangles, each of 8 numbers
+// (x, y, width, height, red, green, blue, alpha) at qx_guide_rects_data().
+EMSCRIPTEN_KEEPALIVE int qx_guide_rects(int width, int height, int mode) {
+    const qx::GuideMode guideMode = mode == 2   ? qx::GuideMode::WithGrid
+                                    : mode == 1 ? qx::GuideMode::On
+                                                : qx::GuideMode::Off;
+    const std::vector<qx::GuideRect> rects = qx::guideRects(qx::gStatus, width, height, guideMode);
+    qx::gGuideRects.clear();
+    for (const qx::GuideRect& rect : rects) {
+        qx::gGuideRects.insert(qx::gGuideRects.end(),
+                               {rect.x, rect.y, rect.width, rect.height, rect.color.r, rect.color.g,
+                                rect.color.b, rect.alpha});
+    }
+    return static_cast<int>(rects.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const int32_t* qx_guide_rects_data() {
+    return qx::gGuideRects.data();
+}
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace qx {
 // the page passes on a key. Frames are counted at 70.086 Hz on the page's clock.
 class WebHost : public Host {
   public:
-    WebHost();
+    explicit WebHost(std::string_view programName);
     ~WebHost() override;
 
     uint64_t nowNs() override;
@@ -28,6 +29,8 @@ class WebHost : public Host {
     // What the page's keyboard handler and break button pass on while the program runs.
     static void typeCharacters(const std::vector<uint8_t>& characters);
     static void requestBreak();
+    // Ctrl+F7: the guides off, or on again as they were.
+    static void toggleGuides();
 
   private:
     uint64_t realNs() const;
@@ -35,8 +38,11 @@ class WebHost : public Host {
     uint64_t nextFrameWanted(const Machine& machine) const;
     void present(const Machine& machine, uint64_t frame);
     void present(const Machine& machine, BlinkPhase phase);
+    // The picture of display frame `frame` (the page logs it for the tests' fade timing).
+    void present(const Machine& machine, BlinkPhase phase, uint64_t frame);
     void takePendingInput(Machine& machine);
 
+    std::string programName_;
     // How far the program's clock is behind the page's: what the last wait overran.
     uint64_t lagNs_ = 0;
     std::optional<uint64_t> lastFrame_;

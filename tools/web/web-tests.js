@@ -451,22 +451,18 @@ const tests = [
     }],
     ["fades take 64 frames at 70.086 Hz; an idle program takes no processor", async (browser, base) => {
         const context = await browser.createBrowserContext();
+        const frames = async (page) => {
+            const log = await page.evaluate(() => qx.frameLog);
+            if (process.env.QX_WEB_DEBUG)
+                console.log(JSON.stringify(log.map((f) => [f.frame, Math.round(f.ms), f.dacSum])));
+            return log;
+        };
         try {
             const page = await openPage(context, `${base}index.html`);
             await importInto(page, { "setup.qx1": Buffer.from(kSetupFile) });
-            await page.evaluate(() => {
-                qx.recordFrames();
-                qx.start("qxsetup", []);
-            });
-            await waitFor(page, () => qx.frameLog && qx.frameLog.length >= 65, "the fade in");
-            await sleep(1500);
-            const log = await page.evaluate(() => qx.frameLog);
-            if (process.env.QX_WEB_DEBUG)
-                console.log(log.map((f, i) => i ? `${(f.ms - log[i - 1].ms).toFixed(1)}${f.sum === log[i - 1].sum ? "=" : ""}` : "").join(" "));
-            const fadeIn = fadeOf(log);
-            figures["fade in (ms)"] = fadeIn.toFixed(1);
-            assert.ok(Math.abs(fadeIn - 913.2) <= 913.2 * 0.02, `the fade in took ${fadeIn} ms`);
-
+            await page.evaluate(() => qx.start("qxsetup", []));
+            await waitFor(page, () => qx.running, "the setup screen");
+            await sleep(2000);
             const cpu = await rendererCpuSeconds(browser, 10000);
             figures["idle processor (%)"] = (cpu * 10).toFixed(2);
             assert.ok(cpu / 10 < 0.01, `the idle setup screen took ${cpu} s of processor in 10 s`);
@@ -474,9 +470,17 @@ const tests = [
             await page.evaluate(() => qx.recordFrames());
             await typeScript(page, "<Esc>");
             await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
-            const fadeOut = fadeOf(await page.evaluate(() => qx.frameLog));
-            figures["fade out (ms)"] = fadeOut.toFixed(1);
-            assert.ok(Math.abs(fadeOut - 913.2) <= 913.2 * 0.02, `the fade out took ${fadeOut} ms`);
+            checkFade("fade out", fadeOf(await frames(page)));
+
+            // The fade in of a second start: the first one's shares its frames with the
+            // page's own start (compiling, laying out), which a person sees once per visit.
+            await page.evaluate(() => {
+                qx.recordFrames();
+                qx.start("qxsetup", []);
+            });
+            await waitFor(page, () => qx.frameLog.length >= 66, "the fade in");
+            await sleep(1000);
+            checkFade("fade in", fadeOf(await frames(page)));
         } finally {
             await context.close();
         }
@@ -519,22 +523,42 @@ function sorted(files) {
     return Object.fromEntries(Object.entries(files).sort(([a], [b]) => a.localeCompare(b)));
 }
 
-// The duration of the longest run of frames each different from the one before, at most
-// two frames apart: from the last still frame before it to its last frame.
+// The fade in a log of the pictures shown, found as bench/fade_steps.awk finds it in the
+// window's: a run of pictures of one video mode whose colour register sum moves one way at
+// every picture, up to 64 of them (a last step that changes nothing shows no new picture).
+// Its duration is 64 times the mean time from one step's picture to the next, on the page's
+// clock; frames is the mean number of display frames between them.
+const kFrameMs = 1000 / 70.086;
 function fadeOf(log) {
-    let best = { length: 0, ms: 0 };
+    let best = null;
     let start = 0;
+    let direction = 0;
     for (let i = 1; i <= log.length; i++) {
-        const continues = i < log.length && log[i].sum !== log[i - 1].sum && log[i].ms - log[i - 1].ms < 30;
-        if (!continues) {
-            const length = i - start;
-            if (length > best.length)
-                best = { length, ms: log[i - 1].ms - log[start].ms };
-            start = i;
+        const change = i < log.length ? log[i].dacSum - log[i - 1].dacSum : 0;
+        const continues = i < log.length && log[i].width === log[i - 1].width && change !== 0 &&
+                          (i - start === 1 || Math.sign(change) === direction) && i - start < 64;
+        if (continues) {
+            direction = Math.sign(change);
+            continue;
         }
+        if (!best || i - start > best.steps)
+            best = { steps: i - start, first: log[start], last: log[i - 1] };
+        start = i;
     }
-    // The run's first frame is the fade's first step: one frame after the fade began.
-    return best.ms * 64 / Math.max(1, best.length - 1);
+    const intervals = Math.max(1, best.steps - 1);
+    return {
+        steps: best.steps,
+        framesPerStep: (best.last.frame - best.first.frame) / intervals,
+        ms: ((best.last.ms - best.first.ms) * 64) / intervals,
+    };
+}
+
+function checkFade(name, fade) {
+    figures[`${name}: steps shown, frames a step, ms`] =
+        `${fade.steps}, ${fade.framesPerStep.toFixed(3)}, ${fade.ms.toFixed(1)}`;
+    assert.ok(fade.steps >= 63, `${name}: ${fade.steps} steps shown`);
+    assert.ok(fade.framesPerStep < 1.02, `${name}: ${fade.framesPerStep} frames a step`);
+    assert.ok(Math.abs(fade.ms - 913.2) <= 913.2 * 0.02, `${name}: ${fade.ms} ms on the page's clock`);
 }
 
 async function rendererCpuSeconds(browser, ms) {

@@ -5,23 +5,26 @@
 
 const qx = (() => {
     const $ = (id) => document.getElementById(id);
+    const pageTitle = document.title;
     const state = {
         folder: null,
         files: [],
         pendingHandle: null,
         run: null,       // the program running: {name, instance, messages, ended}
         lastExit: null,  // {program, code, messages}
-        frameLog: null,  // [{ms, sum}] of each frame shown, while a test asks for it
+        frameLog: null,  // [{ms, frame, width, dacSum}] of each picture, while a test asks
         firstFrameMs: null,
         source: document.createElement("canvas"),   // the PC's picture at 1:1
         scaled: document.createElement("canvas"),   // the whole-pixel step of the scaling
         held: new Set(),
+        guides: 1,         // 0 off, 1 on, 2 with the grid
+        guidesWhenOn: 1,
         urls: [],
     };
 
     // --- The screen ------------------------------------------------------------------
 
-    function present(pixels, width, height) {
+    function present(pixels, width, height, frame, dacSum) {
         const source = state.source;
         if (source.width !== width || source.height !== height) {
             source.width = width;
@@ -31,12 +34,8 @@ const qx = (() => {
         // From the start of the page's loading (the clock's origin) to its first picture.
         if (state.firstFrameMs === null)
             state.firstFrameMs = performance.now();
-        if (state.frameLog) {
-            let sum = 0;
-            for (let i = 0; i < pixels.length; i += 4)
-                sum = (sum * 31 + pixels[i] + (pixels[i + 1] << 8) + (pixels[i + 2] << 16)) >>> 0;
-            state.frameLog.push({ ms: performance.now(), sum });
-        }
+        if (state.frameLog)
+            state.frameLog.push({ ms: performance.now(), frame, width, dacSum });
         draw();
     }
 
@@ -75,6 +74,37 @@ const qx = (() => {
         scaledContext.drawImage(source, 0, 0, scaled.width, scaled.height);
         context.imageSmoothingEnabled = scaled.width !== pictureWidth || scaled.height !== pictureHeight;
         context.drawImage(scaled, left, top, pictureWidth, pictureHeight);
+        drawGuides(context, left, top, pictureWidth, pictureHeight);
+    }
+
+    // The editor's guides over its picture, never in it: its cursor's cell, the start
+    // positions, and with the grid every cell.
+    function drawGuides(context, left, top, width, height) {
+        const run = state.run;
+        if (!run || run.ended || !run.instance || !state.guides)
+            return;
+        const instance = run.instance;
+        const count = instance._qx_guide_rects(width, height, state.guides);
+        const rects = new Int32Array(instance.HEAP32.buffer, instance._qx_guide_rects_data(), count * 8);
+        for (let i = 0; i < count * 8; i += 8) {
+            const [x, y, w, h, r, g, b, a] = rects.subarray(i, i + 8);
+            context.fillStyle = `rgba(${r}, ${g}, ${b}, ${a / 255})`;
+            context.fillRect(left + x, top + y, w, h);
+        }
+    }
+
+    // Ctrl+F7: the guides off, or back as they were.
+    function toggleGuides() {
+        setGuides(state.guides ? 0 : state.guidesWhenOn);
+    }
+
+    function setGuides(mode) {
+        if (mode)
+            state.guidesWhenOn = mode;
+        state.guides = mode;
+        localStorage.setItem("qxtools-guides", String(mode));
+        $("guides").value = String(mode);
+        draw();
     }
 
     // The PC's picture as it was last shown, one pixel per pixel (RGBA).
@@ -220,6 +250,7 @@ const qx = (() => {
                     },
                     message(text, isError) { run.messages.push({ text, isError }); },
                     status: showStatus,
+                    toggleGuides,
                     exited(code) { finish(run, code); },
                 },
                 print: (text) => { run.printed.push(text); console.log(`${program}: ${text}`); },
@@ -254,6 +285,8 @@ const qx = (() => {
             return;
         run.ended = true;
         state.lastExit = { program: run.program, code, messages: run.messages };
+        document.title = pageTitle;
+        draw();
         showResult(state.lastExit);
         setBusy(false);
         refreshFiles();
@@ -292,11 +325,11 @@ const qx = (() => {
         document.body.classList.toggle("running", busy);
     }
 
-    function showStatus(fileName, editing, x, y, startMode) {
-        const parts = [];
-        if (fileName) parts.push(fileName);
-        if (editing) parts.push(`cursor ${x}, ${y}`, startMode ? "placing a start position" : "placing bricks");
-        $("status").textContent = parts.join(" · ");
+    function showStatus(title, editing) {
+        $("status").textContent = title;
+        document.title = `${title} · qxtools`;
+        if (editing)
+            draw();
     }
 
     function showResult(result) {
@@ -484,6 +517,12 @@ const qx = (() => {
         window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
         window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
+        const guides = Number(localStorage.getItem("qxtools-guides") ?? "1");
+        setGuides([0, 1, 2].includes(guides) ? guides : 1);
+        $("guides").addEventListener("change", (event) => {
+            setGuides(Number(event.target.value));
+            $("screen").focus();
+        });
         new ResizeObserver(draw).observe($("display"));
         window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.("change", draw);
         $("edit-form").addEventListener("submit", (event) => {

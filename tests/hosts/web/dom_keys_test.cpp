@@ -15,6 +15,7 @@ struct Case {
     unsigned modifiers;
     bool isBreak;
     std::vector<uint8_t> characters;
+    bool togglesGuides = false;
 };
 
 class DomKeysTest : public testing::TestWithParam<Case> {};
@@ -24,6 +25,7 @@ TEST_P(DomKeysTest, GivesWhatThePcKeyboardGives) {
     const DomKeyInput input = domKeyInput(c.code, c.key, c.modifiers);
     EXPECT_EQ(input.isBreak, c.isBreak);
     EXPECT_EQ(input.characters, c.characters);
+    EXPECT_EQ(input.togglesGuides, c.togglesGuides);
 }
 
 constexpr unsigned kNone = 0;
@@ -79,6 +81,8 @@ const Case kCases[] = {
     {"CtrlPauseAsCancel", "Pause", "Cancel", kCtrl, true, {}},
     {"CtrlBreakKeyOfLaptops", "", "Cancel", kCtrl, true, {}},
     {"PauseAlone", "Pause", "Pause", kNone, false, {}},
+    {"CtrlF7", "F7", "F7", kCtrl, false, {}, true},
+    {"F7", "F7", "F7", kNone, false, {0, 65}},
     {"ContextMenu", "ContextMenu", "ContextMenu", kNone, false, {}},
 };
 
