@@ -485,7 +485,7 @@ const tests = [
             await context.close();
         }
     }],
-    ["page load to first frame; Ctrl-Break by Ctrl+Pause and by the button; starting again", async (browser, base) => {
+    ["page load to first frame; one program a folder; Ctrl-Break by Ctrl+Pause and the button; starting again", async (browser, base) => {
         const context = await browser.createBrowserContext();
         try {
             const page = await context.newPage();
@@ -498,6 +498,12 @@ const tests = [
             const canvas = await page.$eval("#display", (d) => [d.width, d.height, d.clientWidth, d.clientHeight]);
             assert.deepEqual(canvas.slice(0, 2), [Math.round(canvas[2] * 2), Math.round(canvas[3] * 2)]);
             figures["page load to first frame (ms)"] = (await page.evaluate(() => qx.firstFrameMs)).toFixed(0);
+            // One program at a time on the folder: another tab of the same browser waits.
+            const other = await openPage(context, `${base}index.html`);
+            assert.equal(await other.evaluate(() => qx.start("qxsetup", [])), false);
+            assert.match(await other.$eval("#result", (box) => box.textContent), /another tab/);
+            await other.close();
+            await page.bringToFront();
             await typeScript(page, "<Break>");
             await waitFor(page, () => qx.lastExit !== null, "Ctrl+Pause to end the editor");
             assert.equal((await page.evaluate(() => qx.lastExit)).code, 255);

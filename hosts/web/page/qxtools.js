@@ -229,11 +229,33 @@ const qx = (() => {
         };
     }
 
+    // One program at a time on the game folder, across the browser's tabs too: two editors
+    // appending to one level would interleave their records.
+    function lockFolder() {
+        if (!navigator.locks)
+            return Promise.resolve(() => {});
+        return new Promise((resolve) => {
+            navigator.locks.request("qxtools-game-folder", { ifAvailable: true }, (lock) => {
+                if (!lock) {
+                    resolve(null);
+                    return undefined;
+                }
+                return new Promise((release) => resolve(release));
+            });
+        });
+    }
+
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
+        const unlock = await lockFolder();
+        if (!unlock) {
+            showResult({ program, code: null, messages: [{ isError: true,
+                text: "A program is running on the game folder in another tab or window of this browser: end it there first." }] });
+            return false;
+        }
         setBusy(true);
-        const run = { program, messages: [], printed: [], early: [], ended: false, hostStarted: false };
+        const run = { program, messages: [], printed: [], early: [], ended: false, hostStarted: false, unlock };
         state.run = run;
         showResult(null);
         try {
@@ -284,6 +306,7 @@ const qx = (() => {
         if (run.ended)
             return;
         run.ended = true;
+        run.unlock();
         state.lastExit = { program: run.program, code, messages: run.messages };
         document.title = pageTitle;
         draw();

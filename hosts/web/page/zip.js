@@ -22,9 +22,27 @@ const QxZip = (() => {
         return (crc ^ 0xffffffff) >>> 0;
     }
 
-    async function inflateRaw(bytes) {
+    // The largest file taken from a zip: far more than any file of a game folder, and a bound
+    // on what a damaged or hostile zip can make the page unpack.
+    const kLargestFile = 64 * 1024 * 1024;
+
+    async function inflateRaw(bytes, size) {
         const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-        return new Uint8Array(await new Response(stream).arrayBuffer());
+        const reader = stream.getReader();
+        const out = new Uint8Array(size);
+        let length = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done)
+                break;
+            if (length + value.length > size) {
+                await reader.cancel();
+                throw new Error("unpacks to more than its stated size");
+            }
+            out.set(value, length);
+            length += value.length;
+        }
+        return out.subarray(0, length);
     }
 
     // The files of a zip: [{path, bytes}], folders left out. Throws an Error with a message
@@ -70,12 +88,16 @@ const QxZip = (() => {
                 throw new Error(`${path}: damaged entry`);
             const start =
                 local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+            if (size > kLargestFile)
+                throw new Error(`${path} is larger than ${kLargestFile / 1024 / 1024} MB`);
             const packed = bytes.subarray(start, start + packedSize);
             let data;
             if (method === 0)
                 data = packed.slice();
             else if (method === 8)
-                data = await inflateRaw(packed);
+                data = await inflateRaw(packed, size).catch((error) => {
+                    throw new Error(`${path} is damaged: ${error.message}`);
+                });
             else
                 throw new Error(`${path} is packed in a way this page cannot unpack (method ${method})`);
             if (data.length !== size || crc32(data) !== crc)
