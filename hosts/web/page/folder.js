@@ -5,8 +5,9 @@
 "use strict";
 
 const QxFolder = (() => {
-    // Files larger than this are listed but not read in: the programs read nothing that
-    // large (levels are at most 4 MB, edback.pcx some 64 KB).
+    // Of a larger file only its start is read in (partial is set): the programs read
+    // nothing that large (levels are at most 4 MB, edback.pcx some 64 KB), and their
+    // readers tell a file larger than their bound from its first bytes past it.
     const kLargestFileRead = 4 * 1024 * 1024 + 1;
 
     function openDatabase() {
@@ -79,9 +80,9 @@ const QxFolder = (() => {
                 if (entry.kind !== "file")
                     continue;
                 const file = await entry.getFile();
-                const bytes = file.size <= kLargestFileRead
-                    ? new Uint8Array(await file.arrayBuffer()) : null;
-                files.push({ name, bytes, size: file.size, file });
+                const partial = file.size > kLargestFileRead;
+                const bytes = new Uint8Array(await file.slice(0, kLargestFileRead).arrayBuffer());
+                files.push({ name, bytes, size: file.size, file, partial });
             }
             return files.sort((a, b) => a.name.localeCompare(b.name));
         }

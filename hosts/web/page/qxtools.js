@@ -206,6 +206,11 @@ const qx = (() => {
                 const name = nameInFolder(path);
                 if (name === null || name.includes("/"))
                     return 5;
+                // What the program has of a file read in only in part is not the file.
+                if (run.partial.has(name)) {
+                    console.error(`${name} is too large to be written from this page`);
+                    return 5;
+                }
                 try {
                     await state.folder.write(name, run.instance.FS.readFile(path));
                     return 0;
@@ -255,7 +260,8 @@ const qx = (() => {
             return false;
         }
         setBusy(true);
-        const run = { program, messages: [], printed: [], early: [], ended: false, hostStarted: false, unlock };
+        const run = { program, messages: [], printed: [], early: [], partial: new Set(),
+                      ended: false, hostStarted: false, unlock };
         state.run = run;
         showResult(null);
         try {
@@ -281,8 +287,11 @@ const qx = (() => {
             run.instance = await factoryOf(program)(moduleObject);
             const FS = run.instance.FS;
             FS.mkdir("/game");
-            for (const file of files)
-                FS.writeFile(`/game/${file.name}`, file.bytes || new Uint8Array(0));
+            for (const file of files) {
+                FS.writeFile(`/game/${file.name}`, file.bytes);
+                if (file.partial)
+                    run.partial.add(file.name);
+            }
             FS.chdir("/game");
             $("screen").focus();
             const code = run.instance.callMain(words);
@@ -405,7 +414,7 @@ const qx = (() => {
             const link = document.createElement("a");
             link.download = file.name;
             link.textContent = file.name;
-            const blob = file.bytes ? new Blob([file.bytes]) : file.file;
+            const blob = file.partial ? file.file : new Blob([file.bytes]);
             link.href = URL.createObjectURL(blob);
             state.urls.push(link.href);
             item.appendChild(link);
@@ -442,7 +451,7 @@ const qx = (() => {
         list.textContent = "";
         const background = files.find((file) => file.name.toLowerCase() === "edback.pcx");
         for (const file of files) {
-            if (!/\.qx$/i.test(file.name) || !file.bytes)
+            if (!/\.qx$/i.test(file.name) || file.partial)
                 continue;
             const item = document.createElement("li");
             const button = document.createElement("button");
@@ -506,8 +515,18 @@ const qx = (() => {
         return incoming.length;
     }
 
+    // The folder's files with all their bytes, the large ones too.
+    async function wholeFiles() {
+        const files = await state.folder.list();
+        for (const file of files) {
+            if (file.partial)
+                file.bytes = new Uint8Array(await file.file.arrayBuffer());
+        }
+        return files;
+    }
+
     async function exportZip() {
-        const files = (await state.folder.list()).filter((file) => file.bytes);
+        const files = await wholeFiles();
         const link = document.createElement("a");
         link.download = "game-folder.zip";
         link.href = URL.createObjectURL(QxZip.write(files));
@@ -638,7 +657,7 @@ const qx = (() => {
         // folder, which has the same interface as a folder the user picks).
         useDirectory: async (handle) => useFolder(await QxFolder.adopt(handle)),
         get folderKind() { return state.folder.kind; },
-        zipOfFolder: async () => QxZip.write((await state.folder.list()).filter((f) => f.bytes)),
+        zipOfFolder: async () => QxZip.write(await wholeFiles()),
         refreshFiles,
     };
 })();
