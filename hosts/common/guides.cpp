@@ -30,10 +30,10 @@ class Scale {
         return static_cast<int>(int64_t{screenX} * width_ / kScreenColumns);
     }
     int y(int screenY) const { return static_cast<int>(int64_t{screenY} * height_ / kScreenRows); }
-    // The width of lines: about a third of a screen pixel, at least one picture pixel.
+    // The width of lines: about half a screen pixel, at least one picture pixel.
     int line() const {
         const int least = std::min(width_ / kScreenColumns, height_ / kScreenRows);
-        return std::max(1, (least + 1) / 3);
+        return std::max(1, (least + 1) / 2);
     }
 
   private:
