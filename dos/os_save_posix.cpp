@@ -537,6 +537,10 @@ FileFailure RecordFile::cutBack(int64_t length) {
         if (errno != EINTR)
             return lastFailure(kErrorDiskWrite);
     }
+    // A file made by create writes where the last write ended, not at the end: the next
+    // record goes right after the cut, with no gap of zeros.
+    if (::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0)
+        return lastFailure(kErrorDiskWrite);
     length_ = length;
     if (::fsync(fd) != 0)
         return lastFailure(kErrorDiskWrite);

@@ -234,7 +234,10 @@ FileFailure RecordFile::append(std::string_view record) {
 FileFailure RecordFile::cutBack(int64_t length) {
     if (!file_.isOpen())
         return refused("not open", kErrorFileNotOpenForOutput);
-    if (::ftruncate(FileAccess::fd(file_), static_cast<off_t>(length)) != 0)
+    const int fd = FileAccess::fd(file_);
+    // The next record goes right after the cut, with no gap of zeros.
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
+        ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0)
         return lastFailure(kErrorDiskWrite);
     length_ = length;
     return storeInGameFolder(path_);
