@@ -245,8 +245,8 @@ async function waitFor(page, predicate, what, argument = null, timeoutMs = 30000
 }
 
 // Pixels of the final screen that differ from the Linux headless snapshot.
-async function screenDifference(page, png) {
-    return page.evaluate(async (base64) => {
+async function screenDifference(page, png, levelPicture = null) {
+    return page.evaluate(async (base64, levelPicture) => {
         const image = new Image();
         image.src = `data:image/png;base64,${base64}`;
         await image.decode();
@@ -256,7 +256,14 @@ async function screenDifference(page, png) {
         const context = canvas.getContext("2d");
         context.drawImage(image, 0, 0);
         const expected = context.getImageData(0, 0, image.width, image.height).data;
-        const shown = qx.screenPixels();
+        let shown = qx.screenPixels();
+        if (levelPicture !== null) {
+            const caption = [...document.querySelectorAll("#levels li")].find(
+                (item) => item.textContent.trim() === levelPicture);
+            const picture = caption && caption.querySelector("canvas");
+            shown = picture && { width: picture.width, height: picture.height,
+                                 data: picture.getContext("2d").getImageData(0, 0, picture.width, picture.height).data };
+        }
         if (!shown)
             return "no screen was shown";
         if (shown.width !== image.width || shown.height !== image.height)
@@ -272,7 +279,7 @@ async function screenDifference(page, png) {
             }
         }
         return differing ? `${differing} pixels differ, the first at ${first}` : "";
-    }, png.toString("base64"));
+    }, png.toString("base64"), levelPicture);
 }
 
 function describe(files) {
@@ -341,20 +348,28 @@ const tests = [
         await compareSession(browser, base, {
             name: "continue", program: "qxeditor", words: ["--continue", "castle"], level: "castle",
             files: first.files, script: more, realFolder: true,
-            async check(page) {
+            async check(page, exit, native) {
+                // The level list's picture is the editor's screen of the level, as qxlevel
+                // draws it on Linux.
                 await page.evaluate(() => qx.refreshFiles());
-                const lit = await page.evaluate(() => {
+                await waitFor(page, () => {
                     const canvas = document.querySelector("#levels canvas");
-                    if (!canvas)
-                        return -1;
-                    const data = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
-                    let count = 0;
-                    for (let i = 0; i < data.length; i += 4)
-                        count += data[i] + data[i + 1] + data[i + 2] > 0 ? 1 : 0;
-                    return count;
-                });
-                assert.ok(lit > 1000, `the level's picture in the list is drawn (${lit} pixels lit)`);
+                    return canvas && canvas.getContext("2d").getImageData(160, 100, 1, 1).data[3] === 255;
+                }, "the level's picture");
+                const folder = freshFolder("castle-picture");
+                fs.writeFileSync(path.join(folder, "CASTLE.QX"), native.files["CASTLE.QX"]);
+                const render = childProcess.spawnSync(path.join(options.native, "qxlevel"),
+                    ["render", "--exact", "CASTLE.QX", "-o", "castle.png"], { cwd: folder, encoding: "utf8" });
+                assert.equal(render.status, 0, render.stderr);
+                assert.equal(await screenDifference(page, fs.readFileSync(path.join(folder, "castle.png")), "CASTLE.QX"), "",
+                             "the level's picture in the list");
             },
+        });
+    }],
+    ["undo and redo (BACKSPACE, Ctrl+Y), typed into the page, as on Linux", async (browser, base) => {
+        await compareSession(browser, base, {
+            name: "undo", program: "qxeditor", words: ["undone"], level: "undone", files: {},
+            script: "<Enter><Space><Right><Space>b3<Down><Space><Bksp*2><#25><Space>!<Right*3><Down*2><Space>e<Bksp><#25>Q",
         });
     }],
     ["ESC keeps nothing", async (browser, base) => {
