@@ -7,8 +7,9 @@
 #   ./tools/build-web.sh [--test]
 #
 #   --test   also run the browser tests in Debian's Chromium (headless), driven by
-#            puppeteer-core (installed once into ~/.cache/qxtools, or $QX_WEB_TEST_CACHE),
-#            against the Linux headless programs of the release build (build/bin)
+#            puppeteer-core (tools/web/package-lock.json, installed once into
+#            ~/.cache/qxtools, or $QX_WEB_TEST_CACHE), against the Linux headless programs
+#            of the release build (build/bin)
 #
 # Steps: the packages it needs (apt-get, as root or with sudo); the build-time generators
 # for this machine in build-web/generators; the WebAssembly build in build-web/wasm; the
@@ -20,8 +21,8 @@ out=$root/build-web
 jobs=${QX_JOBS:-$(nproc)}
 packages=(build-essential cmake pkg-config libfreetype-dev fonts-pc zip emscripten)
 test_packages=(chromium)
-# The one version the tests are written against; nothing downloads a browser.
-puppeteer_version=24.10.0
+# The tests' one JavaScript dependency, puppeteer-core, at the version and with the
+# checksums of tools/web/package-lock.json; nothing downloads a browser.
 
 log() { printf 'build-web [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -112,12 +113,17 @@ gzsize() { gzip -9 -c "$1" | wc -c; }
 $test || exit 0
 
 # --- The tests in Chromium ------------------------------------------------------------------
-cache=${QX_WEB_TEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/web-test-$puppeteer_version}
+# Installed once for each lock file, outside the build tree; npm checks every package
+# against the lock file's checksums and runs none of their install scripts.
+lock_id=$(sha256sum "$root/tools/web/package-lock.json" | cut -c1-16)
+cache=${QX_WEB_TEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/web-test-$lock_id}
 if [ ! -f "$cache/node_modules/puppeteer-core/package.json" ]; then
-    log "puppeteer-core $puppeteer_version into $cache"
+    log "puppeteer-core (tools/web/package-lock.json) into $cache"
+    rm -rf "$cache"
     mkdir -p "$cache"
-    PUPPETEER_SKIP_DOWNLOAD=1 run "$logs/npm.log" npm install --prefix "$cache" --no-save \
-        --ignore-scripts --no-audit --no-fund "puppeteer-core@$puppeteer_version"
+    cp "$root/tools/web/package.json" "$root/tools/web/package-lock.json" "$cache/"
+    PUPPETEER_SKIP_DOWNLOAD=1 run "$logs/npm.log" npm ci --prefix "$cache" --ignore-scripts \
+        --no-audit --no-fund
 fi
 native=${QX_NATIVE_BIN:-$root/build/bin}
 if [ ! -x "$native/qxeditor" ] || [ ! -x "$native/qxsetup" ]; then
