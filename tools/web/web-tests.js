@@ -205,6 +205,7 @@ function launch(profile) {
                   "--no-default-browser-check"];
     if (process.getuid && process.getuid() === 0)
         args.push("--no-sandbox");  // Chromium's sandbox refuses to run as root
+    // headless: false keeps puppeteer from adding its own headless flag to the ones above.
     return puppeteer.launch({ executablePath: options.chromium, headless: false, args,
                               userDataDir: profile, defaultViewport: { width: 1000, height: 1300 } });
 }
@@ -371,6 +372,22 @@ const tests = [
             name: "undo", program: "qxeditor", words: ["undone"], level: "undone", files: {},
             script: "<Enter><Space><Right><Space>b3<Down><Space><Bksp*2><#25><Space>!<Right*3><Down*2><Space>e<Bksp><#25>Q",
         });
+    }],
+    ["names DOS refuses are refused as on Linux; names in any case are the same file", async (browser, base) => {
+        // The level's name as the page's field takes it, the folder it starts in.
+        const cases = [
+            ["con", {}],
+            ["aux.qx", {}],
+            ["a+b", {}],
+            ["castle", { "Castle.Qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") }],
+        ];
+        for (const [level, files] of cases) {
+            const words = Object.keys(files).length ? ["--continue", level] : [level];
+            await compareSession(browser, base, {
+                name: `name-${level.replace(/\W/g, "_")}`, program: "qxeditor", words, level, files,
+                script: "<Enter><Right><Space>!<Space>sQ",
+            });
+        }
     }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {
