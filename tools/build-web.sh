@@ -12,8 +12,8 @@
 #            of the release build (build/bin)
 #
 # Steps: the packages it needs (apt-get, as root or with sudo); the build-time generators
-# for this machine in build-web/generators; the WebAssembly build in build-web/wasm; the
-# page; the zip. QX_JOBS sets the number of parallel compile jobs (default: all processors).
+# for this machine in build-web/generators; the WebAssembly build in build-web/wasm (the
+# CMake preset "web"); the page; the zip. QX_JOBS sets the number of parallel compile jobs (default: all processors).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,9 +71,9 @@ run "$logs/generators.log" cmake --build "$out/generators" -j "$jobs" \
     --target make_vga_font make_pictures
 
 log "WebAssembly build (build-web/wasm)"
-run "$logs/wasm.log" emcmake cmake -S "$root" -B "$out/wasm" \
-    -DQX_GENERATORS_DIR="$out/generators/tools" -DCMAKE_BUILD_TYPE=Release
-run "$logs/wasm.log" cmake --build "$out/wasm" -j "$jobs" --target qxeditor qxsetup
+# The preset "web": Debian's emscripten toolchain, and the generators built above.
+(cd "$root" && run "$logs/wasm.log" cmake --preset web)
+(cd "$root" && run "$logs/wasm.log" cmake --build --preset web -j "$jobs" --target qxeditor qxsetup)
 if grep -q 'warning:' "$logs/wasm.log"; then
     grep 'warning:' "$logs/wasm.log" | sed 's/^/    /' >&2
     die "the WebAssembly build gave warnings"
