@@ -33,4 +33,11 @@ FileFailure readWholeFile(const std::filesystem::path& path, size_t limit, std::
 FileFailure readFileStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
                           bool& cut);
 
+// For a file a person names for a program to read as a stream (a key script given as a pipe,
+// such as bash's <(...)): as readFileStart, but a FIFO, pipe or character device is read
+// too, waiting for its data, and never more than limit + 1 bytes of it (/dev/zero gives its
+// first limit bytes and sets cut). A folder is still refused with 5.
+FileFailure readStreamStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
+                            bool& cut);
+
 }  // namespace qx::os

@@ -16,12 +16,29 @@
 namespace qx::os {
 namespace {
 
+// Opens path for reading as a stream: whatever it is but a folder, waiting for a FIFO's
+// writer as a reader of a pipe does.
+FileFailure openStream(const std::filesystem::path& path, File& file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return {dosErrorFromErrno(error, kErrorAccessDenied), std::strerror(error)};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return {kErrorAccessDenied, std::string(kIsFolder)};
+    }
+    FileAccess::adopt(file, fd);
+    return {};
+}
+
 FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut) {
+                        bool& cut, bool stream = false) {
     bytes.clear();
     cut = false;
     File file;
-    if (FileFailure failure = openRegularFile(path, file))
+    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
         return failure;
     const int fd = FileAccess::fd(file);
     struct stat status {};
@@ -93,6 +110,11 @@ FileFailure readWholeFile(const std::filesystem::path& path, size_t limit, std::
 FileFailure readFileStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
                           bool& cut) {
     return readBounded(path, limit, bytes, cut);
+}
+
+FileFailure readStreamStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
+                            bool& cut) {
+    return readBounded(path, limit, bytes, cut, true);
 }
 
 }  // namespace qx::os

@@ -12,12 +12,24 @@
 namespace qx::os {
 namespace {
 
+// Opens path for reading as a stream: a file, a pipe or a device, not a folder.
+FileFailure openStream(const std::filesystem::path& path, File& file) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return {dosErrorFromWin32(error, kErrorAccessDenied), systemMessage(error)};
+    }
+    FileAccess::adopt(file, handle);
+    return {};
+}
+
 FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut) {
+                        bool& cut, bool stream = false) {
     bytes.clear();
     cut = false;
     File file;
-    if (FileFailure failure = openRegularFile(path, file))
+    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
         return failure;
     char buffer[65536];
     while (bytes.size() <= limit) {
@@ -79,6 +91,11 @@ FileFailure readWholeFile(const std::filesystem::path& path, size_t limit, std::
 FileFailure readFileStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
                           bool& cut) {
     return readBounded(path, limit, bytes, cut);
+}
+
+FileFailure readStreamStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
+                            bool& cut) {
+    return readBounded(path, limit, bytes, cut, true);
 }
 
 }  // namespace qx::os

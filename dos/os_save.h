@@ -35,11 +35,18 @@
 //   keep them all (a file of another user or group the user may write, a file with more
 //   than one name, attributes the user may not copy, a folder that takes no new file), the
 //   file is written in place instead: the old bytes are first kept safe (in memory, and in
-//   a flushed copy .qxtools-kept-PID-RANDOM beside the file when the folder takes one), the
-//   new bytes are written over them, and on any failure the old bytes are put back. Only a
-//   kill in the middle of such a write leaves the kept copy behind, which is never removed
-//   by the programs: it holds the only whole copy of the old bytes.
+//   a flushed copy .qxtools-kept-PID-RANDOM-NAME beside the file when the folder takes
+//   one), the new bytes are written over them, and on any failure the old bytes are put
+//   back. Only a kill in the middle of such a write leaves the kept copy behind, which is
+//   never removed by the programs: it holds the only whole copy of the old bytes.
 // - Full disk, file-size limit: a write that does not fit is 101, and nothing is lost.
+// - Records. A record that cannot be written whole is cut off again, so that a file of
+//   records always ends with a whole one; a new file of records takes its name only with
+//   its first record in it.
+//
+// Every failure comes as a FileFailure: the DOS error the DOS programs report as their
+// run-time error, and the reason in words (the system's message or the rule's), which the
+// other writers show (qxlevel exits 2 with it); never "Success".
 //
 // Windows has the same rules where it has the concept: the read-only attribute, reparse
 // points for links, devices, hard links, ReplaceFile to keep attributes and permissions.
@@ -93,11 +100,14 @@ bool standardOutputIsTerminal();
 class RecordFile {
   public:
     RecordFile();
-    ~RecordFile();
+    ~RecordFile();  // a file made but never written is removed
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Makes path as a new, empty file; anything there, even a dangling link, is 80.
+    // Makes ready a new file at path; anything there, even a dangling link, is 80, and a
+    // folder that takes no new file 5. The file appears under its name with its first
+    // record whole (made as a temporary file and moved into place when that record is in
+    // it), so that no run, however it ends, leaves an empty or cut file of that name.
     FileFailure create(const std::filesystem::path& path);
 
     // Opens the existing ordinary file at path to write after its last byte.
@@ -110,7 +120,8 @@ class RecordFile {
 
     // Writes record after the last whole one. When it cannot be written whole (a full disk,
     // the file-size limit), the file is cut back to its last whole record, on the disk,
-    // before the failure is given; a file create made that holds no record then is removed.
+    // before the failure is given; a file create made gets no name when its first record
+    // cannot be written. An empty record gives a file create made its name, empty.
     FileFailure append(std::string_view record);
 
     // Cuts the file back to its first length bytes (a record boundary), on the disk.
@@ -119,10 +130,13 @@ class RecordFile {
     FileFailure close();
 
   private:
+    FileFailure name();
+
     File file_;
     std::filesystem::path path_;
+    // The temporary file of create until its first record is in it.
+    std::filesystem::path unnamed_;
     int64_t length_ = 0;
-    bool created_ = false;
 };
 
 }  // namespace qx::os

@@ -1,13 +1,7 @@
-// Saving files on POSIX systems, by the rules stated in os_save.h.
-#include <dirent.h>
+// Saving whole files on POSIX systems, by the rules stated in os_save.h.
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +11,7 @@
 #include <vector>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_posix.h"
-#include "dos/os_files_posix.h"
+#include "dos/os_own_files_posix.h"
 #include "dos/os_save.h"
 #include "dos/save_file_names.h"
 
@@ -26,141 +19,13 @@ namespace qx::os {
 namespace {
 
 // The start of the name of the copy of the old bytes an in-place save keeps while it
-// writes. Unlike a temporary file it is never removed as a leftover: after a kill it is
-// the only whole copy of those bytes.
+// writes (.qxtools-kept-PID-RANDOM-NAME). Unlike a temporary file it is never removed as a
+// leftover: after a kill it is the only whole copy of those bytes.
 constexpr std::string_view kKeptCopyPrefix = ".qxtools-kept-";
 
 // An in-place save holds the old bytes in memory to put them back; a larger file is
 // refused rather than rewritten without that safety.
 constexpr size_t kLargestInPlace = size_t{256} << 20;
-
-FileFailure systemFailure(int error, int fallback) {
-    return {dosErrorFromErrno(error, fallback), std::strerror(error)};
-}
-
-FileFailure lastFailure(int fallback) {
-    return systemFailure(errno, fallback);
-}
-
-FileFailure refused(std::string_view reason, int dosError = 5) {
-    return {dosError, std::string(reason)};
-}
-
-// DOS has one "read-only" attribute: a file nobody may write, not even the superuser.
-bool readOnly(const struct stat& status) {
-    return (status.st_mode & 0222) == 0;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Signals are held back while a save has files of its own in the folder (a temporary
-// file, a kept copy), so that a signal that ends the program never leaves one behind: it
-// takes effect right after. Saves may nest (one holds while another runs).
-struct SignalHold {
-    int depth = 0;
-    sigset_t previousMask{};
-};
-SignalHold gHold;
-
-void holdSignals() {
-    if (gHold.depth++ == 0) {
-        sigset_t all;
-        sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &gHold.previousMask);
-    }
-}
-
-void releaseSignals() {
-    if (gHold.depth > 0 && --gHold.depth == 0)
-        ::pthread_sigmask(SIG_SETMASK, &gHold.previousMask, nullptr);
-}
-
-// An unpredictable part of a name: 64 bits from the system's random source.
-std::string randomPart() {
-    uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        static uint64_t serial = 0;
-        value = (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^
-                (static_cast<uint64_t>(::getpid()) << 32) ^ ++serial;
-    }
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// Creates a new file of this process in folder, named prefix, the process id, a dash and a
-// random part, with exclusive create and no-follow: a planted file or link at the name is
-// never opened, another name is tried.
-int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, mode_t permissions,
-                  std::filesystem::path& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate =
-            folder / (std::string(prefix) + std::to_string(::getpid()) + "-" + randomPart());
-        int fd =
-            ::open(candidate.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, permissions);
-        if (fd >= 0) {
-            path = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Removes the temporary files that saves of processes no longer running left in folder (a
-// save killed outright cannot remove its own). Files of running processes, whoever they
-// belong to, and anything that is not an ordinary file stay.
-void removeLeftovers(const std::filesystem::path& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr)
-        return;
-    const int folderFd = ::dirfd(directory);
-    while (const struct dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        const pid_t saver = static_cast<pid_t>(saverOf(name));
-        if (saver <= 0 || saver == ::getpid() || ::kill(saver, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status {};
-        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            ::unlinkat(folderFd, entry->d_name, 0);
-        }
-    }
-    ::closedir(directory);
-}
-
-void flushFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-int writeFully(int fd, std::string_view bytes, int64_t offset) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
-                                   : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                              static_cast<off_t>(offset + done));
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (wrote == 0)
-            return ENOSPC;
-        done += static_cast<size_t>(wrote);
-    }
-    return 0;
-}
 
 // Copies every extended attribute of the file at `from` (the ACLs among them) to fd. False
 // when one of them cannot be read or set by this user.
@@ -198,7 +63,6 @@ bool takeIdentity(int fd, const std::filesystem::path& old, const struct stat& s
         return false;
     return copyAttributes(old, fd);
 }
-
 }  // namespace
 
 struct Save::State {
@@ -358,19 +222,8 @@ FileFailure Save::State::finishReplace() {
     if (::close(fd) != 0)
         return lastFailure(kErrorDiskWrite);
     // A new file never replaces one that appeared meanwhile.
-    int moved = 0;
-    if (createsNew) {
-        moved =
-            ::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-        // A file system without that kind of move: a second name, then the first goes.
-        if (moved != 0 && errno == EINVAL) {
-            moved = ::link(temporaryPath.c_str(), path.c_str());
-            if (moved == 0)
-                ::unlink(temporaryPath.c_str());
-        }
-    } else {
-        moved = ::rename(temporaryPath.c_str(), path.c_str());
-    }
+    const int moved = createsNew ? moveToFreeName(temporaryPath, path)
+                                 : ::rename(temporaryPath.c_str(), path.c_str());
     if (moved != 0)
         return lastFailure(kErrorAccessDenied);
     temporaryPath.clear();
@@ -400,7 +253,9 @@ FileFailure Save::State::finishInPlace() {
     holding = true;
     // A flushed copy beside the file, when the folder takes one, for a kill in the middle.
     std::filesystem::path keptPath;
-    int keptFd = createOwnFile(folder, kKeptCopyPrefix, 0600, keptPath);
+    // Named after the file it keeps, so that a person who finds it knows what it is.
+    const std::string keeps = "-" + path.filename().string().substr(0, 100);
+    int keptFd = createOwnFile(folder, kKeptCopyPrefix, 0600, keptPath, keeps);
     if (keptFd >= 0) {
         const bool kept = writeFully(keptFd, oldBytes, -1) == 0 && ::fsync(keptFd) == 0;
         ::close(keptFd);
@@ -451,108 +306,6 @@ FileFailure writeStandardOutput(std::string_view bytes) {
 
 bool standardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
-}
-
-RecordFile::RecordFile() = default;
-
-RecordFile::~RecordFile() = default;
-
-FileFailure RecordFile::create(const std::filesystem::path& path) {
-    if (file_.isOpen())
-        (void)close();
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return lastFailure(kErrorAccessDenied);
-    FileAccess::adopt(file_, fd);
-    path_ = path;
-    length_ = 0;
-    created_ = true;
-    return {};
-}
-
-FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
-    if (file_.isOpen())
-        (void)close();
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0)
-        return lastFailure(kErrorAccessDenied);
-    if (S_ISLNK(entry.st_mode))
-        return refused(kIsLink);
-    if (S_ISDIR(entry.st_mode))
-        return refused(kIsFolder);
-    if (!S_ISREG(entry.st_mode))
-        return refused(kNotOrdinary);
-    if (readOnly(entry))
-        return refused(kIsReadOnly);
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return lastFailure(kErrorAccessDenied);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !sameFile(status, entry)) {
-        ::close(fd);
-        return refused(kNotOrdinary);
-    }
-    if (status.st_mode & 07000)
-        (void)::fchmod(fd, status.st_mode & 0777);
-    FileAccess::adopt(file_, fd);
-    path_ = path;
-    length_ = status.st_size;
-    created_ = false;
-    return {};
-}
-
-FileFailure RecordFile::append(std::string_view record) {
-    if (!file_.isOpen())
-        return refused("not open", kErrorFileNotOpenForOutput);
-    const int error = writeFully(FileAccess::fd(file_), record, -1);
-    if (error == 0) {
-        length_ += static_cast<int64_t>(record.size());
-        return {};
-    }
-    // Nothing of a record that did not fit stays; a file made here that holds no record is
-    // no level at all.
-    if (created_ && length_ == 0) {
-        struct stat entry {};
-        struct stat status {};
-        const bool ours = ::fstat(FileAccess::fd(file_), &status) == 0 &&
-                          ::lstat(path_.c_str(), &entry) == 0 && sameFile(entry, status);
-        ::close(FileAccess::release(file_));
-        if (ours)
-            ::unlink(path_.c_str());
-    } else {
-        (void)cutBack(length_);
-    }
-    return systemFailure(error, kErrorDiskWrite);
-}
-
-FileFailure RecordFile::cutBack(int64_t length) {
-    if (!file_.isOpen())
-        return refused("not open", kErrorFileNotOpenForOutput);
-    const int fd = FileAccess::fd(file_);
-    for (;;) {
-        if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
-            break;
-        if (errno != EINTR)
-            return lastFailure(kErrorDiskWrite);
-    }
-    // A file made by create writes where the last write ended, not at the end: the next
-    // record goes right after the cut, with no gap of zeros.
-    if (::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0)
-        return lastFailure(kErrorDiskWrite);
-    length_ = length;
-    if (::fsync(fd) != 0)
-        return lastFailure(kErrorDiskWrite);
-    return {};
-}
-
-FileFailure RecordFile::close() {
-    if (!file_.isOpen())
-        return {};
-    if (::close(FileAccess::release(file_)) != 0)
-        return lastFailure(kErrorDiskWrite);
-    return {};
 }
 
 }  // namespace qx::os

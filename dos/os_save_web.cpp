@@ -50,6 +50,26 @@ FileFailure refusedForWriting(const struct stat& status) {
     return {};
 }
 
+// A new file of this program in folder, under a save's temporary name, which the page
+// never stores; -1 with errno set when none can be made.
+int createTemporary(const std::filesystem::path& folder, std::filesystem::path& path) {
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, "%d-%08x", static_cast<int>(::getpid()), ++serial);
+        std::filesystem::path candidate = folder / (std::string(kSaveFilePrefix) + suffix);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 int writeFully(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -104,19 +124,9 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
     state->path = path;
     const std::filesystem::path folder =
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100 && state->temporaryFd < 0; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, "%d-%08x", static_cast<int>(::getpid()), ++serial);
-        std::filesystem::path candidate = folder / (std::string(kSaveFilePrefix) + suffix);
-        state->temporaryFd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (state->temporaryFd >= 0)
-            state->temporaryPath = candidate;
-        else if (errno != EEXIST)
-            return lastFailure(kErrorAccessDenied);
-    }
+    state->temporaryFd = createTemporary(folder, state->temporaryPath);
     if (state->temporaryFd < 0)
-        return systemFailure(EEXIST, kErrorAccessDenied);
+        return lastFailure(kErrorAccessDenied);
     state_ = std::move(state);
     return {};
 }
@@ -168,24 +178,44 @@ bool standardOutputIsTerminal() {
 
 RecordFile::RecordFile() = default;
 
-RecordFile::~RecordFile() = default;
+RecordFile::~RecordFile() {
+    if (!unnamed_.empty())
+        ::unlink(unnamed_.c_str());
+}
 
 FileFailure RecordFile::create(const std::filesystem::path& path) {
     if (file_.isOpen())
         (void)close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0)
+        return refused(std::strerror(EEXIST), kErrorFileExists);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::filesystem::path unnamed;
+    const int fd = createTemporary(folder, unnamed);
     if (fd < 0)
         return lastFailure(kErrorAccessDenied);
+    // Every record goes after the last, even after a cut back.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
     FileAccess::adopt(file_, fd);
     path_ = path;
+    unnamed_ = unnamed;
     length_ = 0;
-    created_ = true;
-    // The new file is in the game folder at once, as it is on a disk.
-    if (FileFailure failure = storeInGameFolder(path_)) {
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record, and stores it.
+FileFailure RecordFile::name() {
+    struct stat entry {};
+    const bool taken = ::lstat(path_.c_str(), &entry) == 0;
+    if (taken || ::rename(unnamed_.c_str(), path_.c_str()) != 0) {
+        const int error = taken ? EEXIST : errno;
+        ::unlink(unnamed_.c_str());
+        unnamed_.clear();
         ::close(FileAccess::release(file_));
-        ::unlink(path_.c_str());
-        return failure;
+        return systemFailure(error, kErrorAccessDenied);
     }
+    unnamed_.clear();
     return {};
 }
 
@@ -202,48 +232,60 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
         return lastFailure(kErrorAccessDenied);
     FileAccess::adopt(file_, fd);
     path_ = path;
+    unnamed_.clear();
     length_ = entry.st_size;
-    created_ = false;
     return {};
 }
 
 FileFailure RecordFile::append(std::string_view record) {
     if (!file_.isOpen())
         return refused("not open", kErrorFileNotOpenForOutput);
-    FileFailure failure;
-    if (int error = writeFully(FileAccess::fd(file_), record))
-        failure = systemFailure(error, kErrorDiskWrite);
-    else
-        failure = storeInGameFolder(path_);
-    if (!failure) {
-        length_ += static_cast<int64_t>(record.size());
-        return {};
+    if (int error = writeFully(FileAccess::fd(file_), record)) {
+        // Nothing of a record that did not fit stays; a file made here that never held a
+        // record gets no name.
+        if (!unnamed_.empty()) {
+            ::close(FileAccess::release(file_));
+            ::unlink(unnamed_.c_str());
+            unnamed_.clear();
+        } else {
+            (void)::ftruncate(FileAccess::fd(file_), static_cast<off_t>(length_));
+        }
+        return systemFailure(error, kErrorDiskWrite);
     }
-    // Nothing of a record that did not reach the game folder stays; a file made here that
-    // holds no record is no level at all.
-    if (created_ && length_ == 0) {
-        ::close(FileAccess::release(file_));
-        ::unlink(path_.c_str());
-        (void)forgetInGameFolder(path_);
-    } else {
-        (void)cutBack(length_);
+    if (!unnamed_.empty()) {
+        if (FileFailure failure = name())
+            return failure;
     }
-    return failure;
+    // The record is in the game folder before the program goes on, as on a disk.
+    if (FileFailure failure = storeInGameFolder(path_)) {
+        (void)::ftruncate(FileAccess::fd(file_), static_cast<off_t>(length_));
+        if (length_ == 0) {
+            // The first record never reached the folder: no file of that name.
+            ::close(FileAccess::release(file_));
+            ::unlink(path_.c_str());
+            (void)forgetInGameFolder(path_);
+        }
+        return failure;
+    }
+    length_ += static_cast<int64_t>(record.size());
+    return {};
 }
 
 FileFailure RecordFile::cutBack(int64_t length) {
     if (!file_.isOpen())
         return refused("not open", kErrorFileNotOpenForOutput);
-    const int fd = FileAccess::fd(file_);
-    // The next record goes right after the cut, with no gap of zeros.
-    if (::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
-        ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0)
+    if (::ftruncate(FileAccess::fd(file_), static_cast<off_t>(length)) != 0)
         return lastFailure(kErrorDiskWrite);
     length_ = length;
     return storeInGameFolder(path_);
 }
 
 FileFailure RecordFile::close() {
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        ::unlink(unnamed_.c_str());
+        unnamed_.clear();
+    }
     if (!file_.isOpen())
         return {};
     if (::close(FileAccess::release(file_)) != 0)

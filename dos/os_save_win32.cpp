@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "dos/dos_errors.h"
 #include "dos/os_errors_win32.h"
@@ -123,25 +125,6 @@ bool isLink(const std::filesystem::path& path, DWORD attributes) {
                                 TRUE) != CSTR_EQUAL;
 }
 
-// What a name in a folder stands for: nothing, an ordinary file, a folder, or something else.
-enum class Entry { Missing, File, Folder, Other };
-
-// What path leads to, through a link when it is one.
-Entry entryAt(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return Entry::Missing;
-    BY_HANDLE_FILE_INFORMATION information{};
-    Entry entry = Entry::Other;
-    if (onDisk(handle) && GetFileInformationByHandle(handle, &information)) {
-        entry =
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
-    }
-    CloseHandle(handle);
-    return entry;
-}
-
 bool processRunning(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr)
@@ -156,6 +139,11 @@ bool processRunning(DWORD pid) {
 // (a save ended outright cannot remove its own). Files of running processes, and anything
 // that is not an ordinary file, stay.
 void removeLeftovers(const std::filesystem::path& folder) {
+    // Once a run per folder: a folder of many snapshots is not read again for each one.
+    static std::set<std::wstring> cleaned;
+    std::error_code error;
+    if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)
+        return;
     const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -188,13 +176,13 @@ std::wstring randomPart() {
     return text;
 }
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash and a
-// random part; a file planted at the name is never opened, another name is tried.
+// Creates a new file of this process in folder, named prefix, the process id, a dash, a
+// random part and tail; a file planted at the name is never opened, another name is tried.
 int createOwnFile(const std::filesystem::path& folder, const std::wstring& prefix, File& file,
-                  std::filesystem::path& path) {
+                  std::filesystem::path& path, const std::wstring& tail = {}) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate =
-            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart());
+            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart() + tail);
         int error = createNew(candidate, file);
         if (error == 0) {
             path = candidate;
@@ -452,7 +440,9 @@ FileFailure Save::State::finishInPlace() {
     std::filesystem::path keptPath;
     {
         File kept;
-        if (createOwnFile(folder, kKeptCopyPrefix, kept, keptPath) == 0) {
+        // Named after the file it keeps, so that a person who finds it knows what it is.
+        const std::wstring keeps = L"-" + path.filename().native().substr(0, 100);
+        if (createOwnFile(folder, kKeptCopyPrefix, kept, keptPath, keeps) == 0) {
             const bool whole = writeFully(FileAccess::handle(kept), oldBytes) == ERROR_SUCCESS &&
                                FlushFileBuffers(FileAccess::handle(kept));
             CloseHandle(FileAccess::release(kept));
@@ -498,16 +488,41 @@ bool standardOutputIsTerminal() {
 
 RecordFile::RecordFile() = default;
 
-RecordFile::~RecordFile() = default;
+RecordFile::~RecordFile() {
+    if (file_.isOpen() && !unnamed_.empty()) {
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+    }
+}
 
 FileFailure RecordFile::create(const std::filesystem::path& path) {
     if (file_.isOpen())
         (void)close();
-    if (int error = createNew(path, file_))
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return refused(systemMessage(ERROR_FILE_EXISTS), kErrorFileExists);
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(L".") : path.parent_path();
+    removeLeftovers(folder);
+    std::filesystem::path unnamed;
+    if (int error = createOwnFile(folder, kTemporaryPrefix, file_, unnamed))
         return {error, systemMessage(GetLastError())};
     path_ = path;
+    unnamed_ = unnamed;
     length_ = 0;
-    created_ = true;
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record; a file that
+// appeared under that name meanwhile is never replaced.
+FileFailure RecordFile::name() {
+    if (!MoveFileExW(unnamed_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        CloseHandle(FileAccess::release(file_));
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+        return systemFailure(error, kErrorAccessDenied);
+    }
+    unnamed_.clear();
     return {};
 }
 
@@ -536,8 +551,8 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
     }
     FileAccess::adopt(file_, handle);
     path_ = path;
+    unnamed_.clear();
     length_ = size.QuadPart;
-    created_ = false;
     return {};
 }
 
@@ -547,13 +562,14 @@ FileFailure RecordFile::append(std::string_view record) {
     const DWORD error = writeFully(FileAccess::handle(file_), record);
     if (error == ERROR_SUCCESS) {
         length_ += static_cast<int64_t>(record.size());
-        return {};
+        return unnamed_.empty() ? FileFailure{} : name();
     }
-    // Nothing of a record that did not fit stays; a file made here that holds no record is
-    // no level at all.
-    if (created_ && length_ == 0) {
+    // Nothing of a record that did not fit stays; a file made here that never held a record
+    // gets no name.
+    if (!unnamed_.empty()) {
         CloseHandle(FileAccess::release(file_));
-        DeleteFileW(path_.c_str());
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
     } else {
         (void)cutBack(length_);
     }
@@ -578,6 +594,11 @@ FileFailure RecordFile::close() {
         return {};
     if (!CloseHandle(FileAccess::release(file_)))
         return lastFailure(kErrorDiskWrite);
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        DeleteFileW(unnamed_.c_str());
+        unnamed_.clear();
+    }
     return {};
 }
 

@@ -128,6 +128,11 @@ void TextFile::close() {
         fail(kErrorFileNotOpen);
     if (state_ == State::Writing) {
         flushToOs();
+        // A file made new and closed with nothing in it is there, empty, as DOS makes it.
+        if (mode_ == CreateMode::Exclusive) {
+            if (os::FileFailure failure = records_.append({}))
+                fail(failure);
+        }
         os::FileFailure failure =
             mode_ == CreateMode::Exclusive ? records_.close() : save_.finish();
         if (failure)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
+#include "dos/os_save.h"
 #include "pc/adapter.h"
 
 namespace qx {
@@ -19,19 +19,19 @@ namespace qx {
 // of a fade can be told apart.
 class FrameLog {
   public:
-    // The log QX_FRAME_LOG names, or nothing when it is unset or cannot be opened (a
-    // warning then says so on stderr).
+    // The log QX_FRAME_LOG names, made or appended to as every writer writes (a link, a
+    // special file or a read-only file is refused), or nothing when it is unset or cannot
+    // be opened (a warning then says so on stderr).
     static std::unique_ptr<FrameLog> fromEnvironment();
 
-    explicit FrameLog(std::FILE* file) : file_(file) {}
-    ~FrameLog();
+    FrameLog() = default;
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
 
     void record(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter);
 
   private:
-    std::FILE* file_;
+    os::RecordFile file_;
 };
 
 }  // namespace qx

@@ -450,12 +450,16 @@ class LevelTool {
             }
             return std::vector<fs::path>{fs::path(kStandardOutput)};
         }
-        if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
+        // A folder is one itself, or a link to one written with a trailing "/": a link
+        // named like the picture is refused as every writer refuses links.
+        if (r.output && line_.levels.size() == 1 &&
+            !fs::is_directory(fs::symlink_status(*r.output, code))) {
             return std::vector<fs::path>{fs::path(*r.output)};
         }
         if (r.output) {
             folder = fs::path(*r.output);
-            if (fs::exists(*folder, code) && !fs::is_directory(*folder, code)) {
+            if (fs::exists(fs::symlink_status(*folder, code)) &&
+                !fs::is_directory(fs::symlink_status(*folder, code))) {
                 say("-o " + folder->string() + ": with several levels, -o names a folder");
                 return std::nullopt;
             }

@@ -31,25 +31,37 @@ std::string fromStraceHex(std::string_view quoted) {
 
 // What each write() call handed to the operating system for the file named name, in order,
 // from a trace of openat, write and close made by strace -xx.
-std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
-    std::string hexName;
-    for (char c : name) {
+std::string straceHex(const std::string& text) {
+    std::string hex;
+    for (char c : text) {
         char buffer[5];
         std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(c));
-        hexName += buffer;
+        hex += buffer;
     }
+    return hex;
+}
+
+// The writes to the file opened as name, or as the temporary file that takes that name once
+// its first record is in it.
+std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
+    const std::string hexName = straceHex(name);
+    const std::string hexTemporary = straceHex(".qxtools-save-");
     std::vector<std::string> writes;
     std::istringstream lines(trace);
     std::string line;
     std::string fd;
     while (std::getline(lines, line)) {
-        if (line.starts_with("openat(") && line.find(hexName + "\"") != std::string::npos) {
+        if (line.starts_with("openat(") && (line.find(hexName + "\"") != std::string::npos ||
+                                            line.find(hexTemporary) != std::string::npos)) {
             fd = line.substr(line.rfind("= ") + 2);
         } else if (!fd.empty() && line.starts_with("write(" + fd + ", \"")) {
             size_t begin = line.find('"') + 1;
             writes.push_back(
                 fromStraceHex(std::string_view(line).substr(begin, line.find('"', begin) - begin)));
         } else if (!fd.empty() && line.starts_with("close(" + fd + ")")) {
+            // The level file is closed; the other files made the same way are snapshots.
+            if (!writes.empty())
+                break;
             fd.clear();
         }
     }

@@ -275,6 +275,33 @@ TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
     EXPECT_EQ(pixelAt(page, 8, 8), pixelAt(png(work / "one.png"), 0, 0));
 }
 
+// "-" is standard output, the one device a picture is written to; a device or a link named
+// as the output is refused with the reason, never replaced.
+TEST_F(QxlevelTest, StandardOutputIsAskedForByNameAndNothingElseButAFileIsWritten) {
+    writeFile(work / "one.qx", kGoodLevel);
+    writeFile(work / "two.qx", kGoodLevel);
+    ASSERT_EQ(level({"render", "one.qx"}).exitCode, 0);
+    const test::ProgramResult piped = level({"render", "one.qx", "-o", "-"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, readFile(work / "one.png"));
+    const test::ProgramResult sheet = level({"render", "one.qx", "two.qx", "--sheet", "-"});
+    EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
+    EXPECT_TRUE(sheet.out.starts_with("\x89PNG"));
+
+    EXPECT_EQ(level({"render", "one.qx", "two.qx", "-o", "-"}).exitCode, 2);
+    std::filesystem::create_symlink("one.png", work / "link.png");
+    std::filesystem::create_symlink("/dev/null", work / "null.png");
+    for (const char* output : {"/dev/null", "link.png", "null.png"}) {
+        SCOPED_TRACE(output);
+        const test::ProgramResult refused = level({"render", "one.qx", "-o", output});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.err.find("Success"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(output), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(work / "link.png"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
     writeFile(work / "f.qx", levelText({"#1",  "15", "10", "#2",  "15", "10",  // A1 under A2
                                         "#21", "25", "10", "#22", "25", "10",  // C1 under C2

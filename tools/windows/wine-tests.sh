@@ -305,16 +305,33 @@ with_folder_setup() { mkdir "$1/setup.qx1"; }
 check setup-folder-named-setup.qx1 qxsetup = '<Esc>' with_folder_setup
 
 # What a save of a program no longer running left behind goes with the next save; a link
-# named setup.qx1 is replaced by the file, and what it leads to is kept as it was.
+# named setup.qx1 is refused as every writer refuses links (error 5): the link stays, and
+# what it leads to is kept as it was.
 with_leftover() { with_setup "$1"; printf 'half' >"$1/.qxtools-save-999999999-0123456789ab"; }
 check setup-leftover-removed qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_leftover
 expect_files setup-leftover-removed setup.qx1
 with_linked_setup() { with_setup "$1/.."; ln -s ../setup.qx1 "$1/setup.qx1"; }
-check setup-link-replaced qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
+check setup-link-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
 for side in linux windows; do
-    if [ -L "$tmp/setup-link-replaced/$side/work/setup.qx1" ] ||
-        ! cmp -s "$tmp/setup-link-replaced/$side/setup.qx1" <(printf '%s' "$setup_file"); then
-        fail "setup-link-replaced: $side followed the link"
+    if [ ! -L "$tmp/setup-link-refused/$side/work/setup.qx1" ] ||
+        ! cmp -s "$tmp/setup-link-refused/$side/setup.qx1" <(printf '%s' "$setup_file"); then
+        fail "setup-link-refused: $side did not leave the link and its file as they were"
+    fi
+done
+
+# A file with a second name is written in place, so that both names keep showing the same
+# bytes; a folder that takes no new file holding a file that may be written: in place too.
+with_linked_keys() {
+    with_setup "$1"
+    printf 'old 1' >"$1/p1keys.qx1"
+    ln -f "$1/p1keys.qx1" "$1/../second-name"
+}
+check setup-hard-link-kept qxsetup 0 '<Enter>wsadmbl<Space><Down*5><Enter>' with_linked_keys
+expect_lines setup-hard-link-kept p1keys.qx1 w s a d m b l ' '
+for side in linux windows; do
+    if ! cmp -s "$tmp/setup-hard-link-kept/$side/second-name" \
+            "$tmp/setup-hard-link-kept/$side/$folder/p1keys.qx1"; then
+        fail "setup-hard-link-kept: $side parted the file's two names"
     fi
 done
 
