@@ -387,6 +387,12 @@ const qx = (() => {
             line.textContent = message.text;
             box.appendChild(line);
         }
+        if (result.program === "qxsetup" && result.code === 2) {
+            const hint = document.createElement("p");
+            hint.textContent = "The setup screen reads the game's setup.qx1: pick the game's folder, " +
+                "or import its setup.qx1, then start it again.";
+            box.appendChild(hint);
+        }
         box.classList.toggle("failed", result.code !== 0 && result.code !== null);
     }
 
