@@ -405,14 +405,15 @@ const qx = (() => {
             URL.revokeObjectURL(url);
         state.urls = [];
         let files = [];
+        let problem = "";
         try {
             files = await state.folder.list();
         } catch (error) {
-            $("folder-state").textContent = `The folder cannot be read: ${error.message}`;
+            problem = ` It cannot be read: ${error.message}`;
         }
         state.files = files;
-        $("folder-state").textContent = `Working in ${state.folder.label}` +
-            (files.length ? ` (${files.length} file${files.length === 1 ? "" : "s"}).` : ", which is empty.");
+        $("folder-state").textContent = `Working in ${state.folder.label}` + (problem ||
+            (files.length ? ` (${files.length} file${files.length === 1 ? "" : "s"}).` : ", which is empty."));
         const list = $("files");
         list.textContent = "";
         for (const file of files) {
@@ -452,7 +453,10 @@ const qx = (() => {
         return pixels;
     }
 
+    let levelsShown = 0;
     async function refreshLevels(files) {
+        // A newer list replaces this one while its pictures are still being drawn.
+        const generation = ++levelsShown;
         const list = $("levels");
         list.textContent = "";
         const background = files.find((file) => file.name.toLowerCase() === "edback.pcx");
@@ -476,6 +480,8 @@ const qx = (() => {
             list.appendChild(item);
             try {
                 const pixels = await levelPicture(file.bytes, background && background.bytes);
+                if (generation !== levelsShown)
+                    return;
                 if (pixels)
                     canvas.getContext("2d").putImageData(new ImageData(pixels, 320, 200), 0, 0);
                 else
@@ -484,7 +490,7 @@ const qx = (() => {
                 caption.textContent += " (no picture)";
             }
         }
-        if (!list.children.length) {
+        if (generation === levelsShown && !list.children.length) {
             const item = document.createElement("li");
             item.textContent = "No levels yet: type a name above to make one.";
             list.appendChild(item);
