@@ -168,10 +168,21 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
     return commandLine;
 }
 
+std::vector<std::string> desktopStartWords(const CommandLineSyntax& syntax,
+                                           std::vector<std::string> words) {
+    if (words.empty() && !syntax.desktopChooseOption.empty())
+        return {std::string(syntax.desktopChooseOption)};
+    if (words.size() == 1 && !words.front().starts_with('-') && !syntax.desktopOpenOption.empty())
+        return {std::string(syntax.desktopOpenOption), words.front()};
+    return words;
+}
+
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run) {
     prepareConsole();
-    const std::vector<std::string> words = commandLineWords(argc, argv);
+    std::vector<std::string> words = commandLineWords(argc, argv);
+    if (startedFromDesktop())
+        words = desktopStartWords(syntax, std::move(words));
     std::variant<CommandLine, int> read = readCommandLine(syntax, words, std::cout, std::cerr);
     if (const int* exitCode = std::get_if<int>(&read))
         return *exitCode;

@@ -5,6 +5,7 @@
 #   dos/       pc/
 #   graphics/  pc/ dos/
 #   editor/    pc/ dos/ graphics/          setup/  pc/ dos/ graphics/
+#   chooser/   pc/ dos/ graphics/ editor/ setup/ (it lists levels and writes the sample setup)
 #   hosts/     pc/ dos/
 #   tools/     pc/ graphics/ (the generators share the code page table and picture formats)
 #   programs/, tests/, bench/, fuzz/: anything
@@ -20,6 +21,7 @@ allowed_for() {
         graphics) echo "pc dos graphics" ;;
         editor) echo "pc dos graphics editor" ;;
         setup) echo "pc dos graphics setup" ;;
+        chooser) echo "pc dos graphics editor setup chooser" ;;
         hosts) echo "pc dos hosts" ;;
         tools) echo "pc graphics tools" ;;
         *) echo "*" ;;

@@ -5,7 +5,8 @@
 # version; `cmake --install` of INSTALL_BUILD_DIR into a scratch prefix; and the Debian
 # package of PACKAGE_BUILD_DIR (`cpack -G DEB`): its fields, lintian, and its files
 # unpacked into a scratch root. The installed programs of both are run headless from
-# empty folders (tools/check-installed.sh).
+# empty folders (tools/check-installed.sh), and their desktop entries, level file type and
+# thumbnailer used as a desktop uses them (tools/check-desktop.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_build=$1
@@ -38,6 +39,8 @@ cmake --install "$install_build" --prefix "$prefix" >/dev/null
 for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
     share/man/man6/qxsetup.6.gz share/man/man1/qxlevel.1.gz \
     share/applications/qxeditor.desktop share/applications/qxsetup.desktop \
+    share/applications/qxeditor-open.desktop share/mime/packages/qxtools.xml \
+    share/thumbnailers/qxlevel.thumbnailer \
     share/icons/hicolor/32x32/apps/qxeditor.png share/icons/hicolor/256x256/apps/qxsetup.png \
     share/doc/qxtools/README.md share/doc/qxtools/copyright share/doc/qxtools/changelog.gz \
     share/qxtools/setup.qx1 share/qxtools/edback.pcx; do
@@ -45,6 +48,7 @@ for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
 done
 cmp "$prefix/share/qxtools/setup.qx1" assets/setup.qx1
 "$root/tools/check-installed.sh" "$prefix/bin" "$prefix/share/qxtools" "$version"
+"$root/tools/check-desktop.sh" "$prefix/share" "$prefix/bin"
 
 echo "-- the Debian package"
 rm -f "$package_build"/qxtools_*.deb
@@ -67,4 +71,5 @@ fi
 dpkg-deb -x "$deb" "$scratch/root"
 "$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
     "$version"
+"$root/tools/check-desktop.sh" "$scratch/root/usr/share" "$scratch/root/usr/games"
 echo "check-package: $(basename "$deb") and the installed files are sound"

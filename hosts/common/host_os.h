@@ -25,6 +25,13 @@ std::optional<std::string> environmentVariable(const char* name);
 // a person still reads after the program has ended.
 bool consoleAttached();
 
+// True when the program was started from the desktop rather than from a console: on
+// Windows, by a double-click, a shortcut or a file dropped on it (Windows then opens a
+// console for this program alone, or it has none and no standard files). Never on POSIX
+// systems, whose desktops say what to run in their entries. Asked before
+// releaseOwnConsole.
+bool startedFromDesktop();
+
 // A program with a window of its own needs no console that was opened for it alone (on
 // Windows, a console program started from Explorer gets one): such a console is closed.
 void releaseOwnConsole();

@@ -42,6 +42,10 @@ bool consoleAttached() {
     return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
 }
 
+bool startedFromDesktop() {
+    return false;
+}
+
 void releaseOwnConsole() {}
 
 void onConsoleBreak(void (*onBreak)()) {

@@ -107,6 +107,17 @@ bool consoleAttached() {
     return (isConsole(STD_OUTPUT_HANDLE) || isConsole(STD_ERROR_HANDLE)) && !consoleIsOurOwn();
 }
 
+bool startedFromDesktop() {
+    if (GetConsoleWindow() != nullptr)
+        return consoleIsOurOwn();
+    for (DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE handle = GetStdHandle(standard);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            return false;
+    }
+    return true;
+}
+
 void releaseOwnConsole() {
     if (consoleIsOurOwn())
         FreeConsole();

@@ -18,8 +18,6 @@ add_subdirectory(graphics)
 add_subdirectory(editor)
 add_subdirectory(setup)
 
-add_library(qx_host_os STATIC hosts/common/host_os_posix.cpp)
-target_link_libraries(qx_host_os PUBLIC qx_dos)
 add_library(qx_key_translation STATIC hosts/common/key_translation.cpp)
 target_link_libraries(qx_key_translation PUBLIC qx_pc)
 add_library(qx_host_web STATIC
@@ -34,10 +32,6 @@ add_library(qx_host_web STATIC
 )
 target_link_libraries(qx_host_web PUBLIC qx_dos qx_key_translation)
 
-add_library(qx_command_line STATIC programs/command_line.cpp)
-target_link_libraries(qx_command_line PUBLIC qx_pc PRIVATE qx_host_os)
-target_compile_definitions(qx_command_line PRIVATE QX_VERSION="${PROJECT_VERSION}")
-
 # Each program: a module the page creates once per run (createQxeditor, createQxsetup),
 # which runs main when the page calls it, in the folder the page filled. Waiting suspends
 # the program (Asyncify) and hands the browser back its thread.
@@ -48,12 +42,14 @@ set(qx_web_link_options
   -sEXPORTED_RUNTIME_METHODS=[FS,callMain,lengthBytesUTF8,stringToUTF8]
   "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_malloc,_free]")
 
-add_executable(qxeditor programs/qxeditor.cpp programs/web/level_thumbnail.cpp)
-target_link_libraries(qxeditor PRIVATE qx_editor qx_host_web qx_command_line)
+# Their entry points are the browser's own: the page's controls stand for the command line
+# and the ways in from a desktop.
+add_executable(qxeditor programs/web/qxeditor_web.cpp programs/web/level_thumbnail.cpp)
+target_link_libraries(qxeditor PRIVATE qx_editor qx_host_web)
 target_link_options(qxeditor PRIVATE ${qx_web_link_options} -sEXPORT_NAME=createQxeditor
   "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_qx_level_picture,_malloc,_free]")
 
-add_executable(qxsetup programs/qxsetup.cpp)
-target_link_libraries(qxsetup PRIVATE qx_setup qx_host_web qx_command_line)
+add_executable(qxsetup programs/web/qxsetup_web.cpp)
+target_link_libraries(qxsetup PRIVATE qx_setup qx_host_web)
 target_link_options(qxsetup PRIVATE ${qx_web_link_options} -sEXPORT_NAME=createQxsetup)
 set_target_properties(qxeditor qxsetup PROPERTIES SUFFIX .js)

@@ -482,4 +482,10 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
                                         std::move(settingsPath));
 }
 
+void showErrorBox(std::string_view title, std::string_view text) {
+    const std::string titleText(title);
+    const std::string messageText(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleText.c_str(), messageText.c_str(), nullptr);
+}
+
 }  // namespace qx

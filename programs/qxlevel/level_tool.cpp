@@ -20,6 +20,7 @@
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
 #include "programs/qxlevel/level_pictures.h"
+#include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
 namespace {
@@ -37,7 +38,8 @@ constexpr int64_t kLargestPicture = int64_t{64} * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
-    "                      [--background FILE | --no-background] [--scale N] [--exact]\n"
+    "                      [--background FILE | --no-background] [--scale N | --size N]\n"
+    "                      [--exact]\n"
     "       qxlevel check LEVEL.QX...\n"
     "       qxlevel info LEVEL.QX...\n";
 
@@ -60,6 +62,8 @@ constexpr std::string_view kHelp =
     "                         level's folder, else the built-in one)\n"
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
+    "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
+    "                         (1 to 4096), as file managers ask for thumbnails\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
@@ -76,6 +80,7 @@ struct RenderOptions {
     std::optional<std::string> background;
     bool noBackground = false;
     int scale = 1;
+    std::optional<int> size;
     bool exact = false;
 };
 
@@ -92,16 +97,21 @@ struct UsageError {
     std::string message;
 };
 
-std::optional<int> parseScale(std::string_view text) {
-    if (text.empty() || text.size() > 2 ||
+// A whole number from 1 to largest, in plain digits.
+std::optional<int> parseNumber(std::string_view text, int largest) {
+    if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const int value = std::stoi(std::string(text));
-    if (value < 1 || value > kLargestScale) {
+    if (value < 1 || value > largest) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<int> parseScale(std::string_view text) {
+    return parseNumber(text, kLargestScale);
 }
 
 // getopt_long's rules: options and operands in any order, "--" ends the options, a long
@@ -159,12 +169,19 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         } else if (name == "--exact") {
             error = flag(line.render.exact);
         } else if (name == "-o" || name == "--output" || name == "--sheet" ||
-                   name == "--background" || name == "--scale") {
+                   name == "--background" || name == "--scale" || name == "--size") {
             const std::optional<std::string> taken = takeValue();
             if (!taken) {
                 return UsageError{"option '" + name + "' needs a value"};
             }
-            if (name == "--scale") {
+            if (name == "--size") {
+                const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
+                if (!size) {
+                    return UsageError{"--size takes a whole number from 1 to " +
+                                      std::to_string(kLargestFitSize) + ", not '" + *taken + "'"};
+                }
+                line.render.size = *size;
+            } else if (name == "--scale") {
                 const std::optional<int> scale = parseScale(*taken);
                 if (!scale) {
                     return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
@@ -192,7 +209,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
 std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
     const bool renderOptionsGiven =
-        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact;
+        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.size || r.exact;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
                                                : "unknown command '" + line.command + "'"};
@@ -208,6 +225,10 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     }
     if (r.output && r.sheet) {
         return UsageError{"-o and --sheet do not go together"};
+    }
+    if (r.size && (r.scale != 1 || r.sheet)) {
+        return UsageError{r.sheet ? "--size and --sheet do not go together"
+                                  : "--size and --scale do not go together"};
     }
     return std::nullopt;
 }
@@ -410,6 +431,9 @@ class LevelTool {
         renderScreen(*screen, BlinkPhase{}, image);
         if (!line_.render.exact) {
             markStartPositions(image, reading->records);
+        }
+        if (line_.render.size) {
+            return fitted(image, *line_.render.size);
         }
         return scaled(image, line_.render.scale);
     }

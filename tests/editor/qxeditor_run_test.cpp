@@ -238,6 +238,8 @@ TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
                       attributes(static_cast<int>(message.size()), "0F", "07"));
             EXPECT_NE((result.out + result.err).find("ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS"),
                       std::string::npos);
+            EXPECT_NE(result.err.find("qxeditor --continue CASTLE\n"), std::string::npos)
+                << result.err;
             std::filesystem::remove(work / name);
         }
     }
@@ -383,7 +385,11 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
         std::string err;  // the start of stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
+        {{"--help"},
+         0,
+         "Usage: qxeditor [--help] [--version] [--continue NAME] [--choose] [--open PATH] [--] "
+         "NAME\n",
+         ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},

@@ -25,6 +25,8 @@ constexpr CommandLineSyntax kEditorLike = {
     .summary = "Tests the command line.",
     .options = kOptions,
     .details = "More about it.\n",
+    .desktopChooseOption = "--quiet",
+    .desktopOpenOption = "--continue",
 };
 
 constexpr CommandLineSyntax kNoOperands = {
@@ -174,6 +176,35 @@ TEST(CommandLineTest, TheLastValueOfAnOptionCounts) {
     EXPECT_FALSE(commandLine.has("--quiet"));
     EXPECT_EQ(commandLine.value("--continue"), "b");
     EXPECT_EQ(commandLine.value("--quiet"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// A start from the desktop: no words is the chooser's option, one word (a dropped file) the
+// open option with it; anything else, and a program without such options, is left as given.
+TEST(CommandLineTest, ADesktopStartGetsTheChooserOrOpensTheOneWord) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        const CommandLineSyntax* syntax;
+        Words given;
+        Words run;
+    };
+    const Case cases[] = {
+        {&kEditorLike, {}, {"--quiet"}},
+        {&kEditorLike, {"C:\\My Levels\\castle.qx"}, {"--continue", "C:\\My Levels\\castle.qx"}},
+        {&kEditorLike, {"--help"}, {"--help"}},
+        {&kEditorLike, {"a.qx", "b.qx"}, {"a.qx", "b.qx"}},
+        {&kNoOperands, {}, {}},
+        {&kNoOperands, {"x"}, {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.given));
+        EXPECT_EQ(desktopStartWords(*c.syntax, c.given), c.run);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // screen, info, the outputs and the usage errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +202,51 @@ TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
     }
 }
 
+// --size N, as thumbnailers ask: the picture fits in N by N with the screen's shape; at the
+// picture's own size and at whole multiples it is the plain picture, below it each pixel is
+// the average of those it covers.
+TEST_F(QxlevelTest, SizeFitsThePictureInASquareAndKeepsItsShape) {
+    writeFile(work / "castle.qx", kGoodLevel);
+    ASSERT_EQ(level({"render", "castle.qx", "-o", "one.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "castle.qx", "--scale", "2", "-o", "two.png"}).exitCode, 0);
+    const RgbImage one = png(work / "one.png");
+    const struct {
+        int size;
+        int width;
+        int height;
+    } cases[] = {{1, 1, 1},       {16, 16, 10},    {128, 128, 80},  {160, 160, 100},
+                 {256, 256, 160}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const test::ProgramResult result =
+            level({"render", "castle.qx", "--size=" + std::to_string(c.size), "-o", "fit.png"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const RgbImage fit = png(work / "fit.png");
+        EXPECT_EQ(fit.width, c.width);
+        EXPECT_EQ(fit.height, c.height);
+        if (c.size == 320) {
+            EXPECT_EQ(fit.pixels, one.pixels);
+        } else if (c.size == 640) {
+            EXPECT_EQ(fit.pixels, png(work / "two.png").pixels);
+        } else if (c.size == 160) {
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    const Rgb got = pixelAt(fit, x, y);
+                    const Rgb a = pixelAt(one, 2 * x, 2 * y), b = pixelAt(one, 2 * x + 1, 2 * y);
+                    const Rgb d = pixelAt(one, 2 * x, 2 * y + 1);
+                    const Rgb e = pixelAt(one, 2 * x + 1, 2 * y + 1);
+                    const auto average = [](int p, int q, int r, int t) {
+                        return static_cast<uint8_t>(std::lround((p + q + r + t) / 4.0));
+                    };
+                    ASSERT_EQ(got, (Rgb{average(a.r, b.r, d.r, e.r), average(a.g, b.g, d.g, e.g),
+                                        average(a.b, b.b, d.b, e.b)}))
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(QxlevelTest, TheBackgroundComesFromTheLevelsFolderTheOptionsOrTheProgram) {
     std::filesystem::create_directory(work / "own");
     writeFile(work / "own/castle.qx", kGoodLevel);
@@ -351,6 +397,16 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
         {{"render", "--scale", "9", "a.qx"}, "--scale takes a whole number from 1 to 8, not '9'"},
         {{"render", "--scale=x", "a.qx"}, "--scale takes a whole number from 1 to 8, not 'x'"},
         {{"render", "a.qx", "--scale"}, "option '--scale' needs a value"},
+        {{"render", "--size", "0", "a.qx"}, "--size takes a whole number from 1 to 4096, not '0'"},
+        {{"render", "--size=4097", "a.qx"},
+         "--size takes a whole number from 1 to 4096, not '4097'"},
+        {{"render", "--size", "-3", "a.qx"},
+         "--size takes a whole number from 1 to 4096, not '-3'"},
+        {{"render", "--size", "64", "--scale", "2", "a.qx"},
+         "--size and --scale do not go together"},
+        {{"render", "--size", "64", "--sheet", "s.png", "a.qx"},
+         "--size and --sheet do not go together"},
+        {{"info", "--size", "64", "a.qx"}, "the options of render do not go with info"},
         {{"render", "--bogus", "a.qx"}, "unknown option '--bogus'"},
         {{"render", "-x", "a.qx"}, "unknown option '-x'"},
         {{"render", "--exact=yes", "a.qx"}, "option '--exact' takes no value"},
