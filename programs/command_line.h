@@ -18,6 +18,7 @@ struct CommandLineOption {
     std::string_view name;       // with its dashes: "--continue"
     std::string_view valueName;  // "NAME" when the option takes a value; empty when it takes none
     std::string_view help;       // one line for --help
+    std::string_view shortName = {};  // "-h" for --help; empty when the option has none
 };
 
 // What a program's command line may hold, for reading it and for --help.
@@ -50,7 +51,7 @@ struct CommandLine {
 // many operands).
 inline constexpr int kUsageExitCode = 2;
 
-// Reads the words after the program's name. --help prints the help on out, --version the
+// Reads the words after the program's name. --help (or -h) prints the help on out, --version the
 // program's name and version on out; both give exit code 0, and the program does nothing
 // else. "--" makes every later word an operand. Any other word beginning with "-" that is
 // not one of the program's options, an option without its value, and more operands than

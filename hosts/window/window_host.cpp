@@ -28,6 +28,7 @@
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_placement.h"
 #include "hosts/window/window_settings.h"
+#include "pc/bios_palettes.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -163,6 +164,7 @@ class WindowHost : public Host {
         if (presentedChange_ != machine.adapter.changeCount)
             runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
         if (!messages_.empty()) {
+            presentReadableEndScreen(machine);
             Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
             SDL_ShowSimpleMessageBox(flags, title_.c_str(), messages_.c_str(), window_);
             messages_.clear();
@@ -171,6 +173,19 @@ class WindowHost : public Host {
     }
 
   private:
+    // A program that ends with every colour register black (qxsetup without its setup file
+    // reports the error before its screen fades in) would leave its last lines unseen
+    // behind the message box. The program is over, so the window shows that screen in the
+    // colours its mode starts with, as the terminal prints the lines in its own.
+    void presentReadableEndScreen(const Machine& machine) {
+        const Palette black{};
+        if (machine.adapter.dac != black)
+            return;
+        Adapter shown = machine.adapter;
+        shown.dac = shown.mode == kGraphicsMode ? defaultGraphicsPalette() : defaultTextPalette();
+        present(shown, frameAt(nowNs()));
+    }
+
     uint64_t realNs() const {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return static_cast<uint64_t>(
@@ -188,7 +203,7 @@ class WindowHost : public Host {
             presentedPhase_.cursorOn == phase.cursorOn && presentedPhase_.textOn == phase.textOn) {
             return;
         }
-        present(machine, frame);
+        present(machine.adapter, frame);
     }
 
     // The start of the next frame that will show something new, on the program's clock,
@@ -204,20 +219,20 @@ class WindowHost : public Host {
         return kNever;
     }
 
-    void present(const Machine& machine, uint64_t frame) {
+    void present(const Adapter& adapter, uint64_t frame) {
         const uint64_t startNs = realNs();
-        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
-        if (!pictureRenderer_.draw(machine.adapter, phase, scaling_, aspect_))
+        BlinkPhase phase = visibleBlinkPhase(adapter, blinkPhaseAt(frame));
+        if (!pictureRenderer_.draw(adapter, phase, scaling_, aspect_))
             return;
-        if (machine.adapter.mode == kGraphicsMode) {
+        if (adapter.mode == kGraphicsMode) {
             const PixelRect& picture = pictureRenderer_.pictureRect();
             drawGuideOverlay(renderer_, picture,
                              guideRects(status_, picture.width, picture.height, guides_));
         }
         SDL_RenderPresent(renderer_);
         if (frameLog_)
-            frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
-        presentedChange_ = machine.adapter.changeCount;
+            frameLog_->record(frame, startNs, realNs() - startNs, adapter);
+        presentedChange_ = adapter.changeCount;
         presentedPhase_ = phase;
         repaint_ = false;
     }

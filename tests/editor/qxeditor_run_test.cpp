@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -140,6 +141,31 @@ TEST_F(QxeditorRunTest, RecordsBricksKindsAndAStartPositionInOrder) {
     // The program ends back in text mode.
     EXPECT_TRUE(std::filesystem::exists(shot("end.txt")));
     EXPECT_FALSE(std::filesystem::exists(shot("end.vga")));
+}
+
+// F6 types 0 then 64, the code of "@": the editor ignores it, in the editing loop and at
+// the help screen (whose wait ends on the 0, leaving the 64 to the loop); only "@" typed as
+// a character starts player two's position. Ctrl-Break leaves the file as written.
+TEST_F(QxeditorRunTest, FunctionKeySixIsNotTheAtSign) {
+    struct Case {
+        const char* level;
+        const char* script;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"f6loop", "<Enter><F6><Space><Break>", {"#1", "15", "10"}},
+        {"f6help", "<F6><Space><Break>", {"#1", "15", "10"}},
+        {"f6twice", "<Enter><F6><F6><Right><Space><Break>", {"#1", "25", "10"}},
+        {"typed", "<Enter><F6>@<Space>n<Break>", {"#1", "$2", "15", "10", "n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult result = run({c.level}, c.script);
+        EXPECT_EQ(result.exitCode, 255) << result.err;
+        std::string file = c.level;
+        std::transform(file.begin(), file.end(), file.begin(), ::toupper);
+        EXPECT_EQ(levelFile(file + ".QX"), levelText(c.lines));
+    }
 }
 
 TEST_F(QxeditorRunTest, AStartPositionAtOnceGivesFiveLines) {
@@ -391,6 +417,12 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
          "NAME\n",
          ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
+        {{"-h"},
+         0,
+         "Usage: qxeditor [--help] [--version] [--continue NAME] [--choose] [--open PATH] [--] "
+         "NAME\n",
+         ""},
+        {{"castle", "-h"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},
         {{"castle", "--continu"}, 2, "", "qxeditor: unknown option \"--continu\""},

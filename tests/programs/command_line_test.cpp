@@ -99,7 +99,9 @@ TEST(CommandLineTest, RefusalsGiveOneUsageLineOnStandardErrorAndExitCodeTwo) {
         {&kEditorLike, {"-x"}, "unknown option \"-x\""},
         {&kEditorLike, {"-"}, "unknown option \"-\""},
         {&kEditorLike, {"--hel"}, "unknown option \"--hel\""},
-        {&kEditorLike, {"-h"}, "unknown option \"-h\""},
+        {&kEditorLike, {"-H"}, "unknown option \"-H\""},
+        {&kEditorLike, {"-help"}, "unknown option \"-help\""},
+        {&kEditorLike, {"-h=yes"}, "the option -h takes no value"},
         {&kEditorLike, {"castle", "--bogus=1"}, "unknown option \"--bogus\""},
         {&kEditorLike, {"--help=yes"}, "the option --help takes no value"},
         {&kEditorLike, {"--quiet=1"}, "the option --quiet takes no value"},
@@ -127,7 +129,8 @@ TEST(CommandLineTest, RefusalsGiveOneUsageLineOnStandardErrorAndExitCodeTwo) {
 
 TEST(CommandLineTest, HelpAndVersionEndTheRunWithExitCodeZeroWhereverTheyStand) {
     const std::vector<std::string> helps[] = {
-        {"--help"}, {"castle", "--help"}, {"--help", "-x"}, {"a", "b", "--help"}};
+        {"--help"}, {"castle", "--help"}, {"--help", "-x"}, {"a", "b", "--help"},
+        {"-h"},     {"castle", "-h"},     {"-h", "-x"}};
     for (const auto& words : helps) {
         SCOPED_TRACE(::testing::PrintToString(words));
         const Outcome outcome = readWords(kEditorLike, words);
@@ -152,11 +155,12 @@ TEST(CommandLineTest, HelpListsEveryOptionInAColumn) {
               "Tests the command line.\n"
               "\n"
               "Options:\n"
-              "  --continue NAME  go on with level NAME\n"
-              "  --quiet          say less\n"
-              "  --help           show this help and exit\n"
-              "  --version        show the version number and exit\n"
-              "  --               take every later word as NAME, even one that begins with \"-\"\n"
+              "      --continue NAME  go on with level NAME\n"
+              "      --quiet          say less\n"
+              "  -h, --help           show this help and exit\n"
+              "      --version        show the version number and exit\n"
+              "      --               take every later word as NAME, even one that begins "
+              "with \"-\"\n"
               "\n"
               "More about it.\n");
     EXPECT_EQ(readWords(kNoOperands, {"--help"}).out,
@@ -165,8 +169,8 @@ TEST(CommandLineTest, HelpListsEveryOptionInAColumn) {
               "Takes nothing.\n"
               "\n"
               "Options:\n"
-              "  --help     show this help and exit\n"
-              "  --version  show the version number and exit\n");
+              "  -h, --help     show this help and exit\n"
+              "      --version  show the version number and exit\n");
 }
 
 TEST(CommandLineTest, TheLastValueOfAnOptionCounts) {

@@ -256,13 +256,16 @@ TEST(QxsetupHeadless, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
     TempFolder folder;
     TempFolder scratch;
     folder.write("setup.qx1", kSetupFile);
-    const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--help"});
-    EXPECT_EQ(help.exitCode, 0) << help.errors;
-    EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version] [--choose]\n", 0), 0u)
-        << help.output;
-    EXPECT_EQ(help.errors, "");
-    // The program never started: no screen, so no snapshot either.
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+    for (const char* word : {"--help", "-h"}) {
+        SCOPED_TRACE(word);
+        const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {word});
+        EXPECT_EQ(help.exitCode, 0) << help.errors;
+        EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version] [--choose]\n", 0), 0u)
+            << help.output;
+        EXPECT_EQ(help.errors, "");
+        // The program never started: no screen, so no snapshot either.
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+    }
 
     const ProcessResult version =
         runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--version"});
