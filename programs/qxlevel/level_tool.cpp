@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "editor/level_info.h"
@@ -17,7 +18,9 @@
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
+#include "programs/qxlevel/contact_sheet.h"
 #include "programs/qxlevel/level_pictures.h"
+#include "programs/qxlevel/ordered_work.h"
 
 namespace qx {
 namespace {
@@ -26,14 +29,17 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "qxlevel";
 constexpr int kLargestScale = 8;
+constexpr int kMostJobs = 256;
 // A background picture larger than this is no 320x200 picture.
 constexpr uintmax_t kLargestBackground = 1024 * 1024;
-// The largest picture written, in pixels: a sheet of 64 levels at scale 2 is 16 million.
-constexpr int64_t kLargestPicture = int64_t{64} * 1024 * 1024;
+// Pictures of a contact sheet rendered ahead of the one being written, at most: their
+// memory together, beside that of the row being written.
+constexpr size_t kSheetPicturesAheadBytes = 96 * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
     "                      [--background FILE | --no-background] [--scale N] [--exact]\n"
+    "                      [-j N]\n"
     "       qxlevel check LEVEL.QX...\n"
     "       qxlevel info LEVEL.QX...\n";
 
@@ -50,12 +56,16 @@ constexpr std::string_view kHelp =
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
     "                         folder); with several levels, a folder to put them in\n"
-    "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
+    "      --sheet OUT.png    all levels on one contact sheet, each with its name; more\n"
+    "                         levels than a picture viewers open holds go on\n"
+    "                         numbered sheets, OUT-1.png, OUT-2.png, ...\n"
     "      --background FILE  the background picture (default: edback.pcx in the\n"
     "                         level's folder, else the built-in one)\n"
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
+    "  -j, --jobs N           render N levels at a time (default: one for each\n"
+    "                         processor)\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -68,6 +78,7 @@ struct RenderOptions {
     bool noBackground = false;
     int scale = 1;
     bool exact = false;
+    std::optional<unsigned> jobs;
 };
 
 struct LevelCommandLine {
@@ -83,13 +94,14 @@ struct UsageError {
     std::string message;
 };
 
-std::optional<int> parseScale(std::string_view text) {
-    if (text.empty() || text.size() > 2 ||
+// A whole number from 1 to largest, in decimal digits only.
+std::optional<int> parseCount(std::string_view text, int largest) {
+    if (text.empty() || text.size() > 4 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const int value = std::stoi(std::string(text));
-    if (value < 1 || value > kLargestScale) {
+    if (value < 1 || value > largest) {
         return std::nullopt;
     }
     return value;
@@ -150,13 +162,21 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         } else if (name == "--exact") {
             error = flag(line.render.exact);
         } else if (name == "-o" || name == "--output" || name == "--sheet" ||
-                   name == "--background" || name == "--scale") {
+                   name == "--background" || name == "--scale" || name == "-j" ||
+                   name == "--jobs") {
             const std::optional<std::string> taken = takeValue();
             if (!taken) {
                 return UsageError{"option '" + name + "' needs a value"};
             }
-            if (name == "--scale") {
-                const std::optional<int> scale = parseScale(*taken);
+            if (name == "-j" || name == "--jobs") {
+                const std::optional<int> jobs = parseCount(*taken, kMostJobs);
+                if (!jobs) {
+                    return UsageError{name + " takes a whole number from 1 to " +
+                                      std::to_string(kMostJobs) + ", not '" + *taken + "'"};
+                }
+                line.render.jobs = static_cast<unsigned>(*jobs);
+            } else if (name == "--scale") {
+                const std::optional<int> scale = parseCount(*taken, kLargestScale);
                 if (!scale) {
                     return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
                                       "'"};
@@ -183,7 +203,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
 std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
     const bool renderOptionsGiven =
-        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact;
+        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact || r.jobs;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
                                                : "unknown command '" + line.command + "'"};
@@ -216,14 +236,18 @@ std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t 
         error = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Read a block at a time: a level is a few kilobytes, and the limit is far larger.
+    std::vector<uint8_t> bytes;
+    char block[65536];
+    while (bytes.size() <= limit && in) {
+        const size_t want = std::min<size_t>(sizeof block, static_cast<size_t>(limit) + 1 - bytes.size());
+        in.read(block, static_cast<std::streamsize>(want));
+        bytes.insert(bytes.end(), block, block + in.gcount());
+    }
     if (in.bad()) {
         error = "cannot be read";
         return std::nullopt;
     }
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    bytes.shrink_to_fit();
     return bytes;
 }
 
@@ -273,22 +297,26 @@ class LevelTool {
     }
 
   private:
-    void say(const std::string& message) { err_ << kProgram << ": " << message << "\n"; }
+    void say(const std::string& message) const { say(err_, message); }
+    static void say(std::ostream& to, const std::string& message) {
+        to << kProgram << ": " << message << "\n";
+    }
 
-    // Reads a level; gives nothing (with the reason told) when its file cannot be read.
-    std::optional<LevelReading> readLevelFile(const std::string& name) {
+    // Reads a level; gives nothing (with the reason told on `to`) when its file cannot be
+    // read.
+    static std::optional<LevelReading> readLevelFile(const std::string& name, std::ostream& to) {
         std::string error;
         const std::optional<std::vector<uint8_t>> bytes =
             readBounded(name, kMaxLevelFileSize, error);
         if (!bytes) {
-            say(name + ": " + error);
+            say(to, name + ": " + error);
             return std::nullopt;
         }
         return readLevel(*bytes);
     }
 
-    void list(std::ostream& to, const std::string& name,
-              const std::vector<LevelProblem>& problems) {
+    static void list(std::ostream& to, const std::string& name,
+                     const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
             to << name << ":" << problem.line << ": " << problem.message << "\n";
         }
@@ -300,7 +328,7 @@ class LevelTool {
     int forEachLevel(std::ostream& problemsTo, Act act) {
         int code = kLevelToolOk;
         for (const std::string& name : line_.levels) {
-            const std::optional<LevelReading> reading = readLevelFile(name);
+            const std::optional<LevelReading> reading = readLevelFile(name, err_);
             if (!reading) {
                 worsen(code, kLevelToolTrouble);
                 continue;
@@ -360,7 +388,8 @@ class LevelTool {
     // The background picture for a level's folder: the one named on the command line, the
     // folder's edback.pcx, or the built-in one. Gives nothing (with the reason told) when
     // the file cannot be read.
-    std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used) {
+    std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used,
+                                                      std::ostream& to) const {
         std::optional<fs::path> path;
         if (line_.render.background) {
             path = fs::path(*line_.render.background);
@@ -376,26 +405,27 @@ class LevelTool {
         std::string error;
         std::optional<std::vector<uint8_t>> bytes = readBounded(*path, kLargestBackground, error);
         if (!bytes) {
-            say(path->string() + ": " + error);
+            say(to, path->string() + ": " + error);
         }
         return bytes;
     }
 
-    // The picture of one level, or nothing with the reason told and the exit code worsened.
-    std::optional<RgbImage> picture(const std::string& name, int& code) {
-        const std::optional<LevelReading> reading = readLevelFile(name);
+    // The picture of one level, or nothing with the reason told on `to` and the exit code
+    // worsened. Runs on several threads at once: it touches nothing but its arguments.
+    std::optional<RgbImage> picture(const std::string& name, std::ostream& to, int& code) const {
+        const std::optional<LevelReading> reading = readLevelFile(name, to);
         if (!reading) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
         if (!reading->problems.empty()) {
-            list(err_, name, reading->problems);
-            say(name + ": not rendered: the editor could not have written it");
+            list(to, name, reading->problems);
+            say(to, name + ": not rendered: the editor could not have written it");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
         fs::path used;
-        const std::optional<std::vector<uint8_t>> background = backgroundFor(name, used);
+        const std::optional<std::vector<uint8_t>> background = backgroundFor(name, used, to);
         if (!background) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
@@ -403,7 +433,7 @@ class LevelTool {
         const std::optional<Adapter> screen =
             levelScreen(LevelBackground{*background, !line_.render.noBackground}, reading->records);
         if (!screen) {
-            say(used.string() + ": not a 256-colour PCX picture the editor can show");
+            say(to, used.string() + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -417,25 +447,37 @@ class LevelTool {
 
     // Writes through a temporary file in the same folder, so that a failed write never
     // leaves half a picture in the file's place.
-    bool write(const fs::path& path, const RgbImage& image) {
-        fs::path temporary = path;
-        temporary += ".part";
+    static bool write(const fs::path& path, const RgbImage& image, std::ostream& to) {
+        const fs::path temporary = partFile(path);
         std::string error;
         if (!writePng(temporary, image, error)) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            say(path.string() + ": " + error);
+            say(to, path.string() + ": " + error);
             return false;
         }
+        return putInPlace(temporary, path, to);
+    }
+
+    static fs::path partFile(const fs::path& path) {
+        fs::path temporary = path;
+        temporary += ".part";
+        return temporary;
+    }
+
+    // The finished temporary file takes the picture's name.
+    static bool putInPlace(const fs::path& temporary, const fs::path& path, std::ostream& to) {
         std::error_code code;
         fs::rename(temporary, path, code);
         if (code) {
+            say(to, path.string() + ": " + code.message());
             fs::remove(temporary, code);
-            say(path.string() + ": " + code.message());
             return false;
         }
         return true;
     }
+
+    unsigned jobs() const { return line_.render.jobs.value_or(availableProcessors()); }
 
     // Where each level's picture goes, or nothing (with the reason told) on a usage error.
     std::optional<std::vector<fs::path>> outputs() {
@@ -473,49 +515,170 @@ class LevelTool {
         return paths;
     }
 
+    // What rendering a level left for the calling thread: its messages, in the order they
+    // were said, and its exit code.
+    struct Rendered {
+        std::string messages;
+        int code = kLevelToolOk;
+        std::optional<RgbImage> image;
+    };
+
     int render() {
-        const RenderOptions& r = line_.render;
-        if (r.sheet) {
-            const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
-                                                    kScreenHeight * r.scale);
-            if (int64_t{size.width} * size.height > kLargestPicture) {
-                say("a contact sheet of " + std::to_string(line_.levels.size()) +
-                    " levels at scale " + std::to_string(r.scale) +
-                    " would be too large; use a smaller --scale or fewer levels");
-                return kLevelToolTrouble;
-            }
-            return renderSheet();
+        if (line_.render.sheet) {
+            return renderSheets();
         }
         const std::optional<std::vector<fs::path>> paths = outputs();
         if (!paths) {
             return kLevelToolTrouble;
         }
+        // Each level is drawn, encoded and written on a thread of its own; its messages
+        // are told in the order of the levels.
+        const size_t ahead = size_t{16} * jobs();
+        std::vector<Rendered> slots(ahead);
         int code = kLevelToolOk;
-        for (size_t i = 0; i < line_.levels.size(); ++i) {
-            const std::optional<RgbImage> image = picture(line_.levels[i], code);
-            if (image && !write((*paths)[i], *image)) {
-                worsen(code, kLevelToolTrouble);
-            }
-        }
+        runInOrder(
+            line_.levels.size(), jobs(), ahead,
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                std::ostringstream messages;
+                int levelCode = kLevelToolOk;
+                const std::optional<RgbImage> image = picture(line_.levels[i], messages, levelCode);
+                if (image && !write((*paths)[i], *image, messages)) {
+                    worsen(levelCode, kLevelToolTrouble);
+                }
+                slot.messages = messages.str();
+                slot.code = levelCode;
+            },
+            [&](size_t i) {
+                const Rendered& slot = slots[i % ahead];
+                err_ << slot.messages;
+                worsen(code, slot.code);
+            });
         return code;
     }
 
-    int renderSheet() {
-        int code = kLevelToolOk;
-        std::vector<NamedPicture> pictures;
-        for (const std::string& level : line_.levels) {
-            if (std::optional<RgbImage> image = picture(level, code)) {
-                pictures.push_back({fs::path(level).filename().string(), std::move(*image)});
-            }
+    // The names of the contact sheets: the one asked for, or OUT-1.png, OUT-2.png, ...
+    // numbered with as many digits as the last one needs, so that they sort in order.
+    static std::vector<fs::path> sheetNames(const fs::path& asked, size_t sheets) {
+        if (sheets == 1) {
+            return {asked};
         }
-        if (pictures.empty()) {
+        const size_t digits = std::to_string(sheets).size();
+        std::vector<fs::path> names;
+        for (size_t sheet = 1; sheet <= sheets; ++sheet) {
+            std::string number = std::to_string(sheet);
+            number.insert(0, digits - number.size(), '0');
+            fs::path name = asked;
+            name.replace_filename(asked.stem().string() + "-" + number +
+                                  asked.extension().string());
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The levels that can be drawn are found first, so that each sheet's size is known
+    // before its first row is written; then they are drawn again, a few ahead of the row
+    // being written, and streamed into the sheets in order. Drawing a level costs far less
+    // than keeping thousands of pictures.
+    int renderSheets() {
+        int code = kLevelToolOk;
+        std::vector<size_t> drawable;
+        {
+            const size_t ahead = size_t{16} * jobs();
+            std::vector<Rendered> slots(ahead);
+            runInOrder(
+                line_.levels.size(), jobs(), ahead,
+                [&](size_t i) {
+                    Rendered& slot = slots[i % ahead];
+                    std::ostringstream messages;
+                    slot.code = kLevelToolOk;
+                    const bool drawn = picture(line_.levels[i], messages, slot.code).has_value();
+                    slot.messages = messages.str();
+                    slot.image = drawn ? std::optional<RgbImage>(RgbImage{}) : std::nullopt;
+                },
+                [&](size_t i) {
+                    const Rendered& slot = slots[i % ahead];
+                    err_ << slot.messages;
+                    worsen(code, slot.code);
+                    if (slot.image) {
+                        drawable.push_back(i);
+                    }
+                });
+        }
+        if (drawable.empty()) {
             say("no level to put on the contact sheet");
             worsen(code, kLevelToolTrouble);
             return code;
         }
-        if (!write(*line_.render.sheet, contactSheet(pictures))) {
-            worsen(code, kLevelToolTrouble);
+
+        const int width = kScreenWidth * line_.render.scale;
+        const int height = kScreenHeight * line_.render.scale;
+        // As few sheets as hold them, the levels shared out evenly in whole rows.
+        const size_t most = picturesPerSheet(width, height);
+        const size_t sheets = (drawable.size() + most - 1) / most;
+        const size_t perSheet = ((drawable.size() + sheets - 1) / sheets + 3) / 4 * 4;
+        const std::vector<fs::path> names = sheetNames(*line_.render.sheet, sheets);
+        if (sheets > 1) {
+            say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
+                "open (" + std::to_string(kLargestSheetSide) +
+                " pixels a side): they go on " + std::to_string(sheets) + " sheets of up to " +
+                std::to_string(perSheet) + ", " + names.front().string() + " to " +
+                names.back().string());
         }
+
+        const size_t pictureBytes = static_cast<size_t>(width) * height * 3;
+        const size_t ahead = std::clamp<size_t>(kSheetPicturesAheadBytes / pictureBytes, 1,
+                                                size_t{4} * jobs());
+        std::vector<Rendered> slots(ahead);
+        ContactSheetWriter writer;
+        bool writing = false;  // the current sheet is open and has failed in nothing
+        size_t sheet = 0;
+        std::string error;
+        const auto fail = [&](const fs::path& name) {
+            say(name.string() + ": " + error);
+            std::error_code ignored;
+            fs::remove(partFile(name), ignored);
+            worsen(code, kLevelToolTrouble);
+            writing = false;
+        };
+        runInOrder(
+            drawable.size(), jobs(), ahead,
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                std::ostringstream messages;
+                slot.code = kLevelToolOk;
+                slot.image = picture(line_.levels[drawable[i]], messages, slot.code);
+                slot.messages = messages.str();
+            },
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                // A level that changed since it was first read keeps its place, empty.
+                err_ << slot.messages;
+                worsen(code, slot.code);
+                if (i % perSheet == 0) {
+                    sheet = i / perSheet;
+                    const size_t count = std::min(perSheet, drawable.size() - i);
+                    writing = writer.open(partFile(names[sheet]), count, width, height, error);
+                    if (!writing) {
+                        fail(names[sheet]);
+                    }
+                }
+                NamedPicture named{fs::path(line_.levels[drawable[i]]).filename().string(),
+                                   slot.image ? std::move(*slot.image) : RgbImage{}};
+                slot.image.reset();
+                if (writing && !writer.add(std::move(named), error)) {
+                    fail(names[sheet]);
+                }
+                const bool lastOfSheet = (i + 1) % perSheet == 0 || i + 1 == drawable.size();
+                if (writing && lastOfSheet) {
+                    if (!writer.finish(error)) {
+                        fail(names[sheet]);
+                    } else if (!putInPlace(partFile(names[sheet]), names[sheet], err_)) {
+                        worsen(code, kLevelToolTrouble);
+                    }
+                    writing = false;
+                }
+            });
         return code;
     }
 
