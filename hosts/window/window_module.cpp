@@ -1,0 +1,22 @@
+// The entry of the window host's loadable module: the table the programs take it through.
+#include "hosts/window_module.h"
+
+#include "hosts/window/window_host.h"
+
+namespace {
+
+bool displayAvailable() {
+    return qx::windowDisplayAvailable();
+}
+
+qx::Host* makeHost(const char* programName, size_t length) {
+    return qx::makeWindowHost(std::string_view(programName, length)).release();
+}
+
+constexpr qx::WindowModule kModule = {qx::thisWindowModuleBuild(), displayAvailable, makeHost};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const qx::WindowModule* qxWindowModule() {
+    return &kModule;
+}
