@@ -19,9 +19,9 @@ namespace {
 std::string levelFile() {
     std::mt19937 random(19);
     std::string text;
-    const char* kinds[] = {"#1", "#2", "#3", "#4", "#5", "#6", "#7", "#11", "#12", "#13",
-                           "#14", "#15", "#16", "#17", "#21", "#22", "#23", "#24", "#25", "#26",
-                           "#27"};
+    const char* kinds[] = {"#1",  "#2",  "#3",  "#4",  "#5",  "#6",  "#7",
+                           "#11", "#12", "#13", "#14", "#15", "#16", "#17",
+                           "#21", "#22", "#23", "#24", "#25", "#26", "#27"};
     for (int brick = 0; brick < 150; ++brick) {
         if (brick % 10 == 0)
             text += std::string(kinds[random() % std::size(kinds)]) + "\r\n";
@@ -35,8 +35,8 @@ std::string levelFile() {
 const qx::RgbImage& levelPicture() {
     static const qx::RgbImage image = [] {
         const std::string text = levelFile();
-        const qx::LevelReading reading = qx::readLevel(
-            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        const qx::LevelReading reading =
+            qx::readLevel(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
         const std::optional<qx::Adapter> screen =
             qx::levelScreen(qx::LevelBackground{qx::builtInBackground()}, reading.records);
         qx::RgbImage picture;

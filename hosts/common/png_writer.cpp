@@ -35,7 +35,6 @@ void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
-
 // Everything that libpng touches between setjmp and longjmp lives outside this function's
 // frame, so nothing is left in an indeterminate state after a jump.
 bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& rows,

@@ -9,8 +9,8 @@
 namespace qx {
 namespace {
 
-std::string frameLogLine(uint64_t frame, uint64_t startNs, uint64_t drawNs,
-                         const Adapter& adapter, bool shown) {
+std::string frameLogLine(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter,
+                         bool shown) {
     unsigned long long dacSum = 0;
     for (const DacColor& color : adapter.dac)
         dacSum += color.red + color.green + color.blue;

@@ -102,7 +102,7 @@ bool ContactSheetWriter::writeRowOfPictures(std::string& error) {
         for (size_t column = 0; column < row_.size(); ++column) {
             const NamedPicture& picture = row_[column];
             uint8_t* left = &line_[static_cast<size_t>(kSheetMargin + static_cast<int>(column) *
-                                                                           (width_ + kSheetMargin)) *
+                                                                          (width_ + kSheetMargin)) *
                                    3];
             if (y >= 0 && y < height_) {
                 if (picture.picture.width == width_ && picture.picture.height == height_) {

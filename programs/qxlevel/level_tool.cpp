@@ -240,7 +240,8 @@ std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t 
     std::vector<uint8_t> bytes;
     char block[65536];
     while (bytes.size() <= limit && in) {
-        const size_t want = std::min<size_t>(sizeof block, static_cast<size_t>(limit) + 1 - bytes.size());
+        const size_t want =
+            std::min<size_t>(sizeof block, static_cast<size_t>(limit) + 1 - bytes.size());
         in.read(block, static_cast<std::streamsize>(want));
         bytes.insert(bytes.end(), block, block + in.gcount());
     }
@@ -620,15 +621,14 @@ class LevelTool {
         const std::vector<fs::path> names = sheetNames(*line_.render.sheet, sheets);
         if (sheets > 1) {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
-                "open (" + std::to_string(kLargestSheetSide) +
-                " pixels a side): they go on " + std::to_string(sheets) + " sheets of up to " +
-                std::to_string(perSheet) + ", " + names.front().string() + " to " +
-                names.back().string());
+                "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
+                std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
+                names.front().string() + " to " + names.back().string());
         }
 
         const size_t pictureBytes = static_cast<size_t>(width) * height * 3;
-        const size_t ahead = std::clamp<size_t>(kSheetPicturesAheadBytes / pictureBytes, 1,
-                                                size_t{4} * jobs());
+        const size_t ahead =
+            std::clamp<size_t>(kSheetPicturesAheadBytes / pictureBytes, 1, size_t{4} * jobs());
         std::vector<Rendered> slots(ahead);
         ContactSheetWriter writer;
         bool writing = false;  // the current sheet is open and has failed in nothing

@@ -50,7 +50,8 @@ void runInOrder(size_t count, unsigned jobs, size_t ahead, const std::function<v
     const auto worker = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stopping || next == count || next < finished + ahead; });
+            changed.wait(lock,
+                         [&] { return stopping || next == count || next < finished + ahead; });
             if (stopping || next == count) {
                 return;
             }

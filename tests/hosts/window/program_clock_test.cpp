@@ -1,4 +1,3 @@
-#include "hosts/window/frame_pacer.h"
 #include "hosts/window/program_clock.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "graphics/vga.h"
+#include "hosts/window/frame_pacer.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 
@@ -137,7 +137,8 @@ FadeRun runFade(uint16_t delayMs, uint64_t drawNs, uint64_t stallNs = 0) {
 std::string describe(const FadeRun& run) {
     std::string text;
     for (const PacedHost::Picture& picture : run.pictures)
-        text += std::to_string(picture.frame) + (picture.shown ? " " : "(dropped) ") + "c" + std::to_string(picture.change) + " ";
+        text += std::to_string(picture.frame) + (picture.shown ? " " : "(dropped) ") + "c" +
+                std::to_string(picture.change) + " ";
     return text;
 }
 
