@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -386,34 +389,56 @@ class LevelTool {
         }
     }
 
+    // The background picture of a folder's levels, found and read once for all of them.
+    struct Background {
+        fs::path used;                       // empty: the built-in one
+        std::vector<uint8_t> bytes;          // the whole PCX file
+        std::optional<std::string> problem;  // why it cannot be read
+    };
+
     // The background picture for a level's folder: the one named on the command line, the
-    // folder's edback.pcx, or the built-in one. Gives nothing (with the reason told) when
-    // the file cannot be read.
-    std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used,
-                                                      std::ostream& to) const {
+    // folder's edback.pcx, or the built-in one. Looked for and read once for each folder
+    // (levels by the thousand in one folder would each search it); many threads may ask.
+    std::shared_ptr<const Background> backgroundFor(const fs::path& level) const {
+        const fs::path folder = line_.render.background       ? fs::path()
+                                : level.parent_path().empty() ? fs::path(".")
+                                                              : level.parent_path();
+        std::lock_guard lock(backgroundsMutex_);
+        std::shared_ptr<const Background>& known = backgrounds_[folder];
+        if (known) {
+            return known;
+        }
+        auto background = std::make_shared<Background>();
         std::optional<fs::path> path;
         if (line_.render.background) {
             path = fs::path(*line_.render.background);
         } else {
-            path = backgroundIn(level.parent_path().empty() ? fs::path(".") : level.parent_path());
+            path = backgroundIn(folder);
         }
         if (!path) {
-            used.clear();
             const std::span<const uint8_t> builtIn = builtInBackground();
-            return std::vector<uint8_t>(builtIn.begin(), builtIn.end());
+            background->bytes.assign(builtIn.begin(), builtIn.end());
+        } else {
+            background->used = *path;
+            std::string error;
+            std::optional<std::vector<uint8_t>> bytes =
+                readBounded(*path, kLargestBackground, error);
+            if (bytes) {
+                background->bytes = std::move(*bytes);
+            } else {
+                background->problem = path->string() + ": " + error;
+            }
         }
-        used = *path;
-        std::string error;
-        std::optional<std::vector<uint8_t>> bytes = readBounded(*path, kLargestBackground, error);
-        if (!bytes) {
-            say(to, path->string() + ": " + error);
-        }
-        return bytes;
+        known = std::move(background);
+        return known;
     }
 
     // The picture of one level, or nothing with the reason told on `to` and the exit code
     // worsened. Runs on several threads at once: it touches nothing but its arguments.
-    std::optional<RgbImage> picture(const std::string& name, std::ostream& to, int& code) const {
+    // With onlyCheck, finds whether the level can be drawn, and says what stops it, as
+    // drawing it would, but gives an empty picture: the bricks are never drawn.
+    std::optional<RgbImage> picture(const std::string& name, std::ostream& to, int& code,
+                                    bool onlyCheck = false) const {
         const std::optional<LevelReading> reading = readLevelFile(name, to);
         if (!reading) {
             worsen(code, kLevelToolTrouble);
@@ -425,18 +450,23 @@ class LevelTool {
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
-        fs::path used;
-        const std::optional<std::vector<uint8_t>> background = backgroundFor(name, used, to);
-        if (!background) {
+        const std::shared_ptr<const Background> background = backgroundFor(name);
+        if (background->problem) {
+            say(to, *background->problem);
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
+        const fs::path& used = background->used;
         const std::optional<Adapter> screen =
-            levelScreen(LevelBackground{*background, !line_.render.noBackground}, reading->records);
+            levelScreen(LevelBackground{background->bytes, !line_.render.noBackground},
+                        onlyCheck ? std::span<const LevelRecord>() : reading->records);
         if (!screen) {
             say(to, used.string() + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
+        }
+        if (onlyCheck) {
+            return RgbImage{};
         }
         RgbImage image;
         renderScreen(*screen, BlinkPhase{}, image);
@@ -577,10 +607,10 @@ class LevelTool {
         return names;
     }
 
-    // The levels that can be drawn are found first, so that each sheet's size is known
-    // before its first row is written; then they are drawn again, a few ahead of the row
-    // being written, and streamed into the sheets in order. Drawing a level costs far less
-    // than keeping thousands of pictures.
+    // The levels that can be drawn are found first (read, checked and their background
+    // decoded, but not drawn), so that each sheet's size is known before its first row is
+    // written; then they are drawn, a few ahead of the row being written, and streamed into
+    // the sheets in order.
     int renderSheets() {
         int code = kLevelToolOk;
         std::vector<size_t> drawable;
@@ -593,7 +623,8 @@ class LevelTool {
                     Rendered& slot = slots[i % ahead];
                     std::ostringstream messages;
                     slot.code = kLevelToolOk;
-                    const bool drawn = picture(line_.levels[i], messages, slot.code).has_value();
+                    const bool drawn =
+                        picture(line_.levels[i], messages, slot.code, true).has_value();
                     slot.messages = messages.str();
                     slot.image = drawn ? std::optional<RgbImage>(RgbImage{}) : std::nullopt;
                 },
@@ -626,65 +657,91 @@ class LevelTool {
                 names.front().string() + " to " + names.back().string());
         }
 
+        // The sheets are encoded side by side, each on its own share of the processors:
+        // one zlib stream makes one sheet, and makes it on one processor.
+        const unsigned sheetsAtOnce = static_cast<unsigned>(std::min<size_t>(sheets, jobs()));
+        const unsigned jobsASheet = std::max(1u, jobs() / sheetsAtOnce);
+        std::vector<Rendered> written(sheetsAtOnce);
+        runInOrder(
+            sheets, sheetsAtOnce, sheetsAtOnce,
+            [&](size_t sheet) {
+                Rendered& result = written[sheet % sheetsAtOnce];
+                std::ostringstream messages;
+                const size_t first = sheet * perSheet;
+                const std::span<const size_t> levels(drawable.data() + first,
+                                                     std::min(perSheet, drawable.size() - first));
+                result.code = writeSheet(names[sheet], levels, jobsASheet, messages);
+                result.messages = messages.str();
+            },
+            [&](size_t sheet) {
+                const Rendered& result = written[sheet % sheetsAtOnce];
+                err_ << result.messages;
+                worsen(code, result.code);
+            });
+        return code;
+    }
+
+    // Draws the levels (indexes into the command line's) and streams them into one contact
+    // sheet at path, with `threads` drawing them; tells its messages on `to` in the
+    // levels' order, and gives the exit code.
+    int writeSheet(const fs::path& path, std::span<const size_t> levels, unsigned threads,
+                   std::ostream& to) const {
+        const int width = kScreenWidth * line_.render.scale;
+        const int height = kScreenHeight * line_.render.scale;
         const size_t pictureBytes = static_cast<size_t>(width) * height * 3;
-        const size_t ahead =
-            std::clamp<size_t>(kSheetPicturesAheadBytes / pictureBytes, 1, size_t{4} * jobs());
-        std::vector<Rendered> slots(ahead);
-        ContactSheetWriter writer;
-        bool writing = false;  // the current sheet is open and has failed in nothing
-        size_t sheet = 0;
+        const size_t ahead = std::clamp<size_t>(
+            kSheetPicturesAheadBytes / pictureBytes / std::max(1u, jobs() / threads), 1,
+            size_t{4} * threads);
+        int code = kLevelToolOk;
         std::string error;
-        const auto fail = [&](const fs::path& name) {
-            say(name.string() + ": " + error);
+        ContactSheetWriter writer;
+        bool writing = writer.open(partFile(path), levels.size(), width, height, error);
+        const auto fail = [&] {
+            say(to, path.string() + ": " + error);
             std::error_code ignored;
-            fs::remove(partFile(name), ignored);
+            fs::remove(partFile(path), ignored);
             worsen(code, kLevelToolTrouble);
             writing = false;
         };
+        if (!writing) {
+            fail();
+            return code;
+        }
+        std::vector<Rendered> slots(ahead);
         runInOrder(
-            drawable.size(), jobs(), ahead,
+            levels.size(), threads, ahead,
             [&](size_t i) {
                 Rendered& slot = slots[i % ahead];
                 std::ostringstream messages;
                 slot.code = kLevelToolOk;
-                slot.image = picture(line_.levels[drawable[i]], messages, slot.code);
+                slot.image = picture(line_.levels[levels[i]], messages, slot.code);
                 slot.messages = messages.str();
             },
             [&](size_t i) {
                 Rendered& slot = slots[i % ahead];
-                // A level that changed since it was first read keeps its place, empty.
-                err_ << slot.messages;
+                to << slot.messages;
                 worsen(code, slot.code);
-                if (i % perSheet == 0) {
-                    sheet = i / perSheet;
-                    const size_t count = std::min(perSheet, drawable.size() - i);
-                    writing = writer.open(partFile(names[sheet]), count, width, height, error);
-                    if (!writing) {
-                        fail(names[sheet]);
-                    }
-                }
-                NamedPicture named{fs::path(line_.levels[drawable[i]]).filename().string(),
+                // A level that changed since it was first read keeps its place, empty.
+                NamedPicture named{fs::path(line_.levels[levels[i]]).filename().string(),
                                    slot.image ? std::move(*slot.image) : RgbImage{}};
                 slot.image.reset();
                 if (writing && !writer.add(std::move(named), error)) {
-                    fail(names[sheet]);
-                }
-                const bool lastOfSheet = (i + 1) % perSheet == 0 || i + 1 == drawable.size();
-                if (writing && lastOfSheet) {
-                    if (!writer.finish(error)) {
-                        fail(names[sheet]);
-                    } else if (!putInPlace(partFile(names[sheet]), names[sheet], err_)) {
-                        worsen(code, kLevelToolTrouble);
-                    }
-                    writing = false;
+                    fail();
                 }
             });
+        if (writing && !writer.finish(error)) {
+            fail();
+        } else if (writing && !putInPlace(partFile(path), path, to)) {
+            worsen(code, kLevelToolTrouble);
+        }
         return code;
     }
 
     const LevelCommandLine& line_;
     std::ostream& out_;
     std::ostream& err_;
+    mutable std::mutex backgroundsMutex_;
+    mutable std::map<fs::path, std::shared_ptr<const Background>> backgrounds_;
 };
 
 }  // namespace
