@@ -26,16 +26,20 @@ void FramePacer::runUntil(PacedDisplay& display, Machine& machine, uint64_t dead
     const bool keyboardPoll =
         stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
 
-    // The deadline passed on the real clock while the host was presenting: the host is
-    // behind. The wait ends at once and its picture is dropped, so that the program's
-    // steps keep their frames; it catches up over the next waits.
+    // The deadline passed on the real clock while the host was presenting (or the system
+    // woke it late): the host is behind. The wait ends at once, so that the program's steps
+    // keep their frames, and it catches up over the next waits. Its picture is still shown
+    // when that leaves the host less than a frame behind, else it is dropped.
     // The frame at which a VGA would first show the screen as it is when the wait begins:
     // the first that starts at or after the program's time.
     const uint64_t nextFrame =
         frameAt(askedNs) + (frameStartNs(frameAt(askedNs)) == askedNs ? 0 : 1);
-    if (!keyboardPoll && display.realNs() >= deadlineNs) {
+    if (const uint64_t now = display.realNs(); !keyboardPoll && now >= deadlineNs) {
+        if (now - deadlineNs + drawNs_ >= frameStartNs(1) ||
+            !presentIfDue(display, machine, nextFrame)) {
+            dropIfDue(display, machine, nextFrame);
+        }
         display.takeEvents(machine);
-        dropIfDue(display, machine, nextFrame);
         clock_.deadlineReached(askedNs, deadlineNs, display.realNs());
         return;
     }
@@ -88,7 +92,10 @@ bool FramePacer::presentIfDue(PacedDisplay& display, Machine& machine, uint64_t 
         return false;
     }
     lastFrame_ = frame;
-    if (!display.present(machine, frame, phase))
+    const uint64_t startNs = display.realNs();
+    const bool drawn = display.present(machine, frame, phase);
+    drawNs_ = display.realNs() - startNs;
+    if (!drawn)
         return false;
     presentedChange_ = machine.adapter.changeCount;
     presentedPhase_ = phase;

@@ -42,7 +42,7 @@ class PacedDisplay {
 // presenting takes longer than a frame, the waits that fall due meanwhile end at once
 // without a picture (they are dropped), and the newest screen is shown at the next frame the
 // host reaches in time. When presenting is quicker than a frame, every change is shown, at
-// most one picture a frame.
+// most one picture a frame, even after the system woke the host a little late.
 class FramePacer {
   public:
     // The program's time when the real clock reads realNs.
@@ -76,6 +76,7 @@ class FramePacer {
     BlinkPhase presentedPhase_;
     bool repaint_ = true;
     std::optional<uint64_t> droppedChange_;
+    uint64_t drawNs_ = 0;  // how long the last picture took to present
 };
 
 }  // namespace qx

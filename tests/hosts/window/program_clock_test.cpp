@@ -70,6 +70,10 @@ class PacedHost : public Host, private PacedDisplay {
     // processor would.
     size_t stallAtPicture = 0;
     uint64_t stallNs = 0;
+    // Wakes this much late from every wait past the first `punctualWaits`, as a busy system
+    // wakes a process.
+    size_t punctualWaits = 0;
+    uint64_t lateWakeNs = 0;
 
   private:
     static uint64_t dacSum(const Machine& machine) {
@@ -91,7 +95,10 @@ class PacedHost : public Host, private PacedDisplay {
     void takeEvents(Machine&) override {}
     void waitForEvents(Machine&, uint64_t, uint64_t wakeNs) override {
         real_ = std::max(real_, wakeNs);
+        if (++waits_ > punctualWaits)
+            real_ += lateWakeNs;
     }
+    size_t waits_ = 0;
 
     uint64_t drawNs_;
     uint64_t real_ = 0;
@@ -107,10 +114,12 @@ struct FadeRun {
 
 // A fade-in from black on the paced host, followed by one more frame so that its last
 // step has its picture too.
-FadeRun runFade(uint16_t delayMs, uint64_t drawNs, uint64_t stallNs = 0) {
+FadeRun runFade(uint16_t delayMs, uint64_t drawNs, uint64_t stallNs = 0, uint64_t lateWakeNs = 0) {
     PacedHost host(drawNs);
     host.stallAtPicture = 20;
     host.stallNs = stallNs;
+    host.punctualWaits = 10;
+    host.lateWakeNs = lateWakeNs;
     Machine machine(host, {}, ".");
     Vga vga(machine);
     vga.enterGraphicsMode();
@@ -208,6 +217,18 @@ TEST(FramePacerTest, AHostHeldUpDropsThePicturesItMissedAndCatchesUp) {
         // The hold-up and the picture before it take four frames, the next picture one.
         EXPECT_GE(run.dropped, 2u) << describe(run);
         EXPECT_LE(run.dropped, 3u) << describe(run);
+    }
+}
+
+// A host that the system wakes a few milliseconds late from every wait, and that draws
+// quickly, still shows every step, each on its own frame.
+TEST(FramePacerTest, AHostWokenLateStillShowsEveryStep) {
+    for (uint16_t delay : {0, 10}) {
+        SCOPED_TRACE(std::to_string(delay) + " ms a step");
+        FadeRun run = runFade(delay, 3 * kMs, 0, 5 * kMs);
+        expectEveryStepInOrder(run);
+        EXPECT_EQ(run.pictures.size(), 64u) << describe(run);
+        EXPECT_EQ(run.dropped, 0u) << describe(run);
     }
 }
 
