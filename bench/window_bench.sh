@@ -48,7 +48,7 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 start_xvfb 1920x1080
-unset QX_KEYS QX_SHOTS QX_SCALING QX_ASPECT QX_FULLSCREEN SDL_RENDER_DRIVER \
+unset QX_KEYS QX_SHOTS QX_SCALING QX_ASPECT QX_FULLSCREEN QX_GUIDES SDL_RENDER_DRIVER \
     SDL_FRAMEBUFFER_ACCELERATION
 export QX_VIDEO=window
 # The window's settings are this run's own.
@@ -59,9 +59,9 @@ mkdir "$work/setup" "$work/editor"
 printf '%s' "$setup_file" > "$work/setup/setup.qx1"
 cp "$build/assets/edback.pcx" "$work/editor/"
 
-wait_for_window() {  # title
+wait_for_window() {  # program name, which the title starts with
     for _ in $(seq 400); do
-        if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ]; then
+        if id=$(xdotool search --onlyvisible --name "^$1( - |\$)" 2>/dev/null | head -n1) && [ -n "$id" ]; then
             xdotool windowfocus --sync "$id" 2>/dev/null || true
             echo "$id"
             return 0

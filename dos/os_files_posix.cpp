@@ -224,10 +224,15 @@ int openForAppending(const std::filesystem::path& path, File& file, int64_t& len
 int truncate(File& file, int64_t length, int fallback) {
     for (;;) {
         if (::ftruncate(FileAccess::fd(file), static_cast<off_t>(length)) == 0)
-            return 0;
+            break;
         if (errno != EINTR)
             return dosErrorFromErrno(errno, fallback);
     }
+    // The next write follows the new end, as on Windows: a file not opened for appending
+    // would otherwise go on at its old end and leave a hole of zero bytes.
+    if (::lseek(FileAccess::fd(file), static_cast<off_t>(length), SEEK_SET) < 0)
+        return dosErrorFromErrno(errno, fallback);
+    return 0;
 }
 
 int createReplacement(const std::filesystem::path& folder,

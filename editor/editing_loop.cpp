@@ -5,6 +5,7 @@
 #include "dos/program_end.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/editor_status.h"
 #include "editor/level_replay.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
@@ -20,14 +21,24 @@ constexpr std::string_view kBackgroundPicture = "edback.pcx";
 constexpr uint16_t kExitFadeStepMs = 1;
 
 // Polls the keyboard and acts on each key until Q (with a start position) or ESC.
+// The host hears of the screen's state at the start and after every key that was read.
 LoopOutcome runEditingLoop(EditorSession& session) {
+    EditorState& state = session.state;
+    bool afterExtendedPrefix = false;
+    reportEditing(session);
     for (;;) {
-        if (keyPressed(session.machine)) {
-            session.state.lastKey = readKey(session.machine);
+        const bool read = keyPressed(session.machine);
+        if (read) {
+            state.lastKey = readKey(session.machine);
+            state.lastKeyIsScanCode = afterExtendedPrefix;
+            afterExtendedPrefix = state.lastKey == 0 && !afterExtendedPrefix;
         }
         const LoopOutcome outcome = actOnLastKey(session);
         if (outcome != LoopOutcome::Continue) {
             return outcome;
+        }
+        if (read) {
+            reportEditing(session);
         }
     }
 }
@@ -36,7 +47,7 @@ LoopOutcome runEditingLoop(EditorSession& session) {
 // read: anything else wrote to it meanwhile, and appending would mix its lines with ours.
 void appendToContinuedLevel(EditorSession& session) {
     const std::string& name = session.state.levelFileName;
-    const int64_t length = session.levelFile.append(name);
+    const int64_t length = session.levelFile.append(name, session.state.continued->bytes);
     if (length != session.state.continued->length) {
         const std::string message = "ERROR: FILE \"" + name + "\" CHANGED WHILE IT WAS READ !";
         writeText(session.machine, message);
@@ -57,6 +68,7 @@ void openEditingScreen(EditorSession& session) {
     // picture. One that is there but cannot be opened ends the program here, before any
     // level file exists.
     showPcxFile(session.machine, session.vga, kBackgroundPicture, builtInBackground());
+    session.background = session.vga.frameBuffer();
     if (state.continued) {
         replayLevel(session, state.continued->records);
         appendToContinuedLevel(session);
@@ -81,10 +93,12 @@ void drawLevelStart(EditorSession& session) {
 }
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {
+    reportEditingEnded(session);
     const std::optional<ContinuedLevel>& continued = session.state.continued;
     if (continued && outcome == LoopOutcome::Abandon) {
-        // What this run added goes; the lines that were there before stay as they were.
-        session.levelFile.cutBackAndClose(continued->length);
+        // What this run added goes; the lines that were there before are as they were,
+        // even those undo took back.
+        session.levelFile.restoreAndClose();
     } else {
         session.levelFile.close();
         if (outcome == LoopOutcome::Abandon) {

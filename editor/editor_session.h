@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "editor/editor_state.h"
 #include "editor/level_file.h"
+#include "pc/adapter.h"
 
 namespace qx {
 
@@ -17,6 +21,9 @@ struct EditorSession {
     Vga& vga;
     EditorState state;
     LevelFile levelFile;
+    // The editing screen's background as it stood before the level was drawn on it, from
+    // which undo draws the level again.
+    std::array<uint8_t, kFrameBufferSize> background{};
 };
 
 }  // namespace qx

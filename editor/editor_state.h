@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "editor/brick_kind.h"
 #include "editor/level_reader.h"
+#include "pc/program_status.h"
 
 namespace qx {
 
@@ -32,6 +34,8 @@ inline constexpr int16_t kLastCellTop = 170;
 struct ContinuedLevel {
     std::vector<LevelRecord> records;
     int64_t length = 0;
+    // The file's bytes as read.
+    std::string bytes{};
 };
 
 // Everything the level editor keeps for one run.
@@ -50,6 +54,13 @@ struct EditorState {
     bool noStartPositionYet = true;
     // The character last read; 0 at first, which matches no key.
     uint8_t lastKey = 0;
+    // lastKey is the scan code of an extended key (it came right after a 0), not a
+    // character typed: the keys the DOS editor ignored act only as characters.
+    bool lastKeyIsScanCode = false;
+    // The player (1 or 2) whose start position StartPosition mode sets.
+    uint8_t placingPlayer = 0;
+    // The last complete start position of each player in the level file.
+    std::array<StartPositionMark, 2> startPositions{};
     // Set for a level being continued (qxeditor --continue): its lines are replayed and
     // new ones appended after them. Nothing for a new level.
     std::optional<ContinuedLevel> continued;

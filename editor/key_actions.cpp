@@ -7,6 +7,7 @@
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/tool_bar.h"
+#include "editor/undo.h"
 #include "graphics/vga.h"
 #include "pc/clock.h"
 #include "pc/key_queue.h"
@@ -91,6 +92,7 @@ void beginStartPosition(EditorSession& session, int player) {
     drawFineRowMarker(adapter, state);
     state.editorMode = EditorMode::StartPosition;
     state.currentBrickKind.reset();
+    state.placingPlayer = static_cast<uint8_t>(player);
 }
 
 // The start position's record and the way back to Edit mode, once the direction is known.
@@ -99,6 +101,10 @@ void recordStartPosition(EditorSession& session, uint8_t direction) {
     Machine& machine = session.machine;
     session.levelFile.writeStartPosition(state.cursorX, state.cursorY, direction);
     state.noStartPositionYet = false;
+    if (state.placingPlayer == 1 || state.placingPlayer == 2) {
+        state.startPositions[state.placingPlayer - 1] =
+            StartPositionMark{true, state.cursorX, state.cursorY, static_cast<char>(direction)};
+    }
     snapCursorToGrid(machine.adapter, state);
     drawGridRowMarker(machine.adapter, state);
     drawGridColumnMarker(machine.adapter, state);
@@ -191,6 +197,10 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
         return requestSave(session);
     } else if (key == kKeyEscape) {
         return LoopOutcome::Abandon;
+    } else if (key == kUndoKey && !state.lastKeyIsScanCode) {
+        undoLastRecord(session);
+    } else if (key == kRedoKey && !state.lastKeyIsScanCode) {
+        redoLastRecord(session);
     } else {
         return std::nullopt;
     }

@@ -55,6 +55,13 @@ void replayRecord(EditorSession& session, const LevelRecord& record) {
 }  // namespace
 
 void replayLevel(EditorSession& session, std::span<const LevelRecord> records) {
+    // The state the editing screen opens with; drawLevelStart sets the cursor and the set.
+    EditorState& state = session.state;
+    state.editorMode = EditorMode::Edit;
+    state.currentBrickKind = BrickKind::of(BrickSet::A, 1);
+    state.noStartPositionYet = true;
+    state.placingPlayer = 0;
+    state.startPositions = {};
     session.levelFile.startReplay();
     drawLevelStart(session);
     const bool firstIsOpening = !records.empty() && records.front().line == 1 &&

@@ -12,6 +12,7 @@
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/editor_state.h"
+#include "editor/editor_status.h"
 #include "editor/level_file.h"
 #include "editor/level_reader.h"
 #include "graphics/vga.h"
@@ -127,7 +128,8 @@ ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFile
     if (!reading.problems.empty()) {
         refuseLevelProblem(machine, levelFileName, reading.problems.front());
     }
-    return ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size())};
+    return ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size()),
+                          std::string(bytes.begin(), bytes.end())};
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk
@@ -196,6 +198,7 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
         refuseMissingName(machine);
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
+    reportLevelFile(machine, state);
     const bool exists = levelFileExists(machine, state.levelFileName);
     if (continuing) {
         if (!exists) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/os_files.h"
+#include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
@@ -75,7 +76,20 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
         }
     }
 
-    HeadlessHost host(std::move(script), shotsDirectory, std::cerr);
+    // Guides are drawn only when asked for: the snapshots themselves are the PC's screen.
+    GuideMode guides = GuideMode::Off;
+    std::optional<std::string> value = environmentVariable("QX_GUIDES");
+    if (value && !value->empty()) {
+        std::optional<GuideMode> mode = guideModeNamed(*value);
+        if (!mode) {
+            std::cerr << programName << ": QX_GUIDES is \"" << *value
+                      << "\"; it must be yes, no or grid\n";
+            return kNotStartedExitCode;
+        }
+        guides = *mode;
+    }
+
+    HeadlessHost host(std::move(script), shotsDirectory, std::cerr, guides);
     int exitCode = runOnHost(host, arguments, currentDirectory, body);
     return host.snapshotFailed() ? kNotStartedExitCode : exitCode;
 }

@@ -7,6 +7,7 @@
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "pc/machine.h"
+#include "pc/program_status.h"
 #include "setup/main_menu.h"
 #include "setup/screen_frame.h"
 #include "setup/settings_files.h"
@@ -39,6 +40,11 @@ void startUp(SetupState& state) {
     clearWindow(machine);
 
     readSetupFile(machine, state.records.settings);
+    // The host's title names the file the screen edits.
+    ProgramStatus status;
+    status.programName = "qxsetup";
+    status.fileName = kSetupFileName;
+    machine.reportStatus(status);
 
     setTextColor(machine, colors.fillColor);
     setTextBackground(machine, colors.fillBackground);

@@ -15,10 +15,11 @@ constexpr const char* kEndSnapshot = "end";
 }  // namespace
 
 HeadlessHost::HeadlessHost(KeyScript script, std::optional<std::filesystem::path> shotsDirectory,
-                           std::ostream& diagnostics)
+                           std::ostream& diagnostics, GuideMode guides)
     : script_(std::move(script)),
       shotsDirectory_(std::move(shotsDirectory)),
-      diagnostics_(diagnostics) {}
+      diagnostics_(diagnostics),
+      guides_(guides) {}
 
 void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
     // A requested break ends the program before anything later in the script happens.
@@ -103,7 +104,11 @@ void HeadlessHost::takeSnapshot(const Machine& machine, const std::string& name)
     if (!shotsDirectory_)
         return;
     std::string error;
-    if (!writeSnapshot(machine.adapter, *shotsDirectory_, name, error)) {
+    const bool written =
+        writeSnapshot(machine.adapter, *shotsDirectory_, name, error) &&
+        (guides_ == GuideMode::Off ||
+         writeGuidesSnapshot(machine.adapter, status_, guides_, *shotsDirectory_, name, error));
+    if (!written) {
         diagnostics_ << "snapshot " << name << " not written: " << error << "\n" << std::flush;
         snapshotFailed_ = true;
     }

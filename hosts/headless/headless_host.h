@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/guides.h"
 #include "hosts/headless/key_script.h"
 #include "pc/host.h"
 
@@ -24,17 +25,19 @@ namespace qx {
 // - when the program tests or reads the keyboard and the script has nothing left (and no
 //   key is queued and no wait is running), "key script exhausted" goes to the diagnostics
 //   stream and the run ends as on Ctrl-Break.
-// The snapshot "end" is written when the program ends, however it ends.
+// The snapshot "end" is written when the program ends, however it ends. With guides asked
+// for, every snapshot also writes NAME.guides.png, what a window shows over the screen.
 class HeadlessHost : public Host {
   public:
     // Snapshots go to shotsDirectory, which prepareShotsDirectory has made ready; without
     // one no snapshot is written. Messages of the host go to diagnostics (stderr).
     HeadlessHost(KeyScript script, std::optional<std::filesystem::path> shotsDirectory,
-                 std::ostream& diagnostics);
+                 std::ostream& diagnostics, GuideMode guides = GuideMode::Off);
 
     uint64_t nowNs() override { return nowNs_; }
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override;
     void keyboardTested(Machine& machine) override;
+    void statusChanged(const ProgramStatus& status) override { status_ = status; }
     void programEnded(Machine& machine, int exitCode) override;
 
     // True when a snapshot could not be written; each failure was reported as it happened.
@@ -57,6 +60,8 @@ class HeadlessHost : public Host {
     std::optional<std::filesystem::path> shotsDirectory_;
     std::ostream& diagnostics_;
     bool snapshotFailed_ = false;
+    GuideMode guides_;
+    ProgramStatus status_;
 };
 
 }  // namespace qx

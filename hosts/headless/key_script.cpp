@@ -240,6 +240,13 @@ class Parser {
             item = ScriptItem{ScriptItem::Kind::Character, static_cast<uint8_t>(*code), 0, {}};
         } else if (lowerName == "break") {
             item.kind = ScriptItem::Kind::Break;
+        } else if (lowerName.size() == 6 && lowerName.starts_with("ctrl+") && lowerName[5] >= 'a' &&
+                   lowerName[5] <= 'z') {
+            // Ctrl+letter types 1 to 26, as the PC keyboard gives them.
+            if (argument)
+                failAt(argument->begin, "<" + textOf(name) + "> takes no argument");
+            item = ScriptItem{
+                ScriptItem::Kind::Character, static_cast<uint8_t>(lowerName[5] - 'a' + 1), 0, {}};
         } else {
             const NamedKey* key = nullptr;
             for (const NamedKey& candidate : kNamedKeys) {

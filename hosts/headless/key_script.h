@@ -46,6 +46,7 @@ inline constexpr size_t kMaxShotNameLength = 64;
 //   <Enter> <Esc> <Space> <Tab> <Bksp> <lt>            13 27 32 9 8 '<'
 //   <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>
 //                                                      0 then the key's scan code
+//   <Ctrl+A> .. <Ctrl+Z>                               1 to 26
 //   <#N>                                               the character N, 0 to 255
 //   <Break>                                            Ctrl-Break
 //   <Wait N>                                           N ms of virtual time

@@ -134,4 +134,37 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
            removeIfPresent(withExtension(".vga"), error);
 }
 
+bool writeGuidesSnapshot(const Adapter& adapter, const ProgramStatus& status, GuideMode mode,
+                         const std::filesystem::path& directory, const std::string& name,
+                         std::string& error) {
+    std::filesystem::path path = directory / name;
+    path += ".guides.png";
+    if (adapter.mode != kGraphicsMode)
+        return removeIfPresent(path, error);
+    RgbImage screen;
+    renderScreen(adapter, BlinkPhase{true, true}, screen);
+    RgbImage image;
+    image.width = screen.width * kGuidesSnapshotScale;
+    image.height = screen.height * kGuidesSnapshotScale;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const size_t from = (static_cast<size_t>(y / kGuidesSnapshotScale) * screen.width +
+                                 x / kGuidesSnapshotScale) *
+                                3;
+            const size_t to = (static_cast<size_t>(y) * image.width + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                image.pixels[to + c] = screen.pixels[from + c];
+        }
+    }
+    paintGuides(image, guideRects(status, image.width, image.height, mode));
+    std::string png;
+    std::string pngError;
+    if (!encodePng(image, png, pngError)) {
+        error = "cannot write " + os::utf8FromPath(path) + ": " + pngError;
+        return false;
+    }
+    return writeFile(path, png, error);
+}
+
 }  // namespace qx

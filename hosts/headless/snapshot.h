@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/guides.h"
 #include "pc/adapter.h"
+#include "pc/program_status.h"
 
 namespace qx {
 
@@ -26,5 +28,16 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
 // written.
 bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& directory,
                    const std::string& name, std::string& error);
+
+// How many times larger than the screen NAME.guides.png is, in each direction.
+inline constexpr int kGuidesSnapshotScale = 3;
+
+// Writes NAME.guides.png into directory, what a window shows with the guides: in graphics
+// mode the screen kGuidesSnapshotScale times as large (960x600, square pixels) with the
+// guides of status drawn over it. In text mode there are no guides, and a NAME.guides.png
+// of an earlier snapshot is removed. Written as writeSnapshot writes its files.
+bool writeGuidesSnapshot(const Adapter& adapter, const ProgramStatus& status, GuideMode mode,
+                         const std::filesystem::path& directory, const std::string& name,
+                         std::string& error);
 
 }  // namespace qx

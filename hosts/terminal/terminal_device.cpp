@@ -18,10 +18,12 @@
 namespace qx {
 namespace {
 
-// Leaves the alternate screen with the terminal's colours, cursor and cursor shape back.
-// It starts with CAN, which ends any sequence that a frame cut off half-way.
-constexpr char kRestoreSequence[] = "\x18\x1b[0m\x1b[0 q\x1b[?2026l\x1b[?25h\x1b[?1049l";
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[r\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+// Leaves the alternate screen with the terminal's colours, cursor, cursor shape and title
+// back. It starts with CAN, which ends any sequence that a frame cut off half-way. The
+// title goes back by the terminal's title stack (XTWINOPS 22 and 23), which terminals
+// without one ignore.
+constexpr char kRestoreSequence[] = "\x18\x1b[0m\x1b[0 q\x1b[?2026l\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr char kEnterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[r\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 
 constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};

@@ -31,9 +31,10 @@ class TerminalDevice {
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
     // Raw mode (no echo, no line editing, no signals from ^C, ^Z, ^\, no flow control,
-    // no CR/LF translation), the alternate screen, the cursor hidden.
+    // no CR/LF translation), the alternate screen, the cursor hidden, the title saved.
     void enter();
-    // Writes what is queued (waiting up to a second), then puts the terminal back as it was.
+    // Writes what is queued (waiting up to a second), then puts the terminal back as it was,
+    // its title too.
     void restore();
 
     int columns() const { return columns_; }

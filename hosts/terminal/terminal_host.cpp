@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/status_title.h"
 #include "hosts/terminal/frame_encoder.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_composer.h"
@@ -41,9 +42,16 @@ std::string environment(const char* name) {
 // poll() until a key, a signal or the next due frame.
 class TerminalHost final : public Host {
   public:
-    TerminalHost(std::unique_ptr<TerminalDevice> device, ColorDepth depth)
-        : device_(std::move(device)), composer_(depth), encoder_(depth), startNs_(monotonicNs()) {
+    TerminalHost(std::unique_ptr<TerminalDevice> device, ColorDepth depth,
+                 std::string_view programName)
+        : device_(std::move(device)),
+          composer_(depth),
+          encoder_(depth),
+          programName_(programName),
+          title_(programName),
+          startNs_(monotonicNs()) {
         device_->enter();
+        sendTitle();
     }
 
     ~TerminalHost() override { finish(); }
@@ -55,6 +63,15 @@ class TerminalHost final : public Host {
     void bell() override {
         device_->queue("\a");
         device_->writeSome();
+    }
+
+    // The terminal's title tells what the program works on, as a window's does.
+    void statusChanged(const ProgramStatus& status) override {
+        std::string title = statusTitle(status, programName_);
+        if (title == title_)
+            return;
+        title_ = std::move(title);
+        sendTitle();
     }
 
     void userMessage(std::string_view cp437Line, bool isError) override {
@@ -72,6 +89,11 @@ class TerminalHost final : public Host {
     bool inputWaiting(const Machine& machine) const {
         return !machine.keyboard.empty() || machine.breakRequested;
     }
+    // Sets the terminal's title (OSC 2); the title holds no control characters.
+    void sendTitle() {
+        device_->queue("\x1b]2;" + title_ + "\x07");
+        device_->writeSome();
+    }
     void waitForEvents(Machine& machine, uint64_t timeoutNs);
     void deliver(Machine& machine);
     void presentIfDue(Machine& machine, uint64_t now);
@@ -87,6 +109,8 @@ class TerminalHost final : public Host {
     std::string input_;
     std::vector<DosKey> keys_;
     std::vector<std::pair<std::string, bool>> messages_;
+    std::string programName_;
+    std::string title_;
     uint64_t startNs_;
     bool presented_ = false;
     bool redrawWanted_ = true;
@@ -128,6 +152,7 @@ void TerminalHost::waitForEvents(Machine& machine, uint64_t timeoutNs) {
         TerminalSignals signals = device_->takeSignals();
         if (signals.resumed) {
             device_->enter();
+            sendTitle();
             encoder_.invalidate();
             redrawWanted_ = true;
         }
@@ -232,12 +257,11 @@ void TerminalHost::finish() {
 }  // namespace
 
 std::unique_ptr<Host> makeTerminalHost(std::string_view programName) {
-    (void)programName;
     std::unique_ptr<TerminalDevice> device = TerminalDevice::open();
     if (!device)
         return nullptr;
     ColorDepth depth = detectColorDepth(environment("COLORTERM"), environment("TERM"));
-    return std::make_unique<TerminalHost>(std::move(device), depth);
+    return std::make_unique<TerminalHost>(std::move(device), depth, programName);
 }
 
 std::optional<std::string_view> terminalHostMissing() {

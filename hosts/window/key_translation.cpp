@@ -157,6 +157,9 @@ KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
     }
     if (key == SDLK_F5 && ctrl && !alt && !shift)
         return ofKind(KeyAction::Kind::Screenshot);
+    // Ctrl+F7 gives the PC 0 then 100 ("d"), which neither program acts on.
+    if (key == SDLK_F7 && ctrl && !alt && !shift)
+        return ofKind(KeyAction::Kind::ToggleGuides);
     if (auto function = functionKeyOf(key))
         return extended(extendedScanCode(*function, {shift, ctrl, alt}));
 

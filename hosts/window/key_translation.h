@@ -18,6 +18,7 @@ struct KeyAction {
         Break,             // Ctrl-Break
         ToggleFullscreen,  // Alt+Enter
         Screenshot,        // Ctrl+F5
+        ToggleGuides,      // Ctrl+F7
     };
     Kind kind = Kind::Ignored;
     std::vector<uint8_t> characters;

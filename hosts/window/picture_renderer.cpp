@@ -132,6 +132,7 @@ bool PictureRenderer::draw(const Adapter& adapter, BlinkPhase phase, Scaling sca
     PicturePlacement placement = placePicture(drawable, {screen.width, screen.height}, scaling,
                                               aspect, std::max(maxTextureSize_, 1));
     const PixelRect& rect = placement.rect;
+    pictureRect_ = rect;
     SDL_Texture* shown = nullptr;
     if (software_ && scaling == Scaling::Sharp && rect.width >= screen.width &&
         rect.height >= screen.height) {

@@ -27,6 +27,9 @@ class PictureRenderer {
     // present. False when a texture could not be made (the drawable is then the border).
     bool draw(const Adapter& adapter, BlinkPhase phase, Scaling scaling, Aspect aspect);
 
+    // Where the last draw put the picture in the drawable.
+    const PixelRect& pictureRect() const { return pictureRect_; }
+
     // The renderer lost its textures (a device reset): they are made again.
     void forgetTextures();
 
@@ -47,6 +50,7 @@ class PictureRenderer {
     PixelSize scaledSize_;
     std::vector<uint32_t> screen_;
     SharpScaler scaler_;
+    PixelRect pictureRect_;
 };
 
 }  // namespace qx

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "dos/os_files.h"
+#include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
+#include "hosts/common/status_title.h"
 #include "hosts/window/break_key.h"
 #include "hosts/window/frame_log.h"
 #include "hosts/window/frame_pacer.h"
 #include "hosts/window/frame_schedule.h"
+#include "hosts/window/guide_overlay.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
 #include "hosts/window/picture_renderer.h"
@@ -61,6 +64,7 @@ class WindowHost : public Host, private PacedDisplay {
           title_(std::move(title)),
           scaling_(settings.scaling),
           aspect_(settings.aspect),
+          guides_(settings.guides),
           overrides_(overrides),
           settingsFile_(std::move(settingsFile)),
           settingsPath_(std::move(settingsPath)),
@@ -79,6 +83,18 @@ class WindowHost : public Host, private PacedDisplay {
 
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
         pacer_.runUntil(*this, machine, deadlineNs, stopOnInput);
+    }
+
+    // The title tells what the program works on; the guides follow the editor's cursor.
+    void statusChanged(const ProgramStatus& status) override {
+        status_ = status;
+        std::string title = statusTitle(status_, title_);
+        if (title != shownTitle_) {
+            shownTitle_ = std::move(title);
+            SDL_SetWindowTitle(window_, shownTitle_.c_str());
+        }
+        if (guides_ != GuideMode::Off)
+            pacer_.repaint();
     }
 
     void userMessage(std::string_view cp437Line, bool isError) override {
@@ -120,6 +136,11 @@ class WindowHost : public Host, private PacedDisplay {
         const uint64_t startNs = realNs();
         if (!pictureRenderer_.draw(machine.adapter, phase, scaling_, aspect_))
             return false;
+        if (machine.adapter.mode == kGraphicsMode) {
+            const PixelRect& picture = pictureRenderer_.pictureRect();
+            drawGuideOverlay(renderer_, picture,
+                             guideRects(status_, picture.width, picture.height, guides_));
+        }
         SDL_RenderPresent(renderer_);
         if (frameLog_)
             frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
@@ -213,6 +234,9 @@ class WindowHost : public Host, private PacedDisplay {
             case KeyAction::Kind::Screenshot:
                 takeScreenshot(machine);
                 break;
+            case KeyAction::Kind::ToggleGuides:
+                toggleGuides();
+                break;
             case KeyAction::Kind::FromTextInput:
             case KeyAction::Kind::Ignored:
                 break;
@@ -225,6 +249,18 @@ class WindowHost : public Host, private PacedDisplay {
         pacer_.repaint();
     }
 
+    // Off, or back to the guides last shown (with or without the grid).
+    void toggleGuides() {
+        if (guides_ == GuideMode::Off) {
+            guides_ = guidesWhenOn_;
+        } else {
+            guidesWhenOn_ = guides_;
+            guides_ = GuideMode::Off;
+        }
+        guidesToggled_ = true;
+        pacer_.repaint();
+    }
+
     // Writes the window's state into the settings file, when it changed. A fullscreen
     // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
     void rememberSettings() {
@@ -233,6 +269,8 @@ class WindowHost : public Host, private PacedDisplay {
         WindowSettings remembered = settingsFile_.settings();
         if (!overrides_.fullscreen || fullscreenToggled_)
             remembered.fullscreen = placement_.fullscreen();
+        if (!overrides_.guides || guidesToggled_)
+            remembered.guides = guides_;
         remembered.size = placement_.windowedSize();
         remembered.position = placement_.windowedPosition();
         std::string text = settingsFile_.withRemembered(remembered);
@@ -265,6 +303,11 @@ class WindowHost : public Host, private PacedDisplay {
 
     Scaling scaling_;
     Aspect aspect_;
+    GuideMode guides_;
+    GuideMode guidesWhenOn_ = guides_ == GuideMode::WithGrid ? GuideMode::WithGrid : GuideMode::On;
+    bool guidesToggled_ = false;
+    ProgramStatus status_;
+    std::string shownTitle_;
     Overrides overrides_;
     SettingsFile settingsFile_;
     std::optional<std::filesystem::path> settingsPath_;

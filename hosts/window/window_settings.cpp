@@ -17,16 +17,18 @@ namespace {
 
 constexpr std::string_view kHeader =
     "# qxtools window settings, remembered when a program ends.\n"
-    "# scaling: sharp, nearest, smooth or integer. aspect: 4:3 or square.\n";
+    "# scaling: sharp, nearest, smooth or integer. aspect: 4:3 or square.\n"
+    "# guides (over the level editor's picture): yes, no, or grid (with a line around every "
+    "cell).\n";
 
 constexpr int kLargestSize = 32767;
 
-constexpr std::array<std::string_view, 5> kNames{"scaling", "aspect", "fullscreen", "size",
-                                                 "position"};
+constexpr std::array<std::string_view, 6> kNames{"scaling", "aspect",   "fullscreen",
+                                                 "size",    "position", "guides"};
 
 // The values a program's end writes back.
 bool isRemembered(std::string_view name) {
-    return name == "fullscreen" || name == "size" || name == "position";
+    return name == "fullscreen" || name == "size" || name == "position" || name == "guides";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -133,6 +135,13 @@ std::optional<std::string> take(const std::string& name, std::string_view value,
         }
         return "position " + inQuotes(value) + " is not X,Y";
     }
+    if (name == "guides") {
+        if (auto mode = guideModeNamed(value)) {
+            settings.guides = *mode;
+            return std::nullopt;
+        }
+        return "guides " + inQuotes(value) + " is not yes, no or grid";
+    }
     return "unknown setting " + inQuotes(name);
 }
 
@@ -146,6 +155,8 @@ std::string lineFor(std::string_view name, const WindowSettings& settings) {
         value = settings.fullscreen ? "yes" : "no";
     } else if (name == "size" && settings.size) {
         value = std::to_string(settings.size->width) + "x" + std::to_string(settings.size->height);
+    } else if (name == "guides") {
+        value = guideModeName(settings.guides);
     } else if (name == "position" && settings.position) {
         value = std::to_string(settings.position->x) + "," + std::to_string(settings.position->y);
     } else {
@@ -217,6 +228,7 @@ std::string SettingsFile::withRemembered(const WindowSettings& remembered) const
     merged.fullscreen = remembered.fullscreen;
     merged.size = remembered.size;
     merged.position = remembered.position;
+    merged.guides = remembered.guides;
     std::vector<std::string> present;
     std::string out;
     if (lines_.empty())
@@ -231,6 +243,9 @@ std::string SettingsFile::withRemembered(const WindowSettings& remembered) const
     }
     for (std::string_view name : kNames) {
         if (std::find(present.begin(), present.end(), name) != present.end())
+            continue;
+        // Guides on is what a file without the line means: the line comes once they are off.
+        if (name == "guides" && merged.guides == WindowSettings{}.guides)
             continue;
         std::string line = lineFor(name, merged);
         if (!line.empty())
@@ -250,6 +265,7 @@ Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& w
         {"QX_SCALING", "scaling", &Overrides::scaling},
         {"QX_ASPECT", "aspect", &Overrides::aspect},
         {"QX_FULLSCREEN", "fullscreen", &Overrides::fullscreen},
+        {"QX_GUIDES", "guides", &Overrides::guides},
     };
     for (const Variable& variable : variables) {
         const char* value = std::getenv(variable.name);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/window/picture_geometry.h"
 
@@ -25,6 +26,7 @@ struct WindowSettings {
     bool fullscreen = false;
     std::optional<PixelSize> size;       // the window's size when not fullscreen
     std::optional<PixelPoint> position;  // and its place on the desktop
+    GuideMode guides = GuideMode::On;    // drawn over an editing program's picture
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
@@ -39,10 +41,10 @@ class SettingsFile {
 
     const WindowSettings& settings() const { return settings_; }
 
-    // The file's text with fullscreen, size and position set to those of remembered
+    // The file's text with fullscreen, size, position and guides set to those of remembered
     // (lines for them replaced, or added at the end) and every other line unchanged. A
     // file that lacks scaling or aspect gets a line for its own value, so that the
-    // choices can be found.
+    // choices can be found; one that lacks guides gets a line once they are not on.
     std::string withRemembered(const WindowSettings& remembered) const;
 
   private:
@@ -55,13 +57,14 @@ class SettingsFile {
     WindowSettings settings_;
 };
 
-// The environment's settings for one run: QX_SCALING, QX_ASPECT and QX_FULLSCREEN
-// replace the file's values. Each override given is noted in overridden; a value that
+// The environment's settings for one run: QX_SCALING, QX_ASPECT, QX_FULLSCREEN and
+// QX_GUIDES replace the file's values. Each override given is noted in overridden; a value that
 // is not understood is left out with a warning.
 struct Overrides {
     bool scaling = false;
     bool aspect = false;
     bool fullscreen = false;
+    bool guides = false;
 };
 Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& warnings);
 

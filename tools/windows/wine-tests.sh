@@ -411,7 +411,7 @@ window_enter() {
     # xdotool's own waiting gives up when a window it looks at goes meanwhile: it is asked
     # again instead.
     find_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_window; then

@@ -33,6 +33,8 @@ KeyScript parsed(std::string_view text) {
     return std::get<KeyScript>(result);
 }
 
+ScriptItem times(ScriptItem item, uint32_t count);
+
 TEST(KeyScript, EveryTokenTypesItsKeys) {
     struct Case {
         std::string_view text;
@@ -55,6 +57,7 @@ TEST(KeyScript, EveryTokenTypesItsKeys) {
         {"<ENTER><enter><eNtEr><f11><pGdN><WAIT 5><shot A><BREAK>",
          {ch(13), ch(13), ch(13), ext(133), ext(81), wait(5), shot("A"), brk()}},
         {"<Wait   7>", {wait(7)}},
+        {"<Ctrl+A><ctrl+y><CTRL+Z*2>", {ch(1), ch(25), times(ch(26), 2)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.text), c.expected) << c.text;
@@ -135,6 +138,8 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
         {"< Enter>", 1, 2, "name follows"},
         {"<Enter 2>", 1, 8, "takes no argument"},
         {"<Break now>", 1, 8, "takes no argument"},
+        {"<Ctrl+Y 2>", 1, 9, "takes no argument"},
+        {"<Ctrl+1>", 1, 2, "unknown key \"Ctrl+1\""},
         {"<#256>", 1, 3, "0 to 255"},
         {"<#>", 1, 3, "0 to 255"},
         {"<#-1>", 1, 3, "0 to 255"},

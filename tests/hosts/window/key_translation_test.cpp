@@ -111,6 +111,7 @@ const KeyCase kKeyCases[] = {
     {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, kAlt, Kind::ToggleFullscreen, {}},
     {"RightAltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, Kind::ToggleFullscreen, {}},
     {"CtrlF5", SDLK_F5, SDL_SCANCODE_F5, kCtrl, Kind::Screenshot, {}},
+    {"CtrlF7", SDLK_F7, SDL_SCANCODE_F7, kCtrl, Kind::ToggleGuides, {}},
     {"CtrlPause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kCtrl, Kind::Break, {}},
     {"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, Kind::Ignored, {}},
 };

@@ -24,6 +24,39 @@ TEST(SettingsFileTest, ReadsEveryValue) {
     EXPECT_EQ(file.settings(), expected);
 }
 
+// The guides are on unless the file says otherwise; a file gets a line for them once they
+// are not, and reads back as written.
+TEST(SettingsFileTest, GuidesAreOnUnlessTheFileSaysOtherwise) {
+    const struct {
+        std::string_view text;
+        GuideMode read;
+        size_t warnings;
+    } cases[] = {
+        {"", GuideMode::On, 0},
+        {"guides = no\n", GuideMode::Off, 0},
+        {"Guides = GRID\n", GuideMode::WithGrid, 0},
+        {"guides = yes\n", GuideMode::On, 0},
+        {"guides = faint\n", GuideMode::On, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::vector<std::string> warnings;
+        SettingsFile file = SettingsFile::parse(c.text, warnings);
+        EXPECT_EQ(file.settings().guides, c.read);
+        EXPECT_EQ(warnings.size(), c.warnings);
+        for (GuideMode remembered : {GuideMode::Off, GuideMode::On, GuideMode::WithGrid}) {
+            WindowSettings settings = file.settings();
+            settings.guides = remembered;
+            const std::string text = file.withRemembered(settings);
+            warnings.clear();
+            EXPECT_EQ(SettingsFile::parse(text, warnings).settings().guides, remembered) << text;
+            EXPECT_EQ(text.find("guides = ") != std::string::npos,
+                      remembered != GuideMode::On || !c.text.empty())
+                << text;
+        }
+    }
+}
+
 // A malformed file is read as far as it can be: every line that is understood counts,
 // and each one that is not is named.
 TEST(SettingsFileTest, AMalformedLineIsNamedAndPassedOver) {

@@ -212,10 +212,11 @@ WindowProgram::WindowProgram(const std::filesystem::path& binary,
     std::vector<std::string> argv{binary.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     // Pictures are compared one sample per source pixel, which nearest scaling keeps
-    // exact (the scaling modes have tests of their own); the settings file is the run's
-    // own, never the user's.
+    // exact (the scaling modes have tests of their own), and without the editor's guides
+    // over them (which have tests of their own too); the settings file is the run's own,
+    // never the user's.
     std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window",
-                                         "QX_SCALING=nearest",
+                                         "QX_SCALING=nearest", "QX_GUIDES=no",
                                          "XDG_CONFIG_HOME=" + (folder / "config").string()};
     environment.insert(environment.end(), settings.begin(), settings.end());
     pid_ = spawn(argv, environmentWith(environment), folder, (folder / "window-stdout").string(),
@@ -232,8 +233,8 @@ bool WindowProgram::waitForWindow(const std::string& title, std::chrono::millise
         return false;
     auto until = Clock::now() + timeout;
     while (Clock::now() < until) {
-        ToolResult found =
-            runTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, display_);
+        ToolResult found = runTool(
+            {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "( - |$)"}, display_);
         if (found.exitCode == 0 && !found.out.empty()) {
             windowId_ = found.out.substr(0, found.out.find('\n'));
             return runTool({"xdotool", "windowfocus", "--sync", windowId_}, display_).exitCode == 0;

@@ -69,7 +69,8 @@ class WindowProgram {
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
 
-    // Waits for the window titled title to be shown and gives it the keyboard focus.
+    // Waits for the window titled title (a program's name, perhaps followed by " - " and
+    // what it works on) to be shown and gives it the keyboard focus.
     bool waitForWindow(const std::string& title,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const std::string& windowId() const { return windowId_; }

@@ -1,0 +1,62 @@
+#include "editor/undo.h"
+
+#include <span>
+
+#include "editor/cursor.h"
+#include "editor/editor_session.h"
+#include "editor/level_reader.h"
+#include "editor/level_replay.h"
+#include "pc/machine.h"
+
+namespace qx {
+namespace {
+
+// The top-left pixel of the cell that holds (x, y).
+int16_t cellLeft(int16_t x) {
+    return static_cast<int16_t>(kPlayfieldLeft + kCellSize * ((x - kPlayfieldLeft) / kCellSize));
+}
+int16_t cellTop(int16_t y) {
+    return static_cast<int16_t>(kCellSize * (y / kCellSize));
+}
+
+// The editing screen of the file as it is now, drawn over the background from the file's
+// first record, with the cursor taken back where it stood.
+void redrawFromFile(EditorSession& session) {
+    EditorState& state = session.state;
+    Adapter& adapter = session.machine.adapter;
+    const int16_t x = state.cursorX;
+    const int16_t y = state.cursorY;
+
+    const std::string& text = session.levelFile.text();
+    const LevelReading reading = readLevel(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    adapter.frameBuffer = session.background;
+    adapter.touch();
+    replayLevel(session, reading.records);
+    session.levelFile.endReplay();
+
+    if (state.editorMode == EditorMode::Edit) {
+        moveCursorTo(adapter, state, cellLeft(x), cellTop(y));
+    } else {
+        moveCursorTo(adapter, state, x, y);
+    }
+    state.lastKey = kConsumedKey;
+}
+
+}  // namespace
+
+void undoLastRecord(EditorSession& session) {
+    if (!session.levelFile.canTakeBack())
+        return;
+    session.levelFile.takeBackLastRecord();
+    redrawFromFile(session);
+}
+
+void redoLastRecord(EditorSession& session) {
+    if (!session.levelFile.canWriteAgain())
+        return;
+    session.levelFile.writeAgain();
+    redrawFromFile(session);
+}
+
+}  // namespace qx

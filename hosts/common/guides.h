@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/screen_render.h"
+#include "pc/program_status.h"
+
+namespace qx {
+
+// What a host draws over the PC's picture to help a level author, never into the PC's
+// screen: the cursor's cell (or, placing a start position, its pixel), every start
+// position's arrow and number, and when asked a faint line around every cell.
+enum class GuideMode { Off, On, WithGrid };
+
+// The names of the settings file and QX_GUIDES: "no", "yes", "grid".
+std::optional<GuideMode> guideModeNamed(std::string_view name);
+std::string_view guideModeName(GuideMode mode);
+
+// A rectangle of the guides in the pixels of the picture they lie over, from its top-left
+// corner; alpha 255 covers, less blends.
+struct GuideRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Rgb color;
+    uint8_t alpha = 255;
+    friend bool operator==(const GuideRect&, const GuideRect&) = default;
+};
+
+// The colour of the cursor's outline in Edit mode.
+inline constexpr Rgb kGuideCursorColor{255, 255, 0};
+// The colour around the guides' lines, so that they show on any picture.
+inline constexpr Rgb kGuideShadowColor{0, 0, 0};
+
+// The guides of an editing program's status over its 320x200 screen shown as a picture of
+// width x height pixels (any scale, any aspect), to be painted in order; none when the
+// status is not one of editing or the mode is Off. A screen pixel (x, y) covers picture
+// columns x * width / 320 up to (x + 1) * width / 320, and likewise rows.
+std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int height,
+                                  GuideMode mode);
+
+// Paints the rectangles onto an RGB picture (the scaled screen), clipped to it.
+void paintGuides(RgbImage& image, const std::vector<GuideRect>& rects);
+
+}  // namespace qx

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pc/program_status.h"
+
+namespace qx {
+
+// The title a window or a terminal shows for a program's status, in UTF-8: the program and
+// its file ("qxeditor - LEVEL1.QX"), and while the editor edits, its cursor, its brick kind
+// or the player whose start is being placed, and the start positions set:
+//   qxeditor - LEVEL1.QX - 25,20 - brick B3 - start positions: 1
+//   qxeditor - LEVEL1.QX - 28,22 - placing player 2 - start positions: 1, 2
+// programName stands in until the program has named itself. The file's name is code page
+// 437, as every text of the PC; the title holds no control characters.
+std::string statusTitle(const ProgramStatus& status, std::string_view programName);
+
+}  // namespace qx
