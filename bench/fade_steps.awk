@@ -5,18 +5,20 @@
 # moves one way at every picture, up to 64 of them (its 64 steps; a last step that changes
 # nothing makes no new picture, so 63 are usual). A dropped picture that is shown later,
 # when nothing newer came, is one step.
-# DURATION_MS is 64 frames at the real time a frame of the fade took: the slope of the time
-# at which each step was shown or dropped over its frame number, fitted to all the steps (so
-# that a picture drawn a little early or late at either end does not move it). It is 913.17
-# ms when the fade keeps the retrace's time. FRAMES_PER_STEP is the mean number of the
-# program's frames from one step to the next and LONGEST_STEP_FRAMES the largest: 1 and 1
-# when every step takes a frame of its own. DROPPED counts the steps whose picture was
-# dropped because the host was still drawing an earlier one.
+# DURATION_MS is 64 steps at the real time a step of the fade took: the real time of a
+# frame (the slope of the time at which each step was shown or dropped over its frame
+# number, fitted to all the steps, so that a picture drawn a little early or late at either
+# end does not move it) times the frames a step took. It is 913.17 ms when the fade keeps
+# the retrace's time. FRAMES_PER_STEP is the mean number of the program's frames from one
+# step to the next and LONGEST_STEP_FRAMES the largest: 1 and 1 when every step takes a
+# frame of its own. DROPPED counts the steps whose picture was dropped because the host was
+# still drawing an earlier one.
 function finish() {
     if (steps >= 32) {
         slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+        frames_a_step = (last_frame - first_frame) / (steps - 1)
         printf "%d %s %d %.2f %.3f %d %d\n", fade_mode, (dir > 0 ? "in" : "out"), steps,
-            slope * 64 / 1000, (last_frame - first_frame) / (steps - 1), longest, dropped
+            slope * frames_a_step * 64 / 1000, frames_a_step, longest, dropped
     }
     steps = 0
 }

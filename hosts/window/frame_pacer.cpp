@@ -40,7 +40,7 @@ void FramePacer::runUntil(PacedDisplay& display, Machine& machine, uint64_t dead
             dropIfDue(display, machine, nextFrame);
         }
         display.takeEvents(machine);
-        clock_.deadlineReached(askedNs, deadlineNs, display.realNs());
+        endWait(display, askedNs, deadlineNs);
         return;
     }
 
@@ -68,7 +68,7 @@ void FramePacer::runUntil(PacedDisplay& display, Machine& machine, uint64_t dead
         }
         display.takeEvents(machine);
         if (deadlineMet) {
-            clock_.deadlineReached(askedNs, deadlineNs, display.realNs());
+            endWait(display, askedNs, deadlineNs);
             return;
         }
         if (keyboardPoll && slept && now >= deadlineNs)
@@ -92,6 +92,10 @@ bool FramePacer::presentIfDue(PacedDisplay& display, Machine& machine, uint64_t 
         return false;
     }
     lastFrame_ = frame;
+    // A picture the window itself asked for (opened, resized, uncovered, made full screen)
+    // costs what the window's change costs, which may be many frames: the program's clock
+    // lets that time go rather than catch up with it by dropping a burst of pictures.
+    heldUp_ = heldUp_ || repaint_;
     const uint64_t startNs = display.realNs();
     const bool drawn = display.present(machine, frame, phase);
     drawNs_ = display.realNs() - startNs;
@@ -101,6 +105,15 @@ bool FramePacer::presentIfDue(PacedDisplay& display, Machine& machine, uint64_t 
     presentedPhase_ = phase;
     repaint_ = false;
     return true;
+}
+
+void FramePacer::endWait(PacedDisplay& display, uint64_t askedNs, uint64_t deadlineNs) {
+    if (heldUp_) {
+        clock_.caughtUp();
+        heldUp_ = false;
+    } else {
+        clock_.deadlineReached(askedNs, deadlineNs, display.realNs());
+    }
 }
 
 void FramePacer::dropIfDue(PacedDisplay& display, const Machine& machine, uint64_t frame) {

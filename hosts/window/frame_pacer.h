@@ -67,6 +67,9 @@ class FramePacer {
     // changed since the last one (or the window needs repainting). Gives whether it drew.
     bool presentIfDue(PacedDisplay& display, Machine& machine, uint64_t frame);
     void dropIfDue(PacedDisplay& display, const Machine& machine, uint64_t frame);
+    // A wait that reached its deadline ends at it on the program's clock, unless the window
+    // was drawn again for a change of its own meanwhile.
+    void endWait(PacedDisplay& display, uint64_t askedNs, uint64_t deadlineNs);
     // The real time of the next frame that will show something new, or never.
     uint64_t nextFrameWanted(const Machine& machine) const;
 
@@ -77,6 +80,7 @@ class FramePacer {
     bool repaint_ = true;
     std::optional<uint64_t> droppedChange_;
     uint64_t drawNs_ = 0;  // how long the last picture took to present
+    bool heldUp_ = false;  // the window was repainted since the last wait ended
 };
 
 }  // namespace qx

@@ -70,6 +70,8 @@ class PacedHost : public Host, private PacedDisplay {
     // processor would.
     size_t stallAtPicture = 0;
     uint64_t stallNs = 0;
+    // The window asks to be drawn again (as when resized) just before that picture.
+    bool repaintForStall = false;
     // Wakes this much late from every wait past the first `punctualWaits`, as a busy system
     // wakes a process.
     size_t punctualWaits = 0;
@@ -92,7 +94,10 @@ class PacedHost : public Host, private PacedDisplay {
     void dropped(const Machine& machine, uint64_t frame) override {
         pictures.push_back({frame, false, dacSum(machine), machine.adapter.changeCount});
     }
-    void takeEvents(Machine&) override {}
+    void takeEvents(Machine&) override {
+        if (repaintForStall && pictures.size() + 1 == stallAtPicture)
+            pacer_.repaint();
+    }
     void waitForEvents(Machine&, uint64_t, uint64_t wakeNs) override {
         real_ = std::max(real_, wakeNs);
         if (++waits_ > punctualWaits)
@@ -114,9 +119,11 @@ struct FadeRun {
 
 // A fade-in from black on the paced host, followed by one more frame so that its last
 // step has its picture too.
-FadeRun runFade(uint16_t delayMs, uint64_t drawNs, uint64_t stallNs = 0, uint64_t lateWakeNs = 0) {
+FadeRun runFade(uint16_t delayMs, uint64_t drawNs, uint64_t stallNs = 0, uint64_t lateWakeNs = 0,
+                bool stallIsARepaint = false) {
     PacedHost host(drawNs);
     host.stallAtPicture = 20;
+    host.repaintForStall = stallIsARepaint;
     host.stallNs = stallNs;
     host.punctualWaits = 10;
     host.lateWakeNs = lateWakeNs;
@@ -217,6 +224,21 @@ TEST(FramePacerTest, AHostHeldUpDropsThePicturesItMissedAndCatchesUp) {
         // The hold-up and the picture before it take four frames, the next picture one.
         EXPECT_GE(run.dropped, 2u) << describe(run);
         EXPECT_LE(run.dropped, 3u) << describe(run);
+    }
+}
+
+// A picture that the window asked for itself (resized, uncovered) and that takes long is let
+// go: the program's clock slips by it rather than catch up by dropping the pictures of the
+// steps after it, which are all shown.
+TEST(FramePacerTest, ARepaintOfTheWindowIsNotCaughtUpWith) {
+    for (uint16_t delay : {0, 10}) {
+        SCOPED_TRACE(std::to_string(delay) + " ms a step");
+        FadeRun run = runFade(delay, 5 * kMs, 200 * kMs, 0, true);
+        // Every step, and the repaint of one of them unless a step came with it.
+        EXPECT_GE(run.pictures.size(), 64u) << describe(run);
+        EXPECT_LE(run.pictures.size(), 65u) << describe(run);
+        EXPECT_EQ(run.dropped, 0u) << describe(run);
+        EXPECT_GT(run.endFrame - run.startFrame, 64u) << describe(run);
     }
 }
 
