@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build with GCC (unit,
-# headless, window and terminal tests), the release build of everything with Clang, the
-# programs alone as a user or a packager builds them (installed, packaged and run from the
-# package), the ASan+UBSan build, a short run of each fuzz target, and the Windows build,
-# whose programs run under Wine against the release build's.
+# headless, window and terminal tests, the README's pictures), the release build of
+# everything with Clang, the programs alone as a user or a packager builds them
+# (installed, packaged and run from the package), the README's commands, the ASan+UBSan
+# build, a short run of each fuzz target, and the Windows build, whose programs run under
+# Wine against the release build's.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -18,6 +19,7 @@ echo "== release build (GCC)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+./tools/make-readme-pictures.sh --check build
 
 echo "== release build of everything with Clang"
 cmake --preset clang >/dev/null
@@ -27,6 +29,9 @@ echo "== the programs alone (BUILD_TESTING=OFF): installed, packaged, run"
 cmake --preset package >/dev/null
 cmake --build --preset package -j "$jobs"
 ./tools/check-package.sh build-clang build-package
+
+echo "== the README's commands, run as written in a scratch copy of the tree"
+QX_JOBS="$jobs" ./tools/check-readme.sh
 
 echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset asan >/dev/null

@@ -13,9 +13,17 @@ foreach(page ${QX_MAN_PAGES})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
+# The menu's entries run the choosers; qxeditor-open.desktop, kept out of the menu, opens a
+# level file from a file manager.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop/qxeditor.desktop
+              ${CMAKE_SOURCE_DIR}/docs/desktop/qxeditor-open.desktop
               ${CMAKE_SOURCE_DIR}/docs/desktop/qxsetup.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The level files' type, and their pictures in file managers, drawn by qxlevel.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop/qxtools-level.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME qxtools.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop/qxlevel.thumbnailer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 foreach(size ${QX_ICON_SIZES})
   install(FILES ${QX_ICONS_DIR}/${size}x${size}/apps/qxeditor.png
                 ${QX_ICONS_DIR}/${size}x${size}/apps/qxsetup.png

@@ -21,6 +21,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The programs go to /usr/games in the package whatever CMAKE_INSTALL_BINDIR the build
+# has, so that the section below holds for a package made from any build folder.
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(CPACK_QX_PROGRAMS_DIR "${CMAKE_INSTALL_BINDIR}")
+endif()
+set(CPACK_QX_PROGRAMS qxeditor qxsetup qxlevel)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageLayout.cmake")
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

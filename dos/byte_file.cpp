@@ -1,6 +1,7 @@
 #include "dos/byte_file.h"
 
 #include "dos/dos_names.h"
+#include "dos/os_read.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
 
@@ -19,13 +20,8 @@ int ByteFile::tryOpen(std::string_view name) {
     auto entry = findEntry(machine_, name);
     if (!entry)
         return kErrorFileNotFound;
-    os::FileKind kind{};
-    if (int error = os::openForReading(*entry, file_, kind))
-        return error;
-    if (kind != os::FileKind::Regular) {
-        os::close(file_, kErrorAccessDenied);
-        return kErrorAccessDenied;
-    }
+    if (os::FileFailure failure = os::openRegularFile(*entry, file_))
+        return failure.dosError;
     position_ = 0;
     return 0;
 }

@@ -30,4 +30,8 @@ uint8_t readKey(Machine& machine) {
     }
 }
 
+bool lastKeyWasScanCode(const Machine& machine) {
+    return machine.keyboard.lastWasScanCode();
+}
+
 }  // namespace qx

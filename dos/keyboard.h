@@ -15,4 +15,8 @@ bool keyPressed(Machine& machine);
 // code, on two calls.
 uint8_t readKey(Machine& machine);
 
+// True when the character readKey returned last is the second half of an extended key, its
+// scan code, rather than a character typed as itself.
+bool lastKeyWasScanCode(const Machine& machine);
+
 }  // namespace qx

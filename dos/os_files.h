@@ -10,7 +10,8 @@
 // The operating system's side of the DOS file services: every call that opens, reads,
 // writes, replaces or removes a file, and the error numbers it gives, as DOS error codes.
 // One implementation file per operating system; nothing else in the program calls the
-// operating system for files.
+// operating system for files. Reading goes through os_read.h and saving through os_save.h,
+// which state the rules every program follows; these are the plain operations beneath.
 namespace qx::os {
 
 // An open file of the operating system, closed when the object goes.
@@ -47,32 +48,8 @@ int read(File& file, void* buffer, size_t count, size_t& got);
 // Reads up to count bytes at offset into buffer; got is how many arrived (0 at the end).
 int readAt(File& file, int64_t offset, void* buffer, size_t count, size_t& got);
 
-// Creates a new file for writing; an existing one of that name is refused with 80.
-int createExclusive(const std::filesystem::path& path, File& file);
-
-// Opens an existing file for writing at its end, without changing a byte of it, and gives
-// its length at that moment. A folder or a file that may not be written is refused with 5.
-int openForAppending(const std::filesystem::path& path, File& file, int64_t& length);
-
 // Cuts an open file back to its first `length` bytes; what is written next goes after them.
 int truncate(File& file, int64_t length, int fallback);
-
-// Creates the temporary file that will replace `existing` (or create a new file) in folder.
-// - An existing ordinary file (or one a link leads to) that the user could not open for
-//   writing, or that is read-only, is refused with 5; so is a folder. Nothing is changed.
-// - The temporary file gets the permissions the finished file should have: those of the
-//   ordinary file it replaces, without set-uid, set-gid and sticky (and its owner where
-//   the system allows); otherwise those of a new file. A link, or anything else that is
-//   not an ordinary file, is replaced by one; what a link leads to is never written.
-// - Temporary files that saves of programs no longer running left in folder are removed.
-// - When the folder takes no new file but the existing ordinary file may be written, that
-//   file is opened for writing in place, emptied, and temporaryPath is left empty: then
-//   there is nothing to replace, and a write that fails can leave the file cut short.
-// From here until the temporary file is moved by replaceWith or removed by removeQuietly,
-// a signal that would end the program waits, so that none leaves it behind.
-int createReplacement(const std::filesystem::path& folder,
-                      const std::optional<std::filesystem::path>& existing, File& file,
-                      std::filesystem::path& temporaryPath);
 
 // Hands all of data to the operating system.
 int writeAll(File& file, std::string_view data, int fallback);
@@ -81,15 +58,6 @@ int writeAll(File& file, std::string_view data, int fallback);
 int flushToDisk(File& file, int fallback);
 
 int close(File& file, int fallback);
-
-// Moves a finished temporary file over finalPath in one step, so that the old file stays
-// whole until the new one takes its place, and makes the new name durable. A link at
-// finalPath is replaced, not followed. When the move fails the temporary file is removed.
-int replaceWith(const std::filesystem::path& temporaryPath, const std::filesystem::path& finalPath,
-                const std::filesystem::path& folder);
-
-// Removes a file the program made itself, such as an unfinished temporary file.
-void removeQuietly(const std::filesystem::path& path);
 
 // Deletes a file; a folder is refused with 5.
 int removeFile(const std::filesystem::path& path);

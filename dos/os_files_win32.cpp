@@ -1,237 +1,43 @@
 // The file services on Windows, through the wide-character Win32 calls. Windows matches
 // names without regard to case itself; a handle that turns out to be a device rather than a
 // file on a disk is refused with 5.
+#include "dos/os_files_win32.h"
+
 #include <windows.h>
 
 #include <climits>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "dos/dos_errors.h"
 #include "dos/os_errors_win32.h"
 #include "dos/os_files.h"
-#include "dos/save_file_names.h"
 
 namespace qx::os {
-
-struct FileAccess {
-    // A closed File holds what INVALID_HANDLE_VALUE is, (HANDLE)-1.
-    static_assert(File::kClosed == -1);
-    static HANDLE handle(const File& file) { return reinterpret_cast<HANDLE>(file.handle_); }
-    static void adopt(File& file, HANDLE handle) {
-        file.handle_ = reinterpret_cast<intptr_t>(handle);
-    }
-    static HANDLE release(File& file) {
-        HANDLE handle = reinterpret_cast<HANDLE>(file.handle_);
-        file.handle_ = File::kClosed;
-        return handle;
-    }
-};
-
-namespace {
-
-// Not named by MinGW's headers.
-constexpr DWORD kErrorDiskQuotaExceeded = 1295;
-
-// The largest block one ReadFile or WriteFile call is given.
-constexpr DWORD kMaxTransfer = 1u << 30;
-
-// Every handle may be read, written and renamed by others meanwhile, as on POSIX systems:
-// the game or a second editor may look at a level while it is being written.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 int lastError(int fallback) {
     return dosErrorFromWin32(GetLastError(), fallback);
 }
 
-// A handle opened on a device (a name such as CON or NUL.QX1) rather than a file on a disk.
 bool onDisk(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
-// Creates a new file for writing; an existing one is refused with 80 and a device with 5.
-int createNew(const std::filesystem::path& path, File& file) {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastError(kErrorAccessDenied);
-    if (!onDisk(handle)) {
-        CloseHandle(handle);
-        return kErrorAccessDenied;
-    }
-    FileAccess::adopt(file, handle);
-    return 0;
+std::string systemMessage(unsigned long error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr)
+        LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
+        wide.pop_back();
+    if (wide.empty())
+        return "system error " + std::to_string(error);
+    return utf8FromPath(std::filesystem::path(wide));
 }
-
-// True when the user may open the file at path for writing, as Windows decides it for
-// this program: neither read-only nor denied by its permissions nor held by another
-// program that lets nobody write it.
-bool mayWrite(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(handle);
-    return true;
-}
-
-// The full path Windows gives for what handle leads to, with links resolved; empty when it
-// gives none.
-std::wstring resolvedPath(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD length =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-    return {};
-}
-
-std::wstring resolvedPath(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring resolved = resolvedPath(handle);
-    CloseHandle(handle);
-    return resolved;
-}
-
-// True when the entry at path is a link (a symbolic link, a junction, or what Wine shows
-// of a POSIX link) rather than a file of its folder: what it leads to is somewhere else.
-bool isLink(const std::filesystem::path& path, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return true;
-    const std::wstring resolved = resolvedPath(path);
-    const std::wstring folder = resolvedPath(path.parent_path());
-    if (resolved.empty() || folder.empty())
-        return true;
-    std::wstring expected = folder;
-    if (expected.back() != L'\\')
-        expected += L'\\';
-    expected += path.filename().native();
-    return CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()),
-                                expected.c_str(), static_cast<int>(expected.size()),
-                                TRUE) != CSTR_EQUAL;
-}
-
-// What a name in a folder stands for: nothing, an ordinary file, a folder, or something else.
-enum class Entry { Missing, File, Folder, Other };
-
-// What path leads to, through a link when it is one.
-Entry entryAt(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return Entry::Missing;
-    BY_HANDLE_FILE_INFORMATION information{};
-    Entry entry = Entry::Other;
-    if (onDisk(handle) && GetFileInformationByHandle(handle, &information)) {
-        entry =
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
-    }
-    CloseHandle(handle);
-    return entry;
-}
-
-// The prefix of a save's temporary files, as Windows spells names.
-const std::wstring kTemporaryPrefix(kSaveFilePrefix.begin(), kSaveFilePrefix.end());
-
-// A console's Ctrl+C, Ctrl+Break or closing waits from the moment a temporary file exists
-// until it has taken the old file's place or is removed, so that ending the program never
-// leaves one behind: it takes effect right after. One save at a time.
-struct SaveInProgress {
-    bool active = false;
-    std::wstring temporaryPath;
-};
-SaveInProgress gSave;
-std::mutex gSaveLock;
-
-BOOL WINAPI waitForSave(DWORD event) {
-    (void)event;
-    std::lock_guard<std::mutex> finished(gSaveLock);
-    return FALSE;  // on to the next handler, or to Windows' own end of the program
-}
-
-void holdBreaks() {
-    gSaveLock.lock();
-    gSave.active = true;
-}
-
-void releaseBreaksNow() {
-    gSave.active = false;
-    gSave.temporaryPath.clear();
-    gSaveLock.unlock();
-}
-
-// Once the temporary file of the save in progress is gone, by rename or removal.
-void releaseBreaks(const std::filesystem::path& temporaryPath) {
-    if (gSave.active && temporaryPath.native() == gSave.temporaryPath)
-        releaseBreaksNow();
-}
-
-bool processRunning(DWORD pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == nullptr)
-        return GetLastError() != ERROR_INVALID_PARAMETER;  // there, but not ours to ask
-    DWORD exitCode = 0;
-    bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-}
-
-// Removes the temporary files that saves of processes no longer running left in folder
-// (a save ended outright cannot remove its own). Files of running processes, and anything
-// that is not an ordinary file, stay.
-void removeLeftovers(const std::filesystem::path& folder) {
-    const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const DWORD saver = saverOf(std::wstring_view(found.cFileName));
-        if (saver == 0 ||
-            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-            processRunning(saver)) {
-            continue;
-        }
-        DeleteFileW((folder / found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-// Creates a new temporary file of this process in folder.
-int createTemporary(const std::filesystem::path& folder, File& file, std::filesystem::path& path) {
-    static uint64_t serial = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        const uint64_t random = (static_cast<uint64_t>(now.QuadPart) << 16) ^ ++serial;
-        wchar_t suffix[40];
-        std::swprintf(suffix, 40, L"%lu-%012llx", GetCurrentProcessId(),
-                      static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
-        std::filesystem::path candidate = folder / (kTemporaryPrefix + suffix);
-        int error = createNew(candidate, file);
-        if (error == 0) {
-            path = candidate;
-            return 0;
-        }
-        if (error != kErrorFileExists)
-            return error;
-    }
-    return kErrorFileExists;
-}
-
-}  // namespace
 
 File::~File() {
     if (isOpen())
@@ -327,29 +133,6 @@ int read(File& file, void* buffer, size_t count, size_t& got) {
     return 0;
 }
 
-int createExclusive(const std::filesystem::path& path, File& file) {
-    return createNew(path, file);
-}
-
-int openForAppending(const std::filesystem::path& path, File& file, int64_t& length) {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastError(kErrorAccessDenied);
-    BY_HANDLE_FILE_INFORMATION information{};
-    LARGE_INTEGER size{};
-    const LARGE_INTEGER zero{};
-    if (!onDisk(handle) || !GetFileInformationByHandle(handle, &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) ||
-        !GetFileSizeEx(handle, &size) || !SetFilePointerEx(handle, zero, nullptr, FILE_END)) {
-        CloseHandle(handle);
-        return kErrorAccessDenied;
-    }
-    length = size.QuadPart;
-    FileAccess::adopt(file, handle);
-    return 0;
-}
-
 int truncate(File& file, int64_t length, int fallback) {
     LARGE_INTEGER at{};
     at.QuadPart = length;
@@ -357,58 +140,6 @@ int truncate(File& file, int64_t length, int fallback) {
         !SetEndOfFile(FileAccess::handle(file))) {
         return lastError(fallback);
     }
-    return 0;
-}
-
-int createReplacement(const std::filesystem::path& folder,
-                      const std::optional<std::filesystem::path>& existing, File& file,
-                      std::filesystem::path& temporaryPath) {
-    temporaryPath.clear();
-    // What the new file replaces: an ordinary file (found through a link or not) must be
-    // one the user may write; a folder is refused; anything else is replaced as if it were
-    // not there. ReplaceFileW hands the old file's attributes and permissions on.
-    bool replacesFile = false;
-    bool replacesLink = false;
-    if (existing) {
-        const DWORD attributes = GetFileAttributesW(existing->c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return lastError(kErrorAccessDenied);
-        replacesLink = isLink(*existing, attributes);
-        const Entry target = replacesLink                              ? entryAt(*existing)
-                             : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder
-                                                                       : Entry::File;
-        if (target == Entry::Folder)
-            return kErrorAccessDenied;
-        if (target == Entry::File) {
-            // DOS's read-only attribute is Windows' own.
-            if ((attributes & FILE_ATTRIBUTE_READONLY) || !mayWrite(*existing))
-                return kErrorAccessDenied;
-            replacesFile = true;
-        }
-    }
-
-    removeLeftovers(folder);
-    // Held from before the temporary file exists, so that no Ctrl+C falls between.
-    std::filesystem::path created;
-    holdBreaks();
-    int error = createTemporary(folder, file, created);
-    if (error != 0) {
-        releaseBreaksNow();
-        // A folder that takes no new file, holding an ordinary file the user may write:
-        // DOS would write that file, so it is written in place (the one case where a
-        // failed write can leave it cut short).
-        if (error == kErrorAccessDenied && replacesFile && !replacesLink) {
-            HANDLE inPlace = CreateFileW(existing->c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                         TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (inPlace == INVALID_HANDLE_VALUE)
-                return lastError(kErrorAccessDenied);
-            FileAccess::adopt(file, inPlace);
-            return 0;
-        }
-        return error;
-    }
-    gSave.temporaryPath = created.native();
-    temporaryPath = created;
     return 0;
 }
 
@@ -437,39 +168,6 @@ int close(File& file, int fallback) {
     if (!CloseHandle(FileAccess::release(file)))
         return lastError(fallback);
     return 0;
-}
-
-int replaceWith(const std::filesystem::path& temporaryPath, const std::filesystem::path& finalPath,
-                const std::filesystem::path& folder) {
-    (void)folder;
-    // An existing file is replaced in one step that keeps its name as spelt on disk, its
-    // attributes and its permissions; a new name, or a link (which is replaced, never
-    // followed), is given to the finished file directly.
-    const DWORD attributes = GetFileAttributesW(finalPath.c_str());
-    bool moved = false;
-    DWORD failure = ERROR_SUCCESS;
-    if (attributes != INVALID_FILE_ATTRIBUTES && !isLink(finalPath, attributes)) {
-        moved = ReplaceFileW(finalPath.c_str(), temporaryPath.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        failure = moved ? ERROR_SUCCESS : GetLastError();
-    }
-    if (!moved && (failure == ERROR_SUCCESS || failure == ERROR_FILE_NOT_FOUND)) {
-        moved = MoveFileExW(temporaryPath.c_str(), finalPath.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        failure = moved ? ERROR_SUCCESS : GetLastError();
-    }
-    if (!moved) {
-        DeleteFileW(temporaryPath.c_str());
-        releaseBreaks(temporaryPath);
-        return dosErrorFromWin32(failure, kErrorAccessDenied);
-    }
-    releaseBreaks(temporaryPath);
-    return 0;
-}
-
-void removeQuietly(const std::filesystem::path& path) {
-    DeleteFileW(path.c_str());
-    releaseBreaks(path);
 }
 
 int removeFile(const std::filesystem::path& path) {

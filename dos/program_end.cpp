@@ -58,7 +58,8 @@ std::string runtimeErrorText(int errorNumber) {
     return text;
 }
 
-void runtimeError(Machine& machine, int errorNumber, std::string_view fileName) {
+void runtimeError(Machine& machine, int errorNumber, std::string_view fileName,
+                  std::string_view reason) {
     std::string text = runtimeErrorText(errorNumber);
     // A pending break would end the program inside the report; the error wins.
     machine.breakRequested = false;
@@ -66,6 +67,8 @@ void runtimeError(Machine& machine, int errorNumber, std::string_view fileName) 
     writeLineEnd(machine);
     if (!fileName.empty())
         text += ": " + std::string(fileName);
+    if (!reason.empty())
+        text += ": " + std::string(reason);
     machine.host.userMessage(text, true);
     halt(machine, errorNumber);
 }

@@ -21,9 +21,11 @@ inline constexpr int kBreakExitCode = 255;
 
 // Writes the one-line run-time error report on the screen and on stderr, then halts with
 // the error number as exit code. The line on stderr also names the file the error is
-// about, when there is one ("Runtime error 2 (file not found): setup.qx1"); the screen shows
-// the report alone, as DOS did.
-[[noreturn]] void runtimeError(Machine& machine, int errorNumber, std::string_view fileName = {});
+// about, when there is one ("Runtime error 2 (file not found): setup.qx1"), and why, when
+// the file services said ("...: setup.qx1: is read-only"); the screen shows the report
+// alone, as DOS did.
+[[noreturn]] void runtimeError(Machine& machine, int errorNumber, std::string_view fileName = {},
+                               std::string_view reason = {});
 
 // The report line for an error number, e.g. "Runtime error 2: file not found".
 std::string runtimeErrorText(int errorNumber);

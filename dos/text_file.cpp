@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dos/dos_names.h"
+#include "dos/os_read.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
 
@@ -20,12 +21,7 @@ bool isSeparator(char c) {
 
 TextFile::TextFile(Machine& machine) : machine_(machine) {}
 
-TextFile::~TextFile() {
-    // Ended without close (halt, run-time error): the operating system keeps what was
-    // already handed to it; an unfinished replacement never takes the old file's place.
-    if (!tempPath_.empty())
-        os::removeQuietly(tempPath_);
-}
+TextFile::~TextFile() = default;
 
 void TextFile::assign(std::string_view name) {
     name_ = std::string(name);
@@ -33,13 +29,17 @@ void TextFile::assign(std::string_view name) {
 }
 
 void TextFile::fail(int errorNumber) {
-    if (file_.isOpen())
-        os::close(file_, errorNumber);
-    if (!tempPath_.empty())
-        os::removeQuietly(tempPath_);
-    tempPath_.clear();
+    fail(os::FileFailure{errorNumber, {}});
+}
+
+void TextFile::fail(const os::FileFailure& failure) {
+    // An unfinished save never takes the old file's place; a file of records keeps its
+    // whole records.
+    save_.abandon();
+    (void)records_.close();
+    pending_.clear();
     state_ = State::Closed;
-    runtimeError(machine_, errorNumber, name_);
+    runtimeError(machine_, failure.dosError, name_, failure.reason);
 }
 
 std::filesystem::path TextFile::closeAndFindExisting() {
@@ -57,28 +57,8 @@ std::filesystem::path TextFile::closeAndFindExisting() {
 
 void TextFile::reset() {
     const std::filesystem::path entry = closeAndFindExisting();
-    os::FileKind kind{};
-    if (int error = os::openForReading(entry, file_, kind))
-        fail(error);
-    if (kind != os::FileKind::Regular)
-        fail(kErrorAccessDenied);
-
-    // One byte past the limit tells whether the file holds more.
-    text_.clear();
-    char buffer[4096];
-    while (text_.size() <= kTextFileReadLimit) {
-        size_t got = 0;
-        size_t wanted = std::min(sizeof buffer, kTextFileReadLimit + 1 - text_.size());
-        if (os::read(file_, buffer, wanted, got))
-            fail(kErrorDiskRead);
-        if (got == 0)
-            break;
-        text_.append(buffer, got);
-    }
-    os::close(file_, kErrorDiskRead);
-    cut_ = text_.size() > kTextFileReadLimit;
-    if (cut_)
-        text_.resize(kTextFileReadLimit);
+    if (os::FileFailure failure = os::readFileStart(entry, kTextFileReadLimit, text_, cut_))
+        fail(failure);
     // A Ctrl-Z ends the readable text.
     if (size_t end = text_.find(kCtrlZ); end != std::string::npos) {
         text_.resize(end);
@@ -102,48 +82,44 @@ void TextFile::rewrite(CreateMode mode, bool writeThrough) {
     pending_.clear();
 
     auto existing = findEntry(machine_, name_);
+    const std::filesystem::path path = resolveForWriting(machine_, name_);
     if (mode == CreateMode::Exclusive) {
         if (existing)
             fail(kErrorFileExists);
-        finalPath_ = resolveForWriting(machine_, name_);
-        if (int error = os::createExclusive(finalPath_, file_))
-            fail(error);
-    } else {
-        finalPath_ = resolveForWriting(machine_, name_);
-        if (int error =
-                os::createReplacement(machine_.currentDirectory, existing, file_, tempPath_))
-            fail(error);
+        if (os::FileFailure failure = records_.create(path))
+            fail(failure);
+    } else if (os::FileFailure failure = save_.begin(path)) {
+        fail(failure);
     }
     state_ = State::Writing;
 }
 
 int64_t TextFile::append(bool writeThrough) {
     const std::filesystem::path entry = closeAndFindExisting();
-    int64_t length = 0;
-    if (int error = os::openForAppending(entry, file_, length))
-        fail(error);
-    // Written in place, as a file created new is: nothing replaces it at close.
+    if (os::FileFailure failure = records_.openAtEnd(entry))
+        fail(failure);
     mode_ = CreateMode::Exclusive;
     writeThrough_ = writeThrough;
     pending_.clear();
-    finalPath_ = entry;
     state_ = State::Writing;
-    return length;
+    return records_.length();
 }
 
 void TextFile::truncate(int64_t length) {
-    if (state_ != State::Writing)
+    if (state_ != State::Writing || mode_ != CreateMode::Exclusive)
         fail(kErrorFileNotOpenForOutput);
     flushToOs();
-    if (int error = os::truncate(file_, length, kErrorDiskWrite))
-        fail(error);
-    if (int error = os::flushToDisk(file_, kErrorDiskWrite))
-        fail(error);
+    if (os::FileFailure failure = records_.cutBack(length))
+        fail(failure);
 }
 
 void TextFile::flushToOs() {
-    if (int error = os::writeAll(file_, pending_, kErrorDiskWrite))
-        fail(error);
+    if (pending_.empty())
+        return;
+    os::FileFailure failure =
+        mode_ == CreateMode::Exclusive ? records_.append(pending_) : save_.write(pending_);
+    if (failure)
+        fail(failure);
     pending_.clear();
 }
 
@@ -152,18 +128,15 @@ void TextFile::close() {
         fail(kErrorFileNotOpen);
     if (state_ == State::Writing) {
         flushToOs();
-        if (mode_ == CreateMode::Replace) {
-            if (int error = os::flushToDisk(file_, kErrorDiskWrite))
-                fail(error);
+        // A file made new and closed with nothing in it is there, empty, as DOS makes it.
+        if (mode_ == CreateMode::Exclusive) {
+            if (os::FileFailure failure = records_.append({}))
+                fail(failure);
         }
-        if (int error = os::close(file_, kErrorDiskWrite))
-            fail(error);
-        // A file written in place has no temporary file to move.
-        if (mode_ == CreateMode::Replace && !tempPath_.empty()) {
-            if (int error = os::replaceWith(tempPath_, finalPath_, machine_.currentDirectory))
-                fail(error);
-            tempPath_.clear();
-        }
+        os::FileFailure failure =
+            mode_ == CreateMode::Exclusive ? records_.close() : save_.finish();
+        if (failure)
+            fail(failure);
     }
     text_.clear();
     position_ = 0;
@@ -241,7 +214,9 @@ int32_t TextFile::readInt() {
 void TextFile::failReadingPastTheLimit() {
     text_.clear();
     state_ = State::Closed;
-    runtimeError(machine_, kErrorDiskRead);
+    runtimeError(
+        machine_, kErrorDiskRead, name_,
+        "the text goes on past its first " + std::to_string(kTextFileReadLimit) + " bytes");
 }
 
 void TextFile::skipLine() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/os_files.h"
+#include "dos/os_save.h"
 
 namespace qx {
 
@@ -14,11 +15,12 @@ class Machine;
 
 // How rewrite creates a text file.
 enum class CreateMode {
-    // Written to a temporary file in the same folder and moved over the old file only
-    // when complete and flushed, at close: a failure leaves the old file as it was.
+    // Saved whole at close through the one save path (os_save.h): a failure leaves the old
+    // file as it was.
     Replace,
     // Created new; a file of that name that already exists is refused with error 80, so
-    // nothing that appeared meanwhile is ever truncated.
+    // nothing that appeared meanwhile is ever truncated. Written record by record (see
+    // flush).
     Exclusive,
 };
 
@@ -47,8 +49,9 @@ class TextFile {
     void rewrite(CreateMode mode, bool writeThrough = false);
 
     // Opens the assigned existing file for writing after its last byte (DOS Append): error
-    // 2 when it does not exist, 5 when it may not be written. Gives the file's length at
-    // that moment. writeThrough as for rewrite.
+    // 2 when it does not exist, 5 when it may not be written or is a link. Gives the file's
+    // length at that moment. Written record by record, as a file made with Exclusive.
+    // writeThrough as for rewrite.
     int64_t append(bool writeThrough = false);
 
     // Hands what was written to the operating system, then cuts the file being written back
@@ -63,7 +66,10 @@ class TextFile {
     void writeLineEnd();  // CR LF
 
     // Hands what was written since the last line end handed over (or since the last flush)
-    // to the operating system in one write.
+    // to the operating system in one write. A file written record by record takes it as
+    // one record: when it cannot be written whole, the file is cut back to its last whole
+    // record (a file made here with nothing in it is removed) and the program ends with
+    // the run-time error.
     void flush();
 
     // Skips blanks, tabs and line ends, then reads an optional sign and digits up to the
@@ -81,6 +87,7 @@ class TextFile {
     std::filesystem::path closeAndFindExisting();
     void flushToOs();
     [[noreturn]] void fail(int errorNumber);
+    [[noreturn]] void fail(const os::FileFailure& failure);
 
     Machine& machine_;
     std::string name_;
@@ -95,13 +102,12 @@ class TextFile {
     bool cut_ = false;
     size_t position_ = 0;
 
-    // Writing.
-    os::File file_;
+    // Writing: a whole save (Replace) or a file of records (Exclusive, append).
+    os::Save save_;
+    os::RecordFile records_;
     CreateMode mode_ = CreateMode::Replace;
     bool writeThrough_ = false;
     std::string pending_;
-    std::filesystem::path finalPath_;
-    std::filesystem::path tempPath_;
 };
 
 }  // namespace qx

@@ -23,15 +23,13 @@ constexpr uint16_t kExitFadeStepMs = 1;
 // Polls the keyboard and acts on each key until Q (with a start position) or ESC.
 // The host hears of the screen's state at the start and after every key that was read.
 LoopOutcome runEditingLoop(EditorSession& session) {
-    EditorState& state = session.state;
-    bool afterExtendedPrefix = false;
     reportEditing(session);
     for (;;) {
+        // The keyboard knows whether a key is an extended key's scan code, also when its 0
+        // was read by the help screen's wait.
         const bool read = keyPressed(session.machine);
         if (read) {
-            state.lastKey = readKey(session.machine);
-            state.lastKeyIsScanCode = afterExtendedPrefix;
-            afterExtendedPrefix = state.lastKey == 0 && !afterExtendedPrefix;
+            readLastKey(session);
         }
         const LoopOutcome outcome = actOnLastKey(session);
         if (outcome != LoopOutcome::Continue) {

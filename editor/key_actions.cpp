@@ -121,7 +121,7 @@ void waitForDirectionAndRecord(EditorSession& session) {
     drawStatus(session.vga, Picture::StatusSetDirection);
     while (!isDirectionLetter(state.lastKey)) {
         if (keyPressed(machine)) {
-            state.lastKey = readKey(machine);
+            readLastKey(session);
         }
     }
     recordStartPosition(session, state.lastKey);
@@ -159,6 +159,11 @@ LoopOutcome requestSave(EditorSession& session) {
 
 }  // namespace
 
+void readLastKey(EditorSession& session) {
+    session.state.lastKey = readKey(session.machine);
+    session.state.lastKeyIsScanCode = lastKeyWasScanCode(session.machine);
+}
+
 void completeStartPosition(EditorSession& session, uint8_t direction) {
     drawStatus(session.vga, Picture::StatusSetDirection);
     recordStartPosition(session, direction);
@@ -179,9 +184,11 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
         chooseBrickColor(session, key - '0');
     } else if (key == '!') {
         beginStartPosition(session, 1);
-    } else if (key == '"' || key == '@') {
-        // SHIFT+2 is "\"" on the keyboards the editor was made on and "@" on a US keyboard;
-        // "@" meant nothing before, so no level changes meaning.
+    } else if (key == '"' || (key == '@' && !state.lastKeyIsScanCode)) {
+        // SHIFT+2 is "\"" on the keyboards the editor was made on and "@" on a US keyboard.
+        // The DOS editor ignored a typed "@", so taking it changes no level's meaning. F6
+        // arrives as 0 then 64, the code of "@", and the DOS editor ignored it too: only a
+        // typed "@" starts player two's position.
         beginStartPosition(session, 2);
     } else if (key == kKeyUp) {
         moveCursorUp(adapter, state);

@@ -14,6 +14,9 @@ enum class LoopOutcome {
     Abandon,  // ESC: the level file is deleted
 };
 
+// lastKey := readKey, remembering whether it is an extended key's scan code.
+void readLastKey(EditorSession& session);
+
 // Acts on state.lastKey as the editing loop does on each pass: the first key of the table
 // that matches runs its steps, then lastKey becomes the consumed key unless the loop ends.
 // A character that matches no key stays in lastKey and does nothing. SPACE in

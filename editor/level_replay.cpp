@@ -26,6 +26,7 @@ uint8_t keyForBrickCode(BrickKind kind, BrickSet currentSet) {
 
 void press(EditorSession& session, uint8_t key) {
     session.state.lastKey = key;
+    session.state.lastKeyIsScanCode = false;
     (void)runKey(session, key);
     session.state.lastKey = kConsumedKey;
 }

@@ -98,6 +98,9 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
 
 [[noreturn]] void refuseExistingFile(Machine& machine, const std::string& levelFileName) {
     writeFileRefusal(machine, levelFileName, "ALLREADY EXISTS !  ");
+    // Told to the person only; the screen shows what the DOS editor showed.
+    machine.host.userMessage("To go on editing it: qxeditor --continue " + namePart(levelFileName),
+                             /*isError=*/true);
     endRefusal(machine, kErrorFileExists);
 }
 

@@ -16,4 +16,9 @@ std::unique_ptr<Host> openWindowHost(std::string_view programName, std::string& 
 // True when a window could be opened: there is a display, and the window host loads.
 bool windowCanBeOpened();
 
+// An error in a message box of the window system, for a person who started the program from
+// a desktop and reads no standard error; nothing where there is no display or the window
+// host cannot be loaded (standard error has the text anyway).
+void showDesktopErrorBox(std::string_view title, std::string_view text);
+
 }  // namespace qx

@@ -85,6 +85,14 @@ std::unique_ptr<Host> openWindowHost(std::string_view programName, std::string& 
     return std::unique_ptr<Host>(module->makeHost(programName.data(), programName.size()));
 }
 
+void showDesktopErrorBox(std::string_view title, std::string_view text) {
+    std::string problem;
+    if (!displayNamed())
+        return;
+    if (const WindowModule* module = loadModule(problem))
+        module->showErrorBox(title.data(), title.size(), text.data(), text.size());
+}
+
 bool windowCanBeOpened() {
     std::string problem;
     if (!displayNamed())

@@ -14,4 +14,8 @@ bool windowCanBeOpened() {
     return windowDisplayAvailable();
 }
 
+void showDesktopErrorBox(std::string_view title, std::string_view text) {
+    showErrorBox(title, text);
+}
+
 }  // namespace qx

@@ -48,6 +48,10 @@ struct WindowModule {
     // The window host, titled with the program's name (UTF-8, of that length), for the
     // caller to own and delete; null when no window can be opened.
     Host* (*makeHost)(const char* programName, size_t length);
+    // A message box of the window system, with no window of the program's (UTF-8 title and
+    // text, of those lengths).
+    void (*showErrorBox)(const char* title, size_t titleLength, const char* text,
+                         size_t textLength);
 };
 
 using WindowModuleEntry = const WindowModule* (*)();

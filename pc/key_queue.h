@@ -27,7 +27,8 @@ inline constexpr uint8_t kKeyBackspace = 8;
 inline constexpr uint8_t kKeyTab = 9;
 
 // The BIOS keyboard buffer, without its 15-key limit: characters in the order readKey
-// delivers them. An extended key is the character 0 followed by its scan code.
+// delivers them. An extended key is the character 0 followed by its scan code; as in DOS's
+// readKey, a character read right after a 0 is always that key's scan code.
 class KeyQueue {
   public:
     void pushCharacter(uint8_t character) { characters_.push_back(character); }
@@ -40,12 +41,23 @@ class KeyQueue {
     uint8_t pop() {
         uint8_t character = characters_.front();
         characters_.pop_front();
+        lastWasScanCode_ = scanCodeNext_;
+        scanCodeNext_ = character == 0 && !lastWasScanCode_;
         return character;
     }
-    void clear() { characters_.clear(); }
+    // True when the character last popped was the scan code of an extended key (the one
+    // after a 0), not a character typed as itself: F6 gives 0 then 64, which is not "@".
+    bool lastWasScanCode() const { return lastWasScanCode_; }
+    void clear() {
+        characters_.clear();
+        scanCodeNext_ = false;
+        lastWasScanCode_ = false;
+    }
 
   private:
     std::deque<uint8_t> characters_;
+    bool scanCodeNext_ = false;
+    bool lastWasScanCode_ = false;
 };
 
 }  // namespace qx

@@ -16,7 +16,7 @@ constexpr std::string_view kEndOfOptions = "--";
 
 // The options every program takes, listed in --help after its own.
 constexpr CommandLineOption kCommonOptions[] = {
-    {.name = kHelp, .valueName = {}, .help = "show this help and exit"},
+    {.name = kHelp, .valueName = {}, .help = "show this help and exit", .shortName = "-h"},
     {.name = kVersion, .valueName = {}, .help = "show the version number and exit"},
 };
 
@@ -45,26 +45,35 @@ void writeHelp(const CommandLineSyntax& syntax, std::ostream& out) {
     out << "Usage: " << usageLine(syntax) << "\n\n" << syntax.summary << "\n\nOptions:\n";
     std::vector<CommandLineOption> all(syntax.options.begin(), syntax.options.end());
     all.insert(all.end(), std::begin(kCommonOptions), std::end(kCommonOptions));
-    size_t width = kEndOfOptions.size();
+    // "-h, --help" and "    --version": the long names in a column of their own.
+    auto leftColumn = [](std::string_view shortName, std::string_view longName) {
+        std::string left = shortName.empty() ? "    " : std::string(shortName) + ", ";
+        return left + std::string(longName);
+    };
+    size_t width = leftColumn({}, kEndOfOptions).size();
     for (const CommandLineOption& option : all)
-        width = std::max(width, optionUsage(option).size());
-    auto writeRow = [&](std::string_view left, std::string_view help) {
+        width = std::max(width, leftColumn(option.shortName, optionUsage(option)).size());
+    auto writeRow = [&](const std::string& left, std::string_view help) {
         out << "  " << left << std::string(width - left.size() + 2, ' ') << help << "\n";
     };
     for (const CommandLineOption& option : all)
-        writeRow(optionUsage(option), option.help);
+        writeRow(leftColumn(option.shortName, optionUsage(option)), option.help);
     if (!syntax.operandName.empty()) {
-        writeRow(kEndOfOptions, "take every later word as " + std::string(syntax.operandName) +
-                                    ", even one that begins with \"-\"");
+        writeRow(leftColumn({}, kEndOfOptions), "take every later word as " +
+                                                    std::string(syntax.operandName) +
+                                                    ", even one that begins with \"-\"");
     }
     if (!syntax.details.empty())
         out << "\n" << syntax.details;
     out.flush();
 }
 
-// The option of that name, the program's own or a common one, if there is one.
+// The option of that name (long or short), the program's own or a common one, if there is
+// one.
 const CommandLineOption* findOption(const CommandLineSyntax& syntax, std::string_view name) {
-    auto named = [&](const CommandLineOption& option) { return option.name == name; };
+    auto named = [&](const CommandLineOption& option) {
+        return option.name == name || (!option.shortName.empty() && option.shortName == name);
+    };
     auto own = std::find_if(syntax.options.begin(), syntax.options.end(), named);
     if (own != syntax.options.end())
         return &*own;
@@ -127,12 +136,13 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
         }
         // "--name=value" or "--name value" for an option that takes a value.
         const size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals);
-        const CommandLineOption* option = findOption(syntax, name);
+        const std::string given = word.substr(0, equals);
+        const CommandLineOption* option = findOption(syntax, given);
         if (option == nullptr)
-            return refuse(syntax, err, "unknown option \"" + name + "\"");
+            return refuse(syntax, err, "unknown option \"" + given + "\"");
         if (option->valueName.empty() && equals != std::string::npos)
-            return refuse(syntax, err, "the option " + name + " takes no value");
+            return refuse(syntax, err, "the option " + given + " takes no value");
+        const std::string name(option->name);
         if (name == kHelp) {
             writeHelp(syntax, out);
             return 0;
@@ -150,7 +160,7 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
             commandLine.options.emplace_back(name, words[++i]);
         } else {
             return refuse(syntax, err,
-                          "the option " + name + " needs its " + std::string(option->valueName));
+                          "the option " + given + " needs its " + std::string(option->valueName));
         }
     }
     if (dosWordCount(commandLine.operands) > syntax.maxOperands) {
@@ -168,10 +178,21 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
     return commandLine;
 }
 
+std::vector<std::string> desktopStartWords(const CommandLineSyntax& syntax,
+                                           std::vector<std::string> words) {
+    if (words.empty() && !syntax.desktopChooseOption.empty())
+        return {std::string(syntax.desktopChooseOption)};
+    if (words.size() == 1 && !words.front().starts_with('-') && !syntax.desktopOpenOption.empty())
+        return {std::string(syntax.desktopOpenOption), words.front()};
+    return words;
+}
+
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run) {
     prepareConsole();
-    const std::vector<std::string> words = commandLineWords(argc, argv);
+    std::vector<std::string> words = commandLineWords(argc, argv);
+    if (startedFromDesktop())
+        words = desktopStartWords(syntax, std::move(words));
     std::variant<CommandLine, int> read = readCommandLine(syntax, words, std::cout, std::cerr);
     if (const int* exitCode = std::get_if<int>(&read))
         return *exitCode;

@@ -18,6 +18,7 @@ struct CommandLineOption {
     std::string_view name;       // with its dashes: "--continue"
     std::string_view valueName;  // "NAME" when the option takes a value; empty when it takes none
     std::string_view help;       // one line for --help
+    std::string_view shortName = {};  // "-h" for --help; empty when the option has none
 };
 
 // What a program's command line may hold, for reading it and for --help.
@@ -28,6 +29,11 @@ struct CommandLineSyntax {
     std::string_view summary;                    // what the program does, after the usage lines
     std::span<const CommandLineOption> options;  // the program's own options
     std::string_view details;                    // keys, exit codes, environment: the end of --help
+    // A program started from the desktop (startedFromDesktop) without words runs as with
+    // this option; with one word that is no option, as with openOption and that word.
+    // Empty: such a start is read as any other.
+    std::string_view desktopChooseOption = {};
+    std::string_view desktopOpenOption = {};
 };
 
 // A command line that lets the program run: the options given (in order, with their
@@ -45,7 +51,7 @@ struct CommandLine {
 // many operands).
 inline constexpr int kUsageExitCode = 2;
 
-// Reads the words after the program's name. --help prints the help on out, --version the
+// Reads the words after the program's name. --help (or -h) prints the help on out, --version the
 // program's name and version on out; both give exit code 0, and the program does nothing
 // else. "--" makes every later word an operand. Any other word beginning with "-" that is
 // not one of the program's options, an option without its value, and more operands than
@@ -61,8 +67,14 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
 int refuseCommandLine(const CommandLineSyntax& syntax, std::ostream& err,
                       const std::string& problem);
 
+// The words a program started from the desktop runs with: words as they are, or, as the
+// syntax says, its chooser's option (no words) or its open option with the one word.
+std::vector<std::string> desktopStartWords(const CommandLineSyntax& syntax,
+                                           std::vector<std::string> words);
+
 // The whole main of a program of this syntax: reads the words of argv after the program's
-// name and, unless the command line ends the program there, gives what run gives.
+// name (those of desktopStartWords when it was started from the desktop) and, unless the command
+// line ends the program there, gives what run gives.
 int runCommandLine(const CommandLineSyntax& syntax, int argc, char** argv,
                    const std::function<int(const CommandLine&)>& run);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dos/text_file.h"
+#include "setup/sample_setup_file.h"
 
 namespace qx {
 
@@ -72,6 +73,14 @@ void writeSetupFile(Machine& machine, const GameSettings& settings) {
         file.writeInt(value);
         file.writeLineEnd();
     }
+    file.close();
+}
+
+void writeSampleSetupFile(Machine& machine) {
+    TextFile file(machine);
+    file.assign(kSetupFileName);
+    file.rewrite(CreateMode::Exclusive);
+    file.writeText(sampleSetupFile());
     file.close();
 }
 

@@ -17,6 +17,10 @@ void readSetupFile(Machine& machine, GameSettings& settings);
 // one is complete, so a failed write leaves it as it was.
 void writeSetupFile(Machine& machine, const GameSettings& settings);
 
+// Creates "setup.qx1" as a copy of the sample setup file; one that appeared meanwhile is
+// refused with error 80, never replaced.
+void writeSampleSetupFile(Machine& machine);
+
 // Writes one player's keys to that player's key file, eight lines of one byte each.
 void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys);
 

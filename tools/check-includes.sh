@@ -5,6 +5,7 @@
 #   dos/       pc/
 #   graphics/  pc/ dos/
 #   editor/    pc/ dos/ graphics/          setup/  pc/ dos/ graphics/
+#   chooser/   pc/ dos/ graphics/ editor/ setup/ (it lists levels and writes the sample setup)
 #   hosts/     pc/ dos/
 #   tools/     pc/ graphics/ (the generators share the code page table and picture formats)
 #   programs/, tests/, bench/, fuzz/: anything
@@ -20,6 +21,7 @@ allowed_for() {
         graphics) echo "pc dos graphics" ;;
         editor) echo "pc dos graphics editor" ;;
         setup) echo "pc dos graphics setup" ;;
+        chooser) echo "pc dos graphics editor setup chooser" ;;
         hosts) echo "pc dos hosts" ;;
         tools) echo "pc graphics tools" ;;
         *) echo "*" ;;
@@ -29,7 +31,7 @@ allowed_for() {
 # Only these may talk to the operating system or the window system directly.
 may_use_os() {
     case "$1" in
-        hosts/* | dos/os_*.cpp | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
+        hosts/* | dos/os_*.cpp | dos/os_*_posix.h | dos/os_*_win32.h | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
         *) return 1 ;;
     esac
 }

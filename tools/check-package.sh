@@ -3,9 +3,11 @@
 #   tools/check-package.sh INSTALL_BUILD_DIR PACKAGE_BUILD_DIR
 # the manual pages (rendered without a warning), the desktop entries, the release notes'
 # version; `cmake --install` of INSTALL_BUILD_DIR into a scratch prefix; and the Debian
-# package of PACKAGE_BUILD_DIR (`cpack -G DEB`): its fields, lintian, and its files
-# unpacked into a scratch root. The installed programs of both are run headless from
-# empty folders (tools/check-installed.sh).
+# package (`cpack -G DEB`) of both build folders, the one laid out for it and the plain
+# one: its fields, its programs in /usr/games, lintian, and its files unpacked into a
+# scratch root. The installed programs are run headless from empty folders
+# (tools/check-installed.sh), and their desktop entries, level file type and thumbnailer
+# used as a desktop uses them (tools/check-desktop.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_build=$1
@@ -38,6 +40,8 @@ cmake --install "$install_build" --prefix "$prefix" >/dev/null
 for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
     share/man/man6/qxsetup.6.gz share/man/man1/qxlevel.1.gz \
     share/applications/qxeditor.desktop share/applications/qxsetup.desktop \
+    share/applications/qxeditor-open.desktop share/mime/packages/qxtools.xml \
+    share/thumbnailers/qxlevel.thumbnailer \
     share/icons/hicolor/32x32/apps/qxeditor.png share/icons/hicolor/256x256/apps/qxsetup.png \
     share/doc/qxtools/README.md share/doc/qxtools/copyright share/doc/qxtools/changelog.gz \
     share/qxtools/setup.qx1 share/qxtools/edback.pcx lib/qxtools/hosts/qxtools-window.so; do
@@ -45,26 +49,39 @@ for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
 done
 cmp "$prefix/share/qxtools/setup.qx1" assets/setup.qx1
 "$root/tools/check-installed.sh" "$prefix/bin" "$prefix/share/qxtools" "$version"
+"$root/tools/check-desktop.sh" "$prefix/share" "$prefix/bin"
 
-echo "-- the Debian package"
-rm -f "$package_build"/qxtools_*.deb
-(cd "$package_build" && cpack -G DEB >/dev/null)
-deb="$package_build/qxtools_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || { echo "check-package: cpack made no $deb" >&2; exit 1; }
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Section)" = games ] || { echo "check-package: section $(field Section)" >&2; exit 1; }
-case "$(field Depends)" in
-    *libsdl2-2.0-0*libstdc++6* | *libstdc++6*libsdl2-2.0-0*) ;;
-    *) echo "check-package: Depends: $(field Depends)" >&2; exit 1 ;;
-esac
-lintian_status=0
-lintian --fail-on error "$deb" > "$scratch/lintian.txt" 2>&1 || lintian_status=$?
-grep -v "running with root privileges" "$scratch/lintian.txt" || true
-if [ "$lintian_status" -ne 0 ]; then
-    echo "check-package: lintian finds errors in $deb" >&2
-    exit 1
-fi
-dpkg-deb -x "$deb" "$scratch/root"
-"$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
-    "$version"
-echo "check-package: $(basename "$deb") and the installed files are sound"
+# Every build folder makes the same package: the programs in /usr/games, section games.
+check_deb() {
+    local build=$1
+    echo "-- the Debian package of $build"
+    rm -f "$build"/qxtools_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    local deb="$build/qxtools_${version}_$(dpkg --print-architecture).deb"
+    [ -f "$deb" ] || { echo "check-package: cpack made no $deb" >&2; exit 1; }
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [ "$(field Section)" = games ] || { echo "check-package: section $(field Section)" >&2; exit 1; }
+    case "$(field Depends)" in
+        *libsdl2-2.0-0*libstdc++6* | *libstdc++6*libsdl2-2.0-0*) ;;
+        *) echo "check-package: Depends: $(field Depends)" >&2; exit 1 ;;
+    esac
+    local lintian_status=0
+    lintian --fail-on error,warning "$deb" > "$scratch/lintian.txt" 2>&1 || lintian_status=$?
+    grep -v "running with root privileges" "$scratch/lintian.txt" || true
+    if [ "$lintian_status" -ne 0 ]; then
+        echo "check-package: lintian finds errors or warnings in $deb" >&2
+        exit 1
+    fi
+    rm -rf "$scratch/root"
+    dpkg-deb -x "$deb" "$scratch/root"
+    if [ -e "$scratch/root/usr/bin" ] || [ -e "$scratch/root/usr/local" ]; then
+        echo "check-package: $deb has programs outside /usr/games" >&2
+        exit 1
+    fi
+    "$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
+        "$version"
+    "$root/tools/check-desktop.sh" "$scratch/root/usr/share" "$scratch/root/usr/games"
+    echo "check-package: $(basename "$deb") of $build and its installed files are sound"
+}
+check_deb "$package_build"
+check_deb "$install_build"

@@ -8,8 +8,8 @@
 
 // What the hosts and the programs' entry need from the operating system besides DOS's
 // files: the command line and environment in UTF-8, the console the program was started
-// from, and new files of their own (snapshots, screenshots). One implementation file per
-// operating system.
+// from, the user's configuration folder. One implementation file per operating system;
+// files are saved and read through dos/os_save.h and dos/os_read.h.
 namespace qx {
 
 // Made once, first thing in main: a console the program writes to shows UTF-8.
@@ -25,6 +25,13 @@ std::optional<std::string> environmentVariable(const char* name);
 // a person still reads after the program has ended.
 bool consoleAttached();
 
+// True when the program was started from the desktop rather than from a console: on
+// Windows, by a double-click, a shortcut or a file dropped on it (Windows then opens a
+// console for this program alone, or it has none and no standard files). Never on POSIX
+// systems, whose desktops say what to run in their entries. Asked before
+// releaseOwnConsole.
+bool startedFromDesktop();
+
 // A program with a window of its own needs no console that was opened for it alone (on
 // Windows, a console program started from Explorer gets one): such a console is closed.
 void releaseOwnConsole();
@@ -38,15 +45,5 @@ void onConsoleBreak(void (*onBreak)());
 // The user's configuration folder: on POSIX systems $XDG_CONFIG_HOME when it is an absolute
 // path, else ~/.config; on Windows %APPDATA%. Nothing without one.
 std::optional<std::filesystem::path> userConfigFolder();
-
-// Creates path as a new, empty file. Gives true when it was made; false with exists set
-// when there is a file of that name already, or with a message in error.
-bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error);
-
-// Writes bytes as a new file beside path that then takes path's name: whatever stood under
-// that name (an older file, a link) is replaced, and nothing a link points to is written.
-// The new file's name starts with a dot. On failure gives false with a message in error and
-// leaves nothing behind.
-bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace qx

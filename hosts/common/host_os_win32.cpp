@@ -17,18 +17,6 @@ std::string utf8FromWide(const wchar_t* wide) {
 }
 
 // Windows' own words for an error (GetLastError), without the line end it brings.
-std::string errorText(DWORD error) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 ? utf8FromWide(buffer) : "error " + std::to_string(error);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
 bool isConsole(DWORD standardHandle) {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
@@ -119,6 +107,17 @@ bool consoleAttached() {
     return (isConsole(STD_OUTPUT_HANDLE) || isConsole(STD_ERROR_HANDLE)) && !consoleIsOurOwn();
 }
 
+bool startedFromDesktop() {
+    if (GetConsoleWindow() != nullptr)
+        return consoleIsOurOwn();
+    for (DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE handle = GetStdHandle(standard);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            return false;
+    }
+    return true;
+}
+
 void releaseOwnConsole() {
     if (consoleIsOurOwn())
         FreeConsole();
@@ -127,68 +126,6 @@ void releaseOwnConsole() {
 void onConsoleBreak(void (*onBreak)()) {
     gOnBreak = onBreak;
     SetConsoleCtrlHandler(consoleControl, TRUE);
-}
-
-bool createNewFile(const std::filesystem::path& path, bool& exists, std::string& error) {
-    exists = false;
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
-        exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-        error = errorText(code);
-        return false;
-    }
-    CloseHandle(handle);
-    return true;
-}
-
-bool replaceFileWith(const std::filesystem::path& path, std::string_view bytes,
-                     std::string& error) {
-    static unsigned serial = 0;
-    std::filesystem::path temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD code = ERROR_FILE_EXISTS;
-    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temporary = path.parent_path() /
-                    (L"." + path.filename().native() + L".new-" +
-                     std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        code = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (code != ERROR_SUCCESS && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = errorText(code);
-        return false;
-    }
-    size_t done = 0;
-    bool written = true;
-    while (written && done < bytes.size()) {
-        const size_t left = bytes.size() - done;
-        DWORD wrote = 0;
-        written =
-            WriteFile(handle, bytes.data() + done,
-                      static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)), &wrote, nullptr) &&
-            wrote > 0;
-        done += wrote;
-    }
-    if (!written)
-        code = GetLastError();
-    if (!CloseHandle(handle) && written) {
-        written = false;
-        code = GetLastError();
-    }
-    if (written && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        written = false;
-        code = GetLastError();
-    }
-    if (!written) {
-        error = errorText(code);
-        DeleteFileW(temporary.c_str());
-    }
-    return written;
 }
 
 }  // namespace qx

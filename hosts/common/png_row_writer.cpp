@@ -1,7 +1,6 @@
 #include "hosts/common/png_row_writer.h"
 
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "hosts/common/png_settings.h"
 
@@ -11,7 +10,7 @@ namespace qx {
 // setjmp of the call in progress, with the message kept here. Every libpng call is made
 // from a function of its own whose frame holds nothing to destroy.
 struct PngRowWriter::Encoder {
-    std::ofstream file;
+    std::string bytes;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::string message;
@@ -34,11 +33,9 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-void writeBytes(png_structp png, png_bytep data, png_size_t length) {
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* encoder = static_cast<Encoder*>(png_get_io_ptr(png));
-    encoder->file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
-    if (!encoder->file)
-        png_error(png, std::strerror(errno));
+    encoder->bytes.append(reinterpret_cast<const char*>(data), length);
 }
 
 void flushNothing(png_structp) {}
@@ -46,7 +43,7 @@ void flushNothing(png_structp) {}
 bool startPicture(Encoder& e, int width, int height, const PngSettings& settings) {
     if (setjmp(png_jmpbuf(e.png)))
         return false;
-    png_set_write_fn(e.png, &e, writeBytes, flushNothing);
+    png_set_write_fn(e.png, &e, appendBytes, flushNothing);
     applyPngSettings(e.png, settings);
     png_set_IHDR(e.png, e.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -74,19 +71,13 @@ bool endPicture(Encoder& e) {
 PngRowWriter::PngRowWriter() = default;
 PngRowWriter::~PngRowWriter() = default;
 
-bool PngRowWriter::open(const std::filesystem::path& path, int width, int height,
-                        std::string& error, const PngSettings& settings) {
+bool PngRowWriter::open(int width, int height, std::string& error, const PngSettings& settings) {
     encoder_.reset();
     if (width <= 0 || height <= 0) {
         error = "no picture to write";
         return false;
     }
     auto encoder = std::make_unique<Encoder>();
-    encoder->file.open(path, std::ios::binary | std::ios::trunc);
-    if (!encoder->file) {
-        error = std::strerror(errno);
-        return false;
-    }
     encoder->png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, encoder.get(), onError, onWarning);
     if (encoder->png != nullptr)
@@ -105,7 +96,7 @@ bool PngRowWriter::open(const std::filesystem::path& path, int width, int height
 }
 
 bool PngRowWriter::writeRow(const uint8_t* rgb, std::string& error) {
-    if (!encoder_ || encoder_->rowsLeft == 0) {
+    if (!encoder_ || encoder_->rowsLeft <= 0) {
         error = "no row of the picture is left to write";
         return false;
     }
@@ -124,18 +115,17 @@ bool PngRowWriter::finish(std::string& error) {
         encoder_.reset();
         return false;
     }
-    const bool ended = endPicture(*encoder_);
-    if (!ended)
+    if (!endPicture(*encoder_)) {
         error = encoder_->message;
-    std::ofstream& file = encoder_->file;
-    if (ended) {
-        file.close();
-        if (!file)
-            error = std::strerror(errno);
+        encoder_.reset();
+        return false;
     }
-    const bool written = ended && file.good();
-    encoder_.reset();
-    return written;
+    encoder_->rowsLeft = -1;  // over: only the bytes are left to take
+    return true;
+}
+
+std::string PngRowWriter::takeBytes() {
+    return encoder_ ? std::exchange(encoder_->bytes, std::string()) : std::string();
 }
 
 }  // namespace qx

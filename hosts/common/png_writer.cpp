@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "hosts/common/png_settings.h"
@@ -90,17 +89,13 @@ bool encodePng(const RgbImage& image, std::string& bytes, std::string& error,
     return true;
 }
 
-bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error) {
+bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error,
+              os::SaveRules rules) {
     std::string bytes;
     if (!encodePng(image, bytes, error))
         return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file)
-        file.close();
-    if (!file) {
-        error = std::strerror(errno);
+    if (os::FileFailure failure = os::saveFile(path, bytes, rules)) {
+        error = failure.reason;
         return false;
     }
     return true;

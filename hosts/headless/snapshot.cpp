@@ -4,8 +4,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "dos/dos_errors.h"
 #include "dos/os_files.h"
-#include "hosts/common/host_os.h"
+#include "dos/os_save.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "pc/cp437.h"
@@ -13,22 +14,23 @@
 namespace qx {
 namespace {
 
-// Writes a snapshot file as a new file beside it that then takes its name, so that whatever
-// stood under that name (an older snapshot, a link) is replaced, and nothing a link points
-// to is ever written.
+// Saves a snapshot file through the one save path: an older snapshot is replaced, and a
+// link, folder or special file of that name is refused, never written through.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    std::string reason;
-    if (replaceFileWith(path, bytes, reason))
-        return true;
-    error = "cannot write " + os::utf8FromPath(path) + ": " + reason;
-    return false;
+    if (os::FileFailure failure = os::saveFile(path, bytes)) {
+        error = "cannot write " + os::utf8FromPath(path) + ": " + failure.reason;
+        return false;
+    }
+    return true;
 }
 
+// A file of the other mode's kind left by an earlier snapshot of that name goes.
 bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
-    std::filesystem::remove(path, code);
-    if (code) {
-        error = "cannot remove " + os::utf8FromPath(path) + ": " + code.message();
+    if (!std::filesystem::is_symlink(path, code) && !std::filesystem::exists(path, code))
+        return true;
+    if (int failed = os::removeFile(path)) {
+        error = "cannot remove " + os::utf8FromPath(path) + ": DOS error " + std::to_string(failed);
         return false;
     }
     return true;
@@ -74,19 +76,18 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
     if (!std::filesystem::is_directory(directory, code)) {
         return "the snapshot folder " + os::utf8FromPath(directory) + " is not a folder";
     }
-    // A file of a name nobody else uses, made and removed again.
+    // A file of a name nobody else uses, saved and removed again.
     for (int number = 1; number <= 1000; ++number) {
         const std::filesystem::path probe =
             directory / (".qx-write-test-" + std::to_string(number));
-        bool exists = false;
-        std::string error;
-        if (createNewFile(probe, exists, error)) {
-            std::filesystem::remove(probe, code);
+        const os::FileFailure failure = os::saveFile(probe, {}, os::SaveRules{.newOnly = true});
+        if (!failure) {
+            (void)os::removeFile(probe);
             return std::nullopt;
         }
-        if (!exists) {
+        if (failure.dosError != kErrorFileExists) {
             return "cannot write into the snapshot folder " + os::utf8FromPath(directory) + ": " +
-                   error;
+                   failure.reason;
         }
     }
     return "cannot write into the snapshot folder " + os::utf8FromPath(directory) +

@@ -234,7 +234,13 @@ void TerminalDevice::enter() {
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // The terminal's suspend key (Ctrl-Z) stops the job as in every full-screen program:
+    // the terminal sends SIGTSTP, whose handler gives the terminal back first. Ctrl-C and
+    // Ctrl-\ stay keys (Ctrl-C is the PC's Ctrl-Break), so the terminal's signals stay as
+    // they were with only the suspend character left.
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;

@@ -1,10 +1,5 @@
 #include "hosts/terminal/terminfo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +7,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "dos/os_files.h"
+#include "dos/os_read.h"
 
 namespace qx {
 namespace {
@@ -78,37 +76,15 @@ std::vector<std::string_view> tableStrings(std::string_view table) {
 }
 
 // A compiled entry is a few kilobytes; anything past this is no entry.
-constexpr off_t kMaxEntrySize = off_t{1} << 20;
+constexpr size_t kMaxEntrySize = size_t{1} << 20;
 
-// An ordinary file of at most kMaxEntrySize bytes. Opened without waiting, so that a pipe
-// does not hold the program up, and its size checked before anything is read.
+// An ordinary file of at most kMaxEntrySize bytes, through the one read path: a FIFO or
+// device does not hold the program up.
 std::optional<std::string> readFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    std::string bytes;
+    if (os::readWholeFile(os::pathFromUtf8(path), kMaxEntrySize, bytes))
         return std::nullopt;
-    std::optional<std::string> contents;
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxEntrySize) {
-        // The file may have grown since: one byte more than the size allows tells.
-        std::string bytes(static_cast<size_t>(kMaxEntrySize) + 1, '\0');
-        size_t done = 0;
-        for (;;) {
-            ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-            if (done == bytes.size())
-                break;
-        }
-        if (done <= static_cast<size_t>(kMaxEntrySize)) {
-            bytes.resize(done);
-            contents = std::move(bytes);
-        }
-    }
-    close(fd);
-    return contents;
+    return bytes;
 }
 
 std::string environment(const char* name) {

@@ -1,10 +1,13 @@
 #include "hosts/window/frame_log.h"
 
-#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "dos/os_files.h"
 
 namespace qx {
 namespace {
@@ -28,19 +31,19 @@ std::string frameLogLine(uint64_t frame, uint64_t startNs, uint64_t drawNs, cons
 }  // namespace
 
 std::unique_ptr<FrameLog> FrameLog::fromEnvironment() {
-    const char* path = std::getenv("QX_FRAME_LOG");
-    if (path == nullptr || *path == '\0')
+    const char* name = std::getenv("QX_FRAME_LOG");
+    if (name == nullptr || *name == '\0')
         return nullptr;
-    std::FILE* file = std::fopen(path, "ae");
-    if (file == nullptr) {
-        std::fprintf(stderr, "QX_FRAME_LOG: cannot open %s: %s\n", path, std::strerror(errno));
+    const std::filesystem::path path = os::pathFromUtf8(name);
+    auto log = std::make_unique<FrameLog>();
+    std::error_code code;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, code));
+    const os::FileFailure failure = exists ? log->file_.openAtEnd(path) : log->file_.create(path);
+    if (failure) {
+        std::fprintf(stderr, "QX_FRAME_LOG: cannot open %s: %s\n", name, failure.reason.c_str());
         return nullptr;
     }
-    return std::make_unique<FrameLog>(file);
-}
-
-FrameLog::~FrameLog() {
-    std::fclose(file_);
+    return log;
 }
 
 void FrameLog::record(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter) {
@@ -53,11 +56,8 @@ void FrameLog::recordDropped(uint64_t frame, uint64_t atNs, const Adapter& adapt
 
 void FrameLog::write(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter,
                      bool shown) {
-    std::string line = frameLogLine(frame, startNs, drawNs, adapter, shown);
-    line += '\n';
-    // One write a frame, flushed at once: a run that is killed still leaves its frames.
-    std::fputs(line.c_str(), file_);
-    std::fflush(file_);
+    // One record a frame, at once: a run that is killed still leaves its frames.
+    (void)file_.append(frameLogLine(frame, startNs, drawNs, adapter, shown) + "\n");
 }
 
 }  // namespace qx

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
+#include "dos/os_save.h"
 #include "pc/adapter.h"
 
 namespace qx {
@@ -21,12 +21,12 @@ namespace qx {
 // dropped, and DRAW_US is 0).
 class FrameLog {
   public:
-    // The log QX_FRAME_LOG names, or nothing when it is unset or cannot be opened (a
-    // warning then says so on stderr).
+    // The log QX_FRAME_LOG names, made or appended to as every writer writes (a link, a
+    // special file or a read-only file is refused), or nothing when it is unset or cannot
+    // be opened (a warning then says so on stderr).
     static std::unique_ptr<FrameLog> fromEnvironment();
 
-    explicit FrameLog(std::FILE* file) : file_(file) {}
-    ~FrameLog();
+    FrameLog() = default;
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
 
@@ -37,7 +37,7 @@ class FrameLog {
     void write(uint64_t frame, uint64_t startNs, uint64_t drawNs, const Adapter& adapter,
                bool shown);
 
-    std::FILE* file_;
+    os::RecordFile file_;
 };
 
 }  // namespace qx

@@ -1,10 +1,10 @@
 #include "hosts/window/screenshot.h"
 
 #include <cstdio>
-#include <system_error>
 
+#include "dos/dos_errors.h"
 #include "dos/os_files.h"
-#include "hosts/common/host_os.h"
+#include "dos/os_save.h"
 #include "hosts/common/png_writer.h"
 
 namespace qx {
@@ -16,23 +16,21 @@ constexpr int kMaxShotNumber = 99999;
 
 std::optional<std::filesystem::path> saveScreenshot(const std::filesystem::path& folder,
                                                     const RgbImage& image, std::string& error) {
+    std::string png;
+    if (!encodePng(image, png, error))
+        return std::nullopt;
+    // The first free number: a screenshot never replaces anything, not even a link.
     for (int number = 1; number <= kMaxShotNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "qxshot-%03d.png", number);
-        std::filesystem::path path = folder / name;
-        bool exists = false;
-        std::string reason;
-        if (!createNewFile(path, exists, reason)) {
-            if (exists)
-                continue;
-            error = os::utf8FromPath(path) + ": " + reason;
+        const std::filesystem::path path = folder / name;
+        const os::FileFailure failure = os::saveFile(path, png, os::SaveRules{.newOnly = true});
+        if (!failure)
+            return path;
+        if (failure.dosError != kErrorFileExists) {
+            error = os::utf8FromPath(path) + ": " + failure.reason;
             return std::nullopt;
         }
-        if (writePng(path, image, error))
-            return path;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return std::nullopt;
     }
     error = "no free screenshot number in " + os::utf8FromPath(folder);
     return std::nullopt;

@@ -27,6 +27,7 @@
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_placement.h"
 #include "hosts/window/window_settings.h"
+#include "pc/bios_palettes.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -118,6 +119,7 @@ class WindowHost : public Host, private PacedDisplay {
             runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
         }
         if (!messages_.empty()) {
+            presentReadableEndScreen(machine);
             Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
             SDL_ShowSimpleMessageBox(flags, title_.c_str(), messages_.c_str(), window_);
             messages_.clear();
@@ -126,6 +128,20 @@ class WindowHost : public Host, private PacedDisplay {
     }
 
   private:
+    // A program that ends with every colour register black (qxsetup without its setup file
+    // reports the error before its screen fades in) would leave its last lines unseen
+    // behind the message box. The program is over, so the window shows that screen in the
+    // colours its mode starts with, as the terminal prints the lines in its own.
+    void presentReadableEndScreen(const Machine& machine) {
+        const Palette black{};
+        if (machine.adapter.dac != black)
+            return;
+        Adapter shown = machine.adapter;
+        shown.dac = shown.mode == kGraphicsMode ? defaultGraphicsPalette() : defaultTextPalette();
+        const uint64_t frame = frameAt(nowNs());
+        drawPicture(shown, frame, visibleBlinkPhase(shown, blinkPhaseAt(frame)));
+    }
+
     uint64_t realNs() override {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return static_cast<uint64_t>(
@@ -133,17 +149,21 @@ class WindowHost : public Host, private PacedDisplay {
     }
 
     bool present(const Machine& machine, uint64_t frame, BlinkPhase phase) override {
+        return drawPicture(machine.adapter, frame, phase);
+    }
+
+    bool drawPicture(const Adapter& adapter, uint64_t frame, BlinkPhase phase) {
         const uint64_t startNs = realNs();
-        if (!pictureRenderer_.draw(machine.adapter, phase, scaling_, aspect_))
+        if (!pictureRenderer_.draw(adapter, phase, scaling_, aspect_))
             return false;
-        if (machine.adapter.mode == kGraphicsMode) {
+        if (adapter.mode == kGraphicsMode) {
             const PixelRect& picture = pictureRenderer_.pictureRect();
             drawGuideOverlay(renderer_, picture,
                              guideRects(status_, picture.width, picture.height, guides_));
         }
         SDL_RenderPresent(renderer_);
         if (frameLog_)
-            frameLog_->record(frame, startNs, realNs() - startNs, machine.adapter);
+            frameLog_->record(frame, startNs, realNs() - startNs, adapter);
         return true;
     }
 
@@ -264,7 +284,7 @@ class WindowHost : public Host, private PacedDisplay {
     // Writes the window's state into the settings file, when it changed. A fullscreen
     // that QX_FULLSCREEN asked for is this run's only, unless the person changed it.
     void rememberSettings() {
-        if (!settingsPath_)
+        if (!settingsPath_ || settingsFile_.leftAlone())
             return;
         WindowSettings remembered = settingsFile_.settings();
         if (!overrides_.fullscreen || fullscreenToggled_)
@@ -423,6 +443,12 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     return std::make_unique<WindowHost>(window, renderer, std::move(title), settings,
                                         opening.position, overrides, std::move(settingsFile),
                                         std::move(settingsPath));
+}
+
+void showErrorBox(std::string_view title, std::string_view text) {
+    const std::string titleText(title);
+    const std::string messageText(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleText.c_str(), messageText.c_str(), nullptr);
 }
 
 }  // namespace qx

@@ -13,7 +13,12 @@ qx::Host* makeHost(const char* programName, size_t length) {
     return qx::makeWindowHost(std::string_view(programName, length)).release();
 }
 
-constexpr qx::WindowModule kModule = {qx::thisWindowModuleBuild(), displayAvailable, makeHost};
+void showErrorBox(const char* title, size_t titleLength, const char* text, size_t textLength) {
+    qx::showErrorBox(std::string_view(title, titleLength), std::string_view(text, textLength));
+}
+
+constexpr qx::WindowModule kModule = {qx::thisWindowModuleBuild(), displayAvailable, makeHost,
+                                      showErrorBox};
 
 }  // namespace
 

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "dos/dos_errors.h"
+#include "dos/escaped_text.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 
 namespace qx {
 namespace {
@@ -93,8 +95,10 @@ std::optional<PixelPoint> pointNamed(std::string_view text) {
     return PixelPoint{pair->first, pair->second};
 }
 
+// A value or line quoted in a warning: short and with its control bytes escaped, so that
+// nothing in the file can reach the terminal as it is.
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + escapedExcerpt(text, 40) + "\"";
 }
 
 // Takes one NAME = VALUE into settings; the reason when it cannot.
@@ -163,20 +167,6 @@ std::string lineFor(std::string_view name, const WindowSettings& settings) {
         return {};
     }
     return std::string(name) + " = " + value;
-}
-
-std::string describeError(int code) {
-    switch (code) {
-        case kErrorFileNotFound:
-        case kErrorPathNotFound:
-            return "no such folder";
-        case kErrorAccessDenied:
-            return "access denied";
-        case kErrorDiskWrite:
-            return "the disk is full";
-        default:
-            return "error " + std::to_string(code);
-    }
 }
 
 }  // namespace
@@ -290,18 +280,21 @@ std::optional<std::filesystem::path> windowSettingsPath() {
 SettingsFile loadSettingsFile(const std::filesystem::path& path) {
     std::vector<std::string> warnings;
     std::string text;
-    std::error_code code;
-    if (std::filesystem::exists(path, code)) {
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-        if (!in && !in.eof()) {
-            std::fprintf(stderr, "%s: cannot be read; the window starts with its defaults\n",
-                         os::utf8FromPath(path).c_str());
-        }
+    const os::FileFailure failure = os::readWholeFile(path, kWindowSettingsLimit, text);
+    if (failure && failure.dosError != kErrorFileNotFound) {
+        std::fprintf(stderr, "%s: %s; the window starts with its defaults\n",
+                     os::utf8FromPath(path).c_str(), failure.reason.c_str());
+        SettingsFile file;
+        file.leaveAlone();
+        return file;
     }
     SettingsFile file = SettingsFile::parse(text, warnings);
-    for (const std::string& warning : warnings)
-        std::fprintf(stderr, "%s:%s\n", os::utf8FromPath(path).c_str(), warning.c_str());
+    for (size_t i = 0; i < warnings.size() && i < kWindowSettingsWarnings; ++i)
+        std::fprintf(stderr, "%s:%s\n", os::utf8FromPath(path).c_str(), warnings[i].c_str());
+    if (warnings.size() > kWindowSettingsWarnings) {
+        std::fprintf(stderr, "%s: %zu more lines passed over\n", os::utf8FromPath(path).c_str(),
+                     warnings.size() - kWindowSettingsWarnings);
+    }
     return file;
 }
 
@@ -314,27 +307,8 @@ bool saveSettingsFile(const std::filesystem::path& path, std::string_view text,
         error = os::utf8FromPath(folder) + ": " + code.message();
         return false;
     }
-    std::optional<std::filesystem::path> existing;
-    if (std::filesystem::exists(path, code))
-        existing = path;
-    os::File file;
-    std::filesystem::path temporary;
-    int failed = os::createReplacement(folder, existing, file, temporary);
-    if (failed == 0)
-        failed = os::writeAll(file, text, kErrorDiskWrite);
-    if (failed == 0)
-        failed = os::flushToDisk(file, kErrorDiskWrite);
-    int closed = file.isOpen() ? os::close(file, kErrorDiskWrite) : 0;
-    if (failed == 0)
-        failed = closed;
-    // No temporary file means the file was written where it is (a folder that takes no
-    // new file): nothing to move.
-    if (failed == 0 && !temporary.empty())
-        failed = os::replaceWith(temporary, path, folder);
-    if (failed != 0) {
-        if (!temporary.empty())
-            os::removeQuietly(temporary);
-        error = os::utf8FromPath(path) + ": " + describeError(failed);
+    if (os::FileFailure failure = os::saveFile(path, text)) {
+        error = os::utf8FromPath(path) + ": " + failure.reason;
         return false;
     }
     return true;

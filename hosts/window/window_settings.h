@@ -47,6 +47,11 @@ class SettingsFile {
     // choices can be found; one that lacks guides gets a line once they are not on.
     std::string withRemembered(const WindowSettings& remembered) const;
 
+    // True when the file exists but could not be read (not an ordinary file, too large):
+    // it is then left as it is, never replaced by what the program remembers.
+    bool leftAlone() const { return leftAlone_; }
+    void leaveAlone() { leftAlone_ = true; }
+
   private:
     struct Line {
         std::string text;
@@ -55,6 +60,7 @@ class SettingsFile {
     };
     std::vector<Line> lines_;
     WindowSettings settings_;
+    bool leftAlone_ = false;
 };
 
 // The environment's settings for one run: QX_SCALING, QX_ASPECT, QX_FULLSCREEN and
@@ -71,13 +77,20 @@ Overrides applyEnvironment(WindowSettings& settings, std::vector<std::string>& w
 // qxtools/window.ini in the configuration folder.
 std::optional<std::filesystem::path> windowSettingsPath();
 
-// Reads the settings file at path; a missing file is no settings and no warning. Every
-// warning is written to stderr as "PATH:LINE: message".
+// The most bytes a settings file may hold; a larger one is not read (and left alone).
+inline constexpr size_t kWindowSettingsLimit = 64 * 1024;
+
+// The most warnings shown for one settings file; the rest are counted.
+inline constexpr size_t kWindowSettingsWarnings = 10;
+
+// Reads the settings file at path through the one read path (never waiting on a FIFO,
+// refusing what is not an ordinary file, at most kWindowSettingsLimit bytes); a missing
+// file is no settings and no warning. Every warning is written to stderr as
+// "PATH:LINE: message", quoting at most a short, escaped excerpt of the line.
 SettingsFile loadSettingsFile(const std::filesystem::path& path);
 
-// Replaces the file at path with text in one step (through a temporary file in the same
-// folder, which is made when missing), so that an interrupted save leaves the old file
-// whole. False with the reason in error when it could not be saved.
+// Saves text as the file at path through the one save path (os_save.h), making the folder
+// when missing. False with the reason in error when it could not be saved.
 bool saveSettingsFile(const std::filesystem::path& path, std::string_view text, std::string& error);
 
 }  // namespace qx

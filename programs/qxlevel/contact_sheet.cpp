@@ -62,8 +62,8 @@ size_t picturesPerSheet(int width, int height) {
     return static_cast<size_t>(rows) * kSheetColumns;
 }
 
-bool ContactSheetWriter::open(const std::filesystem::path& path, size_t count, int width,
-                              int height, std::string& error) {
+bool ContactSheetWriter::open(const std::optional<std::filesystem::path>& path, size_t count,
+                              int width, int height, std::string& error) {
     count_ = count;
     added_ = 0;
     width_ = width;
@@ -71,7 +71,30 @@ bool ContactSheetWriter::open(const std::filesystem::path& path, size_t count, i
     size_ = contactSheetSize(count, width, height);
     row_.clear();
     line_.assign(static_cast<size_t>(size_.width) * 3, 0);
-    return png_.open(path, size_.width, size_.height, error);
+    standardOutput_.clear();
+    save_.reset();
+    if (path) {
+        save_ = std::make_unique<os::Save>();
+        if (os::FileFailure failure = save_->begin(*path)) {
+            error = failure.reason;
+            save_.reset();
+            return false;
+        }
+    }
+    return png_.open(size_.width, size_.height, error);
+}
+
+bool ContactSheetWriter::flush(std::string& error) {
+    const std::string bytes = png_.takeBytes();
+    if (!save_) {
+        standardOutput_ += bytes;
+        return true;
+    }
+    if (os::FileFailure failure = save_->write(bytes)) {
+        error = failure.reason;
+        return false;
+    }
+    return true;
 }
 
 bool ContactSheetWriter::add(NamedPicture picture, std::string& error) {
@@ -119,7 +142,7 @@ bool ContactSheetWriter::writeRowOfPictures(std::string& error) {
         }
     }
     row_.clear();
-    return true;
+    return flush(error);
 }
 
 bool ContactSheetWriter::finish(std::string& error) {
@@ -127,7 +150,16 @@ bool ContactSheetWriter::finish(std::string& error) {
         error = "the sheet is missing pictures";
         return false;
     }
-    return png_.finish(error);
+    if (!png_.finish(error) || !flush(error)) {
+        return false;
+    }
+    const os::FileFailure failure =
+        save_ ? save_->finish() : os::writeStandardOutput(standardOutput_);
+    if (failure) {
+        error = failure.reason;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qx

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dos/os_save.h"
 #include "hosts/common/png_row_writer.h"
 #include "hosts/common/screen_render.h"
 
@@ -34,11 +37,13 @@ inline constexpr int64_t kLargestSheetPixels = 128'000'000;
 size_t picturesPerSheet(int width, int height);
 
 // Writes a contact sheet of a known number of pictures, all of one size, a row of the PNG
-// file at a time: only the pictures of one row of the sheet are held.
+// file at a time, through the one save path: only the pictures of one row of the sheet are
+// held. Abandoned unfinished, it leaves nothing in the file's place.
 class ContactSheetWriter {
   public:
-    // A sheet of count pictures of width by height pixels in the file at path.
-    bool open(const std::filesystem::path& path, size_t count, int width, int height,
+    // A sheet of count pictures of width by height pixels in the file at path, or, with
+    // no path, on standard output (gathered first: a sheet is at most kLargestSheetPixels).
+    bool open(const std::optional<std::filesystem::path>& path, size_t count, int width, int height,
               std::string& error);
 
     // The next picture, left to right and top to bottom. A picture of another size is left
@@ -50,8 +55,12 @@ class ContactSheetWriter {
 
   private:
     bool writeRowOfPictures(std::string& error);
+    // Writes the bytes encoded so far.
+    bool flush(std::string& error);
 
     PngRowWriter png_;
+    std::unique_ptr<os::Save> save_;  // none: standard output
+    std::string standardOutput_;
     size_t count_ = 0;
     size_t added_ = 0;
     int width_ = 0;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "dos/file_failure.h"
+#include "dos/os_read.h"
+#include "dos/os_save.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -24,6 +26,7 @@
 #include "programs/qxlevel/contact_sheet.h"
 #include "programs/qxlevel/level_pictures.h"
 #include "programs/qxlevel/ordered_work.h"
+#include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
 namespace {
@@ -31,6 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "qxlevel";
+// The output name that means standard output.
+constexpr std::string_view kStandardOutput = "-";
 constexpr int kLargestScale = 8;
 constexpr int kMostJobs = 256;
 // A background picture larger than this is no 320x200 picture.
@@ -41,8 +46,8 @@ constexpr size_t kSheetPicturesAheadBytes = 96 * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
-    "                      [--background FILE | --no-background] [--scale N] [--exact]\n"
-    "                      [-j N]\n"
+    "                      [--background FILE | --no-background] [--scale N | --size N]\n"
+    "                      [--exact] [-j N]\n"
     "       qxlevel check LEVEL.QX...\n"
     "       qxlevel info LEVEL.QX...\n";
 
@@ -58,7 +63,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
-    "                         folder); with several levels, a folder to put them in\n"
+    "                         folder), - for standard output; with several levels,\n"
+    "                         a folder to put them in\n"
     "      --sheet OUT.png    all levels on one contact sheet, each with its name; more\n"
     "                         levels than a picture viewers open holds go on\n"
     "                         numbered sheets, OUT-1.png, OUT-2.png, ...\n"
@@ -66,13 +72,19 @@ constexpr std::string_view kHelp =
     "                         level's folder, else the built-in one)\n"
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
+    "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
+    "                         (1 to 4096), as file managers ask for thumbnails\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -j, --jobs N           render N levels at a time (default: one for each\n"
     "                         processor)\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error or unreadable input.\n";
+    "Pictures replace older files of their name, keeping their owner and permissions;\n"
+    "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
+    "\n"
+    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
+    "an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -80,6 +92,7 @@ struct RenderOptions {
     std::optional<std::string> background;
     bool noBackground = false;
     int scale = 1;
+    std::optional<int> size;
     bool exact = false;
     std::optional<unsigned> jobs;
 };
@@ -97,9 +110,9 @@ struct UsageError {
     std::string message;
 };
 
-// A whole number from 1 to largest, in decimal digits only.
-std::optional<int> parseCount(std::string_view text, int largest) {
-    if (text.empty() || text.size() > 4 ||
+// A whole number from 1 to largest, in plain digits.
+std::optional<int> parseNumber(std::string_view text, int largest) {
+    if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
@@ -108,6 +121,10 @@ std::optional<int> parseCount(std::string_view text, int largest) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<int> parseScale(std::string_view text) {
+    return parseNumber(text, kLargestScale);
 }
 
 // getopt_long's rules: options and operands in any order, "--" ends the options, a long
@@ -165,21 +182,28 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         } else if (name == "--exact") {
             error = flag(line.render.exact);
         } else if (name == "-o" || name == "--output" || name == "--sheet" ||
-                   name == "--background" || name == "--scale" || name == "-j" ||
-                   name == "--jobs") {
+                   name == "--background" || name == "--scale" || name == "--size" ||
+                   name == "-j" || name == "--jobs") {
             const std::optional<std::string> taken = takeValue();
             if (!taken) {
                 return UsageError{"option '" + name + "' needs a value"};
             }
             if (name == "-j" || name == "--jobs") {
-                const std::optional<int> jobs = parseCount(*taken, kMostJobs);
+                const std::optional<int> jobs = parseNumber(*taken, kMostJobs);
                 if (!jobs) {
                     return UsageError{name + " takes a whole number from 1 to " +
                                       std::to_string(kMostJobs) + ", not '" + *taken + "'"};
                 }
                 line.render.jobs = static_cast<unsigned>(*jobs);
+            } else if (name == "--size") {
+                const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
+                if (!size) {
+                    return UsageError{"--size takes a whole number from 1 to " +
+                                      std::to_string(kLargestFitSize) + ", not '" + *taken + "'"};
+                }
+                line.render.size = *size;
             } else if (name == "--scale") {
-                const std::optional<int> scale = parseCount(*taken, kLargestScale);
+                const std::optional<int> scale = parseScale(*taken);
                 if (!scale) {
                     return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
                                       "'"};
@@ -205,8 +229,8 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
 // What the render options allow, checked before any file is read.
 std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
-    const bool renderOptionsGiven =
-        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.exact || r.jobs;
+    const bool renderOptionsGiven = r.output || r.sheet || r.background || r.noBackground ||
+                                    r.scale != 1 || r.size || r.exact || r.jobs;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
                                                : "unknown command '" + line.command + "'"};
@@ -223,36 +247,25 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     if (r.output && r.sheet) {
         return UsageError{"-o and --sheet do not go together"};
     }
+    if (r.size && (r.scale != 1 || r.sheet)) {
+        return UsageError{r.sheet ? "--size and --sheet do not go together"
+                                  : "--size and --scale do not go together"};
+    }
     return std::nullopt;
 }
 
-// Reads at most limit + 1 bytes of a file, so that a longer file shows as too long.
+// Reads at most limit + 1 bytes of a file through the one read path, so that a longer
+// file shows as too long; a FIFO, device or folder is refused at once.
 std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
                                                 std::string& error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "is a folder";
+    std::string text;
+    bool cut = false;
+    if (os::FileFailure failure =
+            os::readFileStart(path, static_cast<size_t>(limit) + 1, text, cut)) {
+        error = failure.reason;
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    // Read a block at a time: a level is a few kilobytes, and the limit is far larger.
-    std::vector<uint8_t> bytes;
-    char block[65536];
-    while (bytes.size() <= limit && in) {
-        const size_t want =
-            std::min<size_t>(sizeof block, static_cast<size_t>(limit) + 1 - bytes.size());
-        in.read(block, static_cast<std::streamsize>(want));
-        bytes.insert(bytes.end(), block, block + in.gcount());
-    }
-    if (in.bad()) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    return bytes;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The exit code of several results: the worst of them.
@@ -473,36 +486,31 @@ class LevelTool {
         if (!line_.render.exact) {
             markStartPositions(image, reading->records);
         }
+        if (line_.render.size) {
+            return fitted(image, *line_.render.size);
+        }
         return scaled(image, line_.render.scale);
     }
 
-    // Writes through a temporary file in the same folder, so that a failed write never
-    // leaves half a picture in the file's place.
-    static bool write(const fs::path& path, const RgbImage& image, std::ostream& to) {
-        const fs::path temporary = partFile(path);
-        std::string error;
-        if (!writePng(temporary, image, error)) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            say(to, path.string() + ": " + error);
-            return false;
+    // Saves through the one save path (dos/os_save.h), or to standard output for "-".
+    bool write(const fs::path& path, const RgbImage& image, std::ostream& to) const {
+        if (path == kStandardOutput) {
+            std::string png;
+            std::string error;
+            if (!encodePng(image, png, error)) {
+                say(to, "standard output: " + error);
+                return false;
+            }
+            out_.flush();
+            if (os::FileFailure failure = os::writeStandardOutput(png)) {
+                say(to, "standard output: " + failure.reason);
+                return false;
+            }
+            return true;
         }
-        return putInPlace(temporary, path, to);
-    }
-
-    static fs::path partFile(const fs::path& path) {
-        fs::path temporary = path;
-        temporary += ".part";
-        return temporary;
-    }
-
-    // The finished temporary file takes the picture's name.
-    static bool putInPlace(const fs::path& temporary, const fs::path& path, std::ostream& to) {
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
-            say(to, path.string() + ": " + code.message());
-            fs::remove(temporary, code);
+        std::string error;
+        if (!writePng(path, image, error)) {
+            say(to, path.string() + ": " + error);
             return false;
         }
         return true;
@@ -515,12 +523,23 @@ class LevelTool {
         const RenderOptions& r = line_.render;
         std::optional<fs::path> folder;
         std::error_code code;
-        if (r.output && line_.levels.size() == 1 && !fs::is_directory(*r.output, code)) {
+        if (r.output && *r.output == kStandardOutput) {
+            if (line_.levels.size() != 1) {
+                say("-o - takes one level; use --sheet - for several");
+                return std::nullopt;
+            }
+            return std::vector<fs::path>{fs::path(kStandardOutput)};
+        }
+        // A folder is one itself, or a link to one written with a trailing "/": a link
+        // named like the picture is refused as every writer refuses links.
+        if (r.output && line_.levels.size() == 1 &&
+            !fs::is_directory(fs::symlink_status(*r.output, code))) {
             return std::vector<fs::path>{fs::path(*r.output)};
         }
         if (r.output) {
             folder = fs::path(*r.output);
-            if (fs::exists(*folder, code) && !fs::is_directory(*folder, code)) {
+            if (fs::exists(fs::symlink_status(*folder, code)) &&
+                !fs::is_directory(fs::symlink_status(*folder, code))) {
                 say("-o " + folder->string() + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
@@ -555,7 +574,13 @@ class LevelTool {
     };
 
     int render() {
-        if (line_.render.sheet) {
+        const RenderOptions& r = line_.render;
+        if ((r.output == kStandardOutput || r.sheet == kStandardOutput) &&
+            os::standardOutputIsTerminal()) {
+            say("standard output is a terminal; send the picture to a file or a program");
+            return kLevelToolTrouble;
+        }
+        if (r.sheet) {
             return renderSheets();
         }
         const std::optional<std::vector<fs::path>> paths = outputs();
@@ -649,6 +674,13 @@ class LevelTool {
         const size_t most = picturesPerSheet(width, height);
         const size_t sheets = (drawable.size() + most - 1) / most;
         const size_t perSheet = ((drawable.size() + sheets - 1) / sheets + 3) / 4 * 4;
+        if (sheets > 1 && *line_.render.sheet == kStandardOutput) {
+            say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
+                "open (" + std::to_string(kLargestSheetSide) + " pixels a side), and standard " +
+                "output takes one picture: name a file, which they go on as numbered sheets");
+            worsen(code, kLevelToolTrouble);
+            return code;
+        }
         const std::vector<fs::path> names = sheetNames(*line_.render.sheet, sheets);
         if (sheets > 1) {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
@@ -695,11 +727,12 @@ class LevelTool {
         int code = kLevelToolOk;
         std::string error;
         ContactSheetWriter writer;
-        bool writing = writer.open(partFile(path), levels.size(), width, height, error);
+        const bool toStandardOutput = path == kStandardOutput;
+        bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
+                                   levels.size(), width, height, error);
         const auto fail = [&] {
-            say(to, path.string() + ": " + error);
-            std::error_code ignored;
-            fs::remove(partFile(path), ignored);
+            say(to,
+                (toStandardOutput ? std::string("standard output") : path.string()) + ": " + error);
             worsen(code, kLevelToolTrouble);
             writing = false;
         };
@@ -731,8 +764,6 @@ class LevelTool {
             });
         if (writing && !writer.finish(error)) {
             fail();
-        } else if (writing && !putInPlace(partFile(path), path, to)) {
-            worsen(code, kLevelToolTrouble);
         }
         return code;
     }

@@ -85,43 +85,41 @@ class SaveTest : public ::testing::Test {
     mode_t previousMask_;
 };
 
-// A link is replaced by an ordinary file and what it points to is never written. The new
-// file takes the permissions of an ordinary file it replaces, through a link or not, less
-// set-uid, set-gid and sticky; anything else gives those of a new file (0666 less the umask).
-TEST_F(SaveTest, LinksAndSpecialFilesAreReplacedByAnOrdinaryFile) {
+// A link, whatever it leads to, is refused with 5 and left as it was; a special file too.
+// An ordinary file is replaced by one with its permissions less set-uid, set-gid and
+// sticky; a new file gets 0666 less the umask.
+TEST_F(SaveTest, LinksAndSpecialFilesAreRefusedOrdinaryFilesKeepTheirMode) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
+        int exitCode;
         mode_t mode;
     };
     const fs::path target = folder / "target.txt";
     const Case cases[] = {
         {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
-         0644},
+         kErrorAccessDenied, 0},
         {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-         0644},
+         kErrorAccessDenied, 0},
         {"a link to nothing", [](const fs::path& p) { fs::create_symlink("missing.txt", p); },
-         0644},
+         kErrorAccessDenied, 0},
         {"a link to an ordinary file",
-         [&](const fs::path& p) {
-             fs::create_symlink("target.txt", p);
-             chmod(target.c_str(), 0640);
-         },
-         0640},
-        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }, 0644},
+         [&](const fs::path& p) { fs::create_symlink("target.txt", p); }, kErrorAccessDenied, 0},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         kErrorAccessDenied, 0},
         {"a set-uid file",
          [](const fs::path& p) {
              std::ofstream(p) << "1\r\n";
              chmod(p.c_str(), 04755);
          },
-         0755},
+         0, 0755},
         {"a set-gid, sticky file",
          [](const fs::path& p) {
              std::ofstream(p) << "1\r\n";
              chmod(p.c_str(), 03660);
          },
-         0660},
-        {"nothing", [](const fs::path&) {}, 0644},
+         0, 0660},
+        {"nothing", [](const fs::path&) {}, 0, 0644},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,13 +127,20 @@ TEST_F(SaveTest, LinksAndSpecialFilesAreReplacedByAnOrdinaryFile) {
         folder.write("target.txt", "keep me");
         chmod(target.c_str(), 0644);
         c.make(folder / "p1keys.qx1");
+        struct stat before {};
+        lstat((folder / "p1keys.qx1").c_str(), &before);
         alarm(20);  // a save that opens the pipe would wait here
-        EXPECT_EQ(save("p1keys.qx1"), 0);
+        EXPECT_EQ(save("p1keys.qx1"), c.exitCode);
         alarm(0);
         struct stat status = statusOf(folder / "p1keys.qx1");
-        EXPECT_TRUE(S_ISREG(status.st_mode));
-        EXPECT_EQ(status.st_mode & 07777, c.mode);
-        EXPECT_EQ(folder.read("p1keys.qx1"), "2\r\n");
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(S_ISREG(status.st_mode));
+            EXPECT_EQ(status.st_mode & 07777, c.mode);
+            EXPECT_EQ(folder.read("p1keys.qx1"), "2\r\n");
+        } else {
+            EXPECT_EQ(status.st_mode, before.st_mode);
+            EXPECT_EQ(status.st_ino, before.st_ino);
+        }
         EXPECT_EQ(folder.read("target.txt"), "keep me");
         EXPECT_FALSE(folder.exists("missing.txt"));
         EXPECT_TRUE(temporaryFiles(folder.path()).empty());
@@ -359,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"OwnSetUidFile", 0777, Owner::Saver, 04755, 0, 0755},
         PermissionCase{"NoFile", 0777, Owner::None, 0, 0, 0644},
         // A folder where only its owner may make or replace files.
-        PermissionCase{"AnotherUsersFileAllMayWriteInASharedFolder", 01777, Owner::Root, 0666,
-                       kErrorAccessDenied, 0},
+        PermissionCase{"AnotherUsersFileAllMayWriteInASharedFolder", 01777, Owner::Root, 0666, 0,
+                       0666},
         // A folder the saver may not write: a file the saver may write is written in place.
         PermissionCase{"OwnFileInAClosedFolder", 0755, Owner::Saver, 0644, 0, 0644},
         PermissionCase{"OwnReadOnlyFileInAClosedFolder", 0755, Owner::Saver, 0444,

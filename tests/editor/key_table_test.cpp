@@ -27,7 +27,7 @@ class KeyTableTest : public test::EditorSessionTest {
             machine.keyboard.pushCharacter(static_cast<uint8_t>(key));
         }
         while (!machine.keyboard.empty()) {
-            session.state.lastKey = readKey(machine);
+            readLastKey(session);
             const LoopOutcome outcome = actOnLastKey(session);
             if (outcome != LoopOutcome::Continue) {
                 return outcome;
@@ -209,6 +209,25 @@ std::vector<KeyCase> keyCases() {
          10,
          kind(S::C, 1),
          S::C},
+        // F6 gives 0 then 64, the code of "@": the DOS editor ignored it, so it stays a key
+        // of no action, also while it waits in the last key, and a typed "@" after it still
+        // acts.
+        {"FunctionKeySixIsNotTheAtSign",
+         extendedKey(64) + " " + right + " ",
+         {"15", "10", "25", "10"},
+         kEdit,
+         25,
+         10,
+         A1,
+         S::A},
+        {"AtSignAfterFunctionKeySix",
+         extendedKey(64) + "@ n",
+         {"$2", "15", "10", "n"},
+         kEdit,
+         15,
+         10,
+         std::nullopt,
+         S::A},
         {"LevelExample",
          " " + right + " b3" + down + " !" + repeated(right, 3) + repeated(down, 2) + " e",
          {"15", "10", "25", "10", "#11", "#13", "25", "20", "$1", "28", "22", "e"},

@@ -46,7 +46,7 @@ struct EditorRun {
             machine.keyboard.pushCharacter(static_cast<uint8_t>(key));
         }
         while (!machine.keyboard.empty()) {
-            session.state.lastKey = readKey(machine);
+            readLastKey(session);
             ASSERT_EQ(actOnLastKey(session), LoopOutcome::Continue);
         }
     }

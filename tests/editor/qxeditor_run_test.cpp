@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -31,25 +32,37 @@ std::string fromStraceHex(std::string_view quoted) {
 
 // What each write() call handed to the operating system for the file named name, in order,
 // from a trace of openat, write and close made by strace -xx.
-std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
-    std::string hexName;
-    for (char c : name) {
+std::string straceHex(const std::string& text) {
+    std::string hex;
+    for (char c : text) {
         char buffer[5];
         std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(c));
-        hexName += buffer;
+        hex += buffer;
     }
+    return hex;
+}
+
+// The writes to the file opened as name, or as the temporary file that takes that name once
+// its first record is in it.
+std::vector<std::string> writesTo(const std::string& trace, const std::string& name) {
+    const std::string hexName = straceHex(name);
+    const std::string hexTemporary = straceHex(".qxtools-save-");
     std::vector<std::string> writes;
     std::istringstream lines(trace);
     std::string line;
     std::string fd;
     while (std::getline(lines, line)) {
-        if (line.starts_with("openat(") && line.find(hexName + "\"") != std::string::npos) {
+        if (line.starts_with("openat(") && (line.find(hexName + "\"") != std::string::npos ||
+                                            line.find(hexTemporary) != std::string::npos)) {
             fd = line.substr(line.rfind("= ") + 2);
         } else if (!fd.empty() && line.starts_with("write(" + fd + ", \"")) {
             size_t begin = line.find('"') + 1;
             writes.push_back(
                 fromStraceHex(std::string_view(line).substr(begin, line.find('"', begin) - begin)));
         } else if (!fd.empty() && line.starts_with("close(" + fd + ")")) {
+            // The level file is closed; the other files made the same way are snapshots.
+            if (!writes.empty())
+                break;
             fd.clear();
         }
     }
@@ -128,6 +141,31 @@ TEST_F(QxeditorRunTest, RecordsBricksKindsAndAStartPositionInOrder) {
     // The program ends back in text mode.
     EXPECT_TRUE(std::filesystem::exists(shot("end.txt")));
     EXPECT_FALSE(std::filesystem::exists(shot("end.vga")));
+}
+
+// F6 types 0 then 64, the code of "@": the editor ignores it, in the editing loop and at
+// the help screen (whose wait ends on the 0, leaving the 64 to the loop); only "@" typed as
+// a character starts player two's position. Ctrl-Break leaves the file as written.
+TEST_F(QxeditorRunTest, FunctionKeySixIsNotTheAtSign) {
+    struct Case {
+        const char* level;
+        const char* script;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"f6loop", "<Enter><F6><Space><Break>", {"#1", "15", "10"}},
+        {"f6help", "<F6><Space><Break>", {"#1", "15", "10"}},
+        {"f6twice", "<Enter><F6><F6><Right><Space><Break>", {"#1", "25", "10"}},
+        {"typed", "<Enter><F6>@<Space>n<Break>", {"#1", "$2", "15", "10", "n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult result = run({c.level}, c.script);
+        EXPECT_EQ(result.exitCode, 255) << result.err;
+        std::string file = c.level;
+        std::transform(file.begin(), file.end(), file.begin(), ::toupper);
+        EXPECT_EQ(levelFile(file + ".QX"), levelText(c.lines));
+    }
 }
 
 TEST_F(QxeditorRunTest, AStartPositionAtOnceGivesFiveLines) {
@@ -226,6 +264,8 @@ TEST_F(QxeditorRunTest, AnExistingLevelFileOfAnyCaseIsRefusedAndKept) {
                       attributes(static_cast<int>(message.size()), "0F", "07"));
             EXPECT_NE((result.out + result.err).find("ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS"),
                       std::string::npos);
+            EXPECT_NE(result.err.find("qxeditor --continue CASTLE\n"), std::string::npos)
+                << result.err;
             std::filesystem::remove(work / name);
         }
     }
@@ -371,8 +411,18 @@ TEST_F(QxeditorRunTest, HelpVersionAndUnknownOptionsEndBeforeTheEditorStarts) {
         std::string err;  // the start of stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qxeditor [--help] [--version] [--continue NAME] [--] NAME\n", ""},
+        {{"--help"},
+         0,
+         "Usage: qxeditor [--help] [--version] [--continue NAME] [--choose] [--open PATH] [--] "
+         "NAME\n",
+         ""},
         {{"castle", "--help"}, 0, "Usage: qxeditor", ""},
+        {{"-h"},
+         0,
+         "Usage: qxeditor [--help] [--version] [--continue NAME] [--choose] [--open PATH] [--] "
+         "NAME\n",
+         ""},
+        {{"castle", "-h"}, 0, "Usage: qxeditor", ""},
         {{"--version"}, 0, "qxeditor (qxtools) " QX_PROJECT_VERSION "\n", ""},
         {{"-x"}, 2, "", "qxeditor: unknown option \"-x\"; usage: qxeditor [--help]"},
         {{"castle", "--continu"}, 2, "", "qxeditor: unknown option \"--continu\""},

@@ -74,7 +74,11 @@ TEST_F(StartUpTest, AnExistingFileIsRefusedAndLeftAlone) {
     test::writeFile(dir / "Castle.qx", "x");
     EXPECT_EQ(startUp({"C:\\LEVELS\\castle.lev"}), kErrorFileExists);
     EXPECT_EQ(textRow(3), "ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !");
-    EXPECT_EQ(messages(), std::vector<std::string>{"ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !"});
+    // The person is also told how to go on with it; the screen keeps the DOS editor's text.
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"ERROR: FILE \"CASTLE.QX\" ALLREADY EXISTS !",
+                                        "To go on editing it: qxeditor --continue CASTLE"}));
+    EXPECT_EQ(textRow(4), "");
     EXPECT_EQ(machine->adapter.cursorStart, 6);
     EXPECT_EQ(machine->console.textAttribute, 0x07);
     EXPECT_EQ(test::readFile(dir / "Castle.qx"), "x");

@@ -25,6 +25,8 @@ constexpr CommandLineSyntax kEditorLike = {
     .summary = "Tests the command line.",
     .options = kOptions,
     .details = "More about it.\n",
+    .desktopChooseOption = "--quiet",
+    .desktopOpenOption = "--continue",
 };
 
 constexpr CommandLineSyntax kNoOperands = {
@@ -97,7 +99,9 @@ TEST(CommandLineTest, RefusalsGiveOneUsageLineOnStandardErrorAndExitCodeTwo) {
         {&kEditorLike, {"-x"}, "unknown option \"-x\""},
         {&kEditorLike, {"-"}, "unknown option \"-\""},
         {&kEditorLike, {"--hel"}, "unknown option \"--hel\""},
-        {&kEditorLike, {"-h"}, "unknown option \"-h\""},
+        {&kEditorLike, {"-H"}, "unknown option \"-H\""},
+        {&kEditorLike, {"-help"}, "unknown option \"-help\""},
+        {&kEditorLike, {"-h=yes"}, "the option -h takes no value"},
         {&kEditorLike, {"castle", "--bogus=1"}, "unknown option \"--bogus\""},
         {&kEditorLike, {"--help=yes"}, "the option --help takes no value"},
         {&kEditorLike, {"--quiet=1"}, "the option --quiet takes no value"},
@@ -125,7 +129,8 @@ TEST(CommandLineTest, RefusalsGiveOneUsageLineOnStandardErrorAndExitCodeTwo) {
 
 TEST(CommandLineTest, HelpAndVersionEndTheRunWithExitCodeZeroWhereverTheyStand) {
     const std::vector<std::string> helps[] = {
-        {"--help"}, {"castle", "--help"}, {"--help", "-x"}, {"a", "b", "--help"}};
+        {"--help"}, {"castle", "--help"}, {"--help", "-x"}, {"a", "b", "--help"},
+        {"-h"},     {"castle", "-h"},     {"-h", "-x"}};
     for (const auto& words : helps) {
         SCOPED_TRACE(::testing::PrintToString(words));
         const Outcome outcome = readWords(kEditorLike, words);
@@ -150,11 +155,12 @@ TEST(CommandLineTest, HelpListsEveryOptionInAColumn) {
               "Tests the command line.\n"
               "\n"
               "Options:\n"
-              "  --continue NAME  go on with level NAME\n"
-              "  --quiet          say less\n"
-              "  --help           show this help and exit\n"
-              "  --version        show the version number and exit\n"
-              "  --               take every later word as NAME, even one that begins with \"-\"\n"
+              "      --continue NAME  go on with level NAME\n"
+              "      --quiet          say less\n"
+              "  -h, --help           show this help and exit\n"
+              "      --version        show the version number and exit\n"
+              "      --               take every later word as NAME, even one that begins "
+              "with \"-\"\n"
               "\n"
               "More about it.\n");
     EXPECT_EQ(readWords(kNoOperands, {"--help"}).out,
@@ -163,8 +169,8 @@ TEST(CommandLineTest, HelpListsEveryOptionInAColumn) {
               "Takes nothing.\n"
               "\n"
               "Options:\n"
-              "  --help     show this help and exit\n"
-              "  --version  show the version number and exit\n");
+              "  -h, --help     show this help and exit\n"
+              "      --version  show the version number and exit\n");
 }
 
 TEST(CommandLineTest, TheLastValueOfAnOptionCounts) {
@@ -174,6 +180,35 @@ TEST(CommandLineTest, TheLastValueOfAnOptionCounts) {
     EXPECT_FALSE(commandLine.has("--quiet"));
     EXPECT_EQ(commandLine.value("--continue"), "b");
     EXPECT_EQ(commandLine.value("--quiet"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// A start from the desktop: no words is the chooser's option, one word (a dropped file) the
+// open option with it; anything else, and a program without such options, is left as given.
+TEST(CommandLineTest, ADesktopStartGetsTheChooserOrOpensTheOneWord) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        const CommandLineSyntax* syntax;
+        Words given;
+        Words run;
+    };
+    const Case cases[] = {
+        {&kEditorLike, {}, {"--quiet"}},
+        {&kEditorLike, {"C:\\My Levels\\castle.qx"}, {"--continue", "C:\\My Levels\\castle.qx"}},
+        {&kEditorLike, {"--help"}, {"--help"}},
+        {&kEditorLike, {"a.qx", "b.qx"}, {"a.qx", "b.qx"}},
+        {&kNoOperands, {}, {}},
+        {&kNoOperands, {"x"}, {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.given));
+        EXPECT_EQ(desktopStartWords(*c.syntax, c.given), c.run);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // screen, info, the outputs and the usage errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +202,51 @@ TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
     }
 }
 
+// --size N, as thumbnailers ask: the picture fits in N by N with the screen's shape; at the
+// picture's own size and at whole multiples it is the plain picture, below it each pixel is
+// the average of those it covers.
+TEST_F(QxlevelTest, SizeFitsThePictureInASquareAndKeepsItsShape) {
+    writeFile(work / "castle.qx", kGoodLevel);
+    ASSERT_EQ(level({"render", "castle.qx", "-o", "one.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "castle.qx", "--scale", "2", "-o", "two.png"}).exitCode, 0);
+    const RgbImage one = png(work / "one.png");
+    const struct {
+        int size;
+        int width;
+        int height;
+    } cases[] = {{1, 1, 1},       {16, 16, 10},    {128, 128, 80},  {160, 160, 100},
+                 {256, 256, 160}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const test::ProgramResult result =
+            level({"render", "castle.qx", "--size=" + std::to_string(c.size), "-o", "fit.png"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const RgbImage fit = png(work / "fit.png");
+        EXPECT_EQ(fit.width, c.width);
+        EXPECT_EQ(fit.height, c.height);
+        if (c.size == 320) {
+            EXPECT_EQ(fit.pixels, one.pixels);
+        } else if (c.size == 640) {
+            EXPECT_EQ(fit.pixels, png(work / "two.png").pixels);
+        } else if (c.size == 160) {
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    const Rgb got = pixelAt(fit, x, y);
+                    const Rgb a = pixelAt(one, 2 * x, 2 * y), b = pixelAt(one, 2 * x + 1, 2 * y);
+                    const Rgb d = pixelAt(one, 2 * x, 2 * y + 1);
+                    const Rgb e = pixelAt(one, 2 * x + 1, 2 * y + 1);
+                    const auto average = [](int p, int q, int r, int t) {
+                        return static_cast<uint8_t>(std::lround((p + q + r + t) / 4.0));
+                    };
+                    ASSERT_EQ(got, (Rgb{average(a.r, b.r, d.r, e.r), average(a.g, b.g, d.g, e.g),
+                                        average(a.b, b.b, d.b, e.b)}))
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(QxlevelTest, TheBackgroundComesFromTheLevelsFolderTheOptionsOrTheProgram) {
     std::filesystem::create_directory(work / "own");
     writeFile(work / "own/castle.qx", kGoodLevel);
@@ -350,6 +396,33 @@ TEST_F(QxlevelTest, ASheetTooLargeForViewersIsSplitIntoNumberedSheets) {
     EXPECT_FALSE(sameAs(second, 8, 8, png(work / "alone/n1299.png")));
 }
 
+// "-" is standard output, the one device a picture is written to; a device or a link named
+// as the output is refused with the reason, never replaced.
+TEST_F(QxlevelTest, StandardOutputIsAskedForByNameAndNothingElseButAFileIsWritten) {
+    writeFile(work / "one.qx", kGoodLevel);
+    writeFile(work / "two.qx", kGoodLevel);
+    ASSERT_EQ(level({"render", "one.qx"}).exitCode, 0);
+    const test::ProgramResult piped = level({"render", "one.qx", "-o", "-"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, readFile(work / "one.png"));
+    const test::ProgramResult sheet = level({"render", "one.qx", "two.qx", "--sheet", "-"});
+    EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
+    EXPECT_TRUE(sheet.out.starts_with("\x89PNG"));
+
+    EXPECT_EQ(level({"render", "one.qx", "two.qx", "-o", "-"}).exitCode, 2);
+    std::filesystem::create_symlink("one.png", work / "link.png");
+    std::filesystem::create_symlink("/dev/null", work / "null.png");
+    for (const char* output : {"/dev/null", "link.png", "null.png"}) {
+        SCOPED_TRACE(output);
+        const test::ProgramResult refused = level({"render", "one.qx", "-o", output});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.err.find("Success"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(output), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(work / "link.png"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
     writeFile(work / "f.qx", levelText({"#1",  "15", "10", "#2",  "15", "10",  // A1 under A2
                                         "#21", "25", "10", "#22", "25", "10",  // C1 under C2
@@ -399,6 +472,16 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
         {{"render", "--scale", "9", "a.qx"}, "--scale takes a whole number from 1 to 8, not '9'"},
         {{"render", "--scale=x", "a.qx"}, "--scale takes a whole number from 1 to 8, not 'x'"},
         {{"render", "a.qx", "--scale"}, "option '--scale' needs a value"},
+        {{"render", "--size", "0", "a.qx"}, "--size takes a whole number from 1 to 4096, not '0'"},
+        {{"render", "--size=4097", "a.qx"},
+         "--size takes a whole number from 1 to 4096, not '4097'"},
+        {{"render", "--size", "-3", "a.qx"},
+         "--size takes a whole number from 1 to 4096, not '-3'"},
+        {{"render", "--size", "64", "--scale", "2", "a.qx"},
+         "--size and --scale do not go together"},
+        {{"render", "--size", "64", "--sheet", "s.png", "a.qx"},
+         "--size and --sheet do not go together"},
+        {{"info", "--size", "64", "a.qx"}, "the options of render do not go with info"},
         {{"render", "--bogus", "a.qx"}, "unknown option '--bogus'"},
         {{"render", "-x", "a.qx"}, "unknown option '-x'"},
         {{"render", "--exact=yes", "a.qx"}, "option '--exact' takes no value"},

@@ -236,7 +236,13 @@ TEST(QxsetupHeadless, AMissingSetupFileEndsWithError2AndTheColoursBlack) {
     TempFolder scratch;
     const ProcessResult run = runQxsetup(folder, scratch, "<Esc>", true);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    EXPECT_EQ(run.errors, "Runtime error 2 (file not found): setup.qx1\n");
+    // The report, then where a setup file comes from.
+    EXPECT_EQ(run.errors.rfind("Runtime error 2 (file not found): setup.qx1\nNo setup.qx1 here: "
+                               "copy the sample ",
+                               0),
+              0u)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
     // The screen keeps the report as DOS wrote it.
     std::istringstream screen(shot(scratch, "end.txt"));
     std::string row;
@@ -250,12 +256,16 @@ TEST(QxsetupHeadless, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
     TempFolder folder;
     TempFolder scratch;
     folder.write("setup.qx1", kSetupFile);
-    const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--help"});
-    EXPECT_EQ(help.exitCode, 0) << help.errors;
-    EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version]\n", 0), 0u) << help.output;
-    EXPECT_EQ(help.errors, "");
-    // The program never started: no screen, so no snapshot either.
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+    for (const char* word : {"--help", "-h"}) {
+        SCOPED_TRACE(word);
+        const ProcessResult help = runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {word});
+        EXPECT_EQ(help.exitCode, 0) << help.errors;
+        EXPECT_EQ(help.output.rfind("Usage: qxsetup [--help] [--version] [--choose]\n", 0), 0u)
+            << help.output;
+        EXPECT_EQ(help.errors, "");
+        // The program never started: no screen, so no snapshot either.
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "shots"));
+    }
 
     const ProcessResult version =
         runQxsetup(folder, scratch, "<Esc>", true, std::nullopt, {"--version"});

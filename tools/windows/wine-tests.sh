@@ -96,6 +96,9 @@ fi
 failures=0
 fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
+# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
+wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
+
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -105,8 +108,12 @@ run_side() {
     local side=$1 dir=$2 program=$3
     shift 3
     local status=0
+    # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
+    # in the prefix's %APPDATA%, emptied first.
+    rm -f "$wine_appdata/chooser.ini"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
+            XDG_CONFIG_HOME="$dir/config" \
             QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
             timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
     else
@@ -155,6 +162,8 @@ check() {
     fi
     local stream
     for stream in out err; do
+        # own_stderr=1: each side names its own place of the sample; checked by the case.
+        if [ "$stream" = err ] && [ "${own_stderr:-}" = 1 ]; then continue; fi
         if ! diff <(cat "$linux/$stream") <(tr -d '\r' <"$windows/$stream") \
                 >"$tmp/$name/$stream.diff" 2>&1; then
             fail "$name: std$stream differs: $(head -c 600 "$tmp/$name/$stream.diff")"
@@ -305,21 +314,46 @@ with_folder_setup() { mkdir "$1/setup.qx1"; }
 check setup-folder-named-setup.qx1 qxsetup = '<Esc>' with_folder_setup
 
 # What a save of a program no longer running left behind goes with the next save; a link
-# named setup.qx1 is replaced by the file, and what it leads to is kept as it was.
+# named setup.qx1 is refused as every writer refuses links (error 5): the link stays, and
+# what it leads to is kept as it was.
 with_leftover() { with_setup "$1"; printf 'half' >"$1/.qxtools-save-999999999-0123456789ab"; }
 check setup-leftover-removed qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_leftover
 expect_files setup-leftover-removed setup.qx1
 with_linked_setup() { with_setup "$1/.."; ln -s ../setup.qx1 "$1/setup.qx1"; }
-check setup-link-replaced qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
+check setup-link-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Enter>' with_linked_setup
 for side in linux windows; do
-    if [ -L "$tmp/setup-link-replaced/$side/work/setup.qx1" ] ||
-        ! cmp -s "$tmp/setup-link-replaced/$side/setup.qx1" <(printf '%s' "$setup_file"); then
-        fail "setup-link-replaced: $side followed the link"
+    if [ ! -L "$tmp/setup-link-refused/$side/work/setup.qx1" ] ||
+        ! cmp -s "$tmp/setup-link-refused/$side/setup.qx1" <(printf '%s' "$setup_file"); then
+        fail "setup-link-refused: $side did not leave the link and its file as they were"
     fi
 done
 
-check setup-missing qxsetup 2 '<Esc>' nothing
+# A file with a second name is written in place, so that both names keep showing the same
+# bytes; a folder that takes no new file holding a file that may be written: in place too.
+with_linked_keys() {
+    with_setup "$1"
+    printf 'old 1' >"$1/p1keys.qx1"
+    ln -f "$1/p1keys.qx1" "$1/../second-name"
+}
+check setup-hard-link-kept qxsetup 0 '<Enter>wsadmbl<Space><Down*5><Enter>' with_linked_keys
+expect_lines setup-hard-link-kept p1keys.qx1 w s a d m b l ' '
+for side in linux windows; do
+    if ! cmp -s "$tmp/setup-hard-link-kept/$side/second-name" \
+            "$tmp/setup-hard-link-kept/$side/$folder/p1keys.qx1"; then
+        fail "setup-hard-link-kept: $side parted the file's two names"
+    fi
+done
+
+own_stderr=1 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
+for side in linux:'/share/qxtools/setup.qx1, or run qxsetup --choose' \
+    windows:'sample\setup.qx1 of the qxtools zip, or run qxsetup --choose'; do
+    if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | tr -d '\r' |
+        grep -qx 'Runtime error 2 (file not found): setup.qx1' ||
+        ! grep -qF "${side#*:}" "$tmp/setup-missing/${side%%:*}/err"; then
+        fail "setup-missing: ${side%%:*} stderr: $(cat "$tmp/setup-missing/${side%%:*}/err")"
+    fi
+done
 
 check setup-upper-case-kept qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
     with_upper_setup
@@ -344,6 +378,39 @@ check 'unicode setup ñ' qxsetup 0 '<Down*2><Enter><Right><Esc><Down*5><Enter>' 
 expect_lines 'unicode setup ñ' setup.qx1 4 1000 20 50 10 10 100 3 500 1 500 1000 300
 windows_bin=$packaged_bin
 folder=work
+
+# The ways in from a desktop. --open: a level in a folder with blanks and letters of other
+# languages, continued or started, the path relative here (absolute below, in the window).
+with_levels_folder() {
+    with_background "$1"
+    mkdir -p "$1/Mes Niveaux é"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
+}
+check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
+    --open 'Mes Niveaux é/château.qx'
+expect_lines open-existing 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
+expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
+check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
+expect_files open-refused 'Mes Niveaux é' edback.pcx
+# The choosers: into the folder, its level continued; a new name; ESC; the setup screen's
+# offer of the sample, accepted and declined. (No snapshots of the choosers: they show the
+# folder's path, which differs.)
+check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
+    --choose
+expect_lines choose-continue 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
+    fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
+fi
+check choose-new qxeditor 0 'abc<Bksp>d<Enter><Enter>!<Space>nQ' with_background --choose
+expect_lines choose-new ABD.QX '#1' '$1' 15 10 n
+check choose-escape qxeditor 0 'abc<Esc>' with_levels_folder --choose
+expect_files choose-escape 'Mes Niveaux é' edback.pcx
+check setup-choose-sample qxsetup 0 '<Enter>y<Esc>' nothing --choose
+sample=$(cat "$root/assets/setup.qx1"; printf x)
+expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
+check setup-choose-declined qxsetup 0 '<Enter>n' nothing --choose
+expect_files setup-choose-declined
 
 # Windows only: the terminal host is not there.
 mkdir -p "$tmp/terminal"
@@ -456,7 +523,7 @@ window_end() {
 # A short session: a brick, a step right, a brick, player one's start position facing
 # north, Q. The headless Linux program given the same keys writes the same file. The
 # window's settings go to the user's configuration folder (%APPDATA%), never the game's.
-window_ini=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools/window.ini
+window_ini=$wine_appdata/window.ini
 rm -f "$window_ini"
 if window_start window-session; then
     for key in space Right space exclam space n Q; do
@@ -496,7 +563,7 @@ mkdir -p "$box/work"
     cd "$box/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
         "$windows_bin/qxsetup.exe" >"$box/out" 2>"$box/err" 9>&- || status=$?
     echo "$status" >"$box/rc") &
-if ! wait_until 60 grep -q 'Runtime error 2' "$box/err"; then
+if ! wait_until 60 grep -qs 'Runtime error 2' "$box/err"; then
     fail "window-message-box: no run-time error 2 on stderr: $(cat "$box/err")"
 else
     sleep 2
@@ -545,6 +612,86 @@ elif ! tmux -L "$tmux_socket" capture-pane -p -t message | grep -q 'Runtime erro
         "$(tmux -L "$tmux_socket" capture-pane -p -t message)"
 else
     log "ok: console-message"
+fi
+
+# Started as Explorer starts a program (a console of its own, in the program's folder: what
+# "start" does), without a name: the chooser, in the game folder the programs were copied
+# into. ENTER continues the folder's level, ENTER leaves the help screen, and the keys typed
+# go on with it. With one path, as when a level file is dropped on it: that level, in its
+# own folder.
+# desktop_start NAME PROGRAM_FOLDER WORDS...: starts qxeditor.exe of PROGRAM_FOLDER so.
+desktop_start() {
+    local dir=$tmp/$1 programs=$2
+    shift 2
+    rm -f "$wine_appdata/chooser.ini"
+    (status=0
+        env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait /unix \
+            "$programs/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
+}
+# desktop_session NAME LEVEL KEYS...: finds the window, types the keys, and checks that the
+# level file LEVEL got the brick of the session.
+desktop_session() {
+    local case_name=$1 level=$2 dir=$tmp/$1 window=""
+    shift 2
+    find_desktop_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_desktop_window; then
+        fail "$case_name: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
+        return
+    fi
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    sleep 1
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+    if ! wait_until 60 test -s "$dir/rc"; then
+        fail "$case_name: the program did not end; $level: $(od -c "$level" | head -4)"
+        xdotool key Escape Escape Escape
+        return
+    fi
+    local bytes
+    printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
+    if [ "$(od -An -c "$level")" != "$(printf '%s' "$bytes" | od -An -c)" ]; then
+        fail "$case_name: $level is not as expected: $(od -c "$level" | head -4); rc $(cat "$dir/rc")"
+        return
+    fi
+    log "ok: $case_name"
+}
+game="$tmp/desktop-choose/Spiel Ordner é"
+mkdir -p "$game"
+cp -r "$windows_bin"/. "$game"/
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/château.qx"
+desktop_start desktop-choose "$game"
+desktop_session desktop-choose "$game/château.qx" Return Return Right 5 space Q
+mkdir -p "$tmp/desktop-drop/work"
+with_levels_folder "$tmp/desktop-drop/work"
+desktop_start desktop-drop "$windows_bin" \
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
+# A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
+mkdir -p "$tmp/desktop-drop-refused"
+printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
+desktop_start desktop-drop-refused "$windows_bin" \
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/my level.qx")"
+refusal_box() { xdotool search --onlyvisible --name '^qxeditor$' >/dev/null 2>&1; }
+if ! wait_until 60 refusal_box; then
+    fail "desktop-drop-refused: no message box; stderr: $(cat "$tmp/desktop-drop-refused/err")"
+else
+    sleep 1
+    xdotool key Return
+    if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
+        [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
+        fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
+    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'château.qx my level.qx ' ]; then
+        fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
+    else
+        log "ok: desktop-drop-refused"
+    fi
 fi
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window

@@ -110,44 +110,26 @@ TEST_F(SnapshotTest, ASnapshotReplacesTheFilesOfTheOtherModeUnderItsName) {
     EXPECT_FALSE(std::filesystem::exists(dir / "end.attr"));
 }
 
-// A link in the snapshot folder named like a snapshot file is replaced by the new file; what
-// it points to is never written, nor made.
-TEST_F(SnapshotTest, LinksNamedLikeSnapshotFilesAreReplacedAndTheirTargetsKept) {
+// A link in the snapshot folder named like a snapshot file is refused, as every writer
+// refuses links: what it points to is never written, nor made, and the link stays.
+TEST_F(SnapshotTest, LinksNamedLikeSnapshotFilesAreRefusedAndTheirTargetsKept) {
     const std::filesystem::path outside = dir / "outside";
     std::filesystem::create_directories(outside);
-    std::filesystem::create_directories(dir / "shots");
     std::ofstream(outside / "keep") << "keep me";
-    for (const char* file : {"g.png", "g.dac", "g.vga", "t.png", "t.dac", "t.txt", "t.attr"})
-        std::filesystem::create_symlink(outside / "keep", dir / "shots" / file);
-    std::filesystem::create_symlink(outside / "made", dir / "shots" / "g.txt");
-    std::filesystem::create_symlink(outside / "made", dir / "shots" / "n.png");
-
-    Adapter adapter;
-    std::string error;
-    adapter.setMode(kGraphicsMode);
-    ASSERT_TRUE(writeSnapshot(adapter, dir / "shots", "g", error)) << error;
-    ASSERT_TRUE(writeSnapshot(adapter, dir / "shots", "n", error)) << error;
-    adapter.setMode(kTextMode);
-    ASSERT_TRUE(writeSnapshot(adapter, dir / "shots", "t", error)) << error;
-
+    for (const char* file : {"g.png", "g.dac", "g.vga", "t.txt", "t.attr"}) {
+        SCOPED_TRACE(file);
+        const std::filesystem::path shots = dir / file;
+        std::filesystem::create_directories(shots);
+        std::filesystem::create_symlink(outside / (std::string(file) + ".made"), shots / file);
+        Adapter adapter;
+        adapter.setMode(file[0] == 'g' ? kGraphicsMode : kTextMode);
+        std::string error;
+        EXPECT_FALSE(writeSnapshot(adapter, shots, file[0] == 'g' ? "g" : "t", error));
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(shots / file));
+        EXPECT_FALSE(std::filesystem::exists(outside / (std::string(file) + ".made")));
+    }
     EXPECT_EQ(fileBytes(outside / "keep"), "keep me");
-    EXPECT_FALSE(std::filesystem::exists(outside / "made"));
-    for (const char* file :
-         {"g.png", "g.dac", "g.vga", "n.png", "t.png", "t.dac", "t.txt", "t.attr"}) {
-        EXPECT_TRUE(
-            std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "shots" / file)))
-            << file;
-    }
-    EXPECT_EQ(fileBytes(dir / "shots" / "g.vga").size(), 64000u);
-    // The graphics snapshot removed the link of its text file, not its target.
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "shots" / "g.txt")));
-    // Nothing else is left in the folder.
-    size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
-        (void)entry;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 10u);
 }
 
 TEST_F(SnapshotTest, ShotsFolderIsCreatedOrRefusedWithAReason) {

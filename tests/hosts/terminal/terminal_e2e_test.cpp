@@ -159,7 +159,8 @@ TEST(TerminalE2eTest, KeysReachTheProgramAsThePcGivesThem) {
         {{"Home", "End", "PgUp", "PgDn", "IC", "DC"}, false, "0 71 0 79 0 73 0 81 0 82 0 83"},
         {{"F1", "F5", "F10", "F11", "F12"}, false, "0 59 0 63 0 68 0 133 0 134"},
         {{"S-F1", "C-F2", "C-Up", "M-x"}, false, "0 84 0 95 0 141 0 45"},
-        {{"Enter", "Tab", "BSpace", "C-a", "C-z"}, false, "13 9 8 1 26"},
+        // Ctrl-Z is no key: it suspends the program (TerminalStopTest).
+        {{"Enter", "Tab", "BSpace", "C-a", "C-y"}, false, "13 9 8 1 25"},
         {{"aZ!\"H"}, true, "97 90 33 34 72"},
         {{"é░"}, true, "130 176"},
         {{"Escape"}, false, "27"},
@@ -473,9 +474,13 @@ TEST(TerminalE2eTest, TheTerminalIsRestoredOnEveryWayOut) {
     }
 }
 
-// A stop (SIGTSTP) gives the terminal back to the shell as it was; "fg" continues the
-// program, which takes the terminal again and draws the whole screen anew.
-TEST(TerminalE2eTest, AStopGivesTheTerminalBackUntilContinued) {
+// A stop, sent as SIGTSTP or typed as Ctrl-Z, gives the terminal back to the shell as it
+// was, and what is typed then goes to the shell; "fg" continues the program, which takes
+// the terminal again and draws the whole screen anew at once.
+class TerminalStopTest : public testing::TestWithParam<bool> {};
+
+TEST_P(TerminalStopTest, AStopGivesTheTerminalBackUntilContinued) {
+    const bool typed = GetParam();
     TempFolder headless;
     headless.write("setup.qx1", kSetupFile);
     ASSERT_EQ(runHeadless("qxsetup", headless, "<Down><Shot down1><Esc>"), 0);
@@ -498,16 +503,26 @@ TEST(TerminalE2eTest, AStopGivesTheTerminalBackUntilContinued) {
     expectTextScreen(session, snapshot(headless, "down1"), ColorDepth::TrueColor, 80, 25,
                      "before the stop");
 
-    pid_t shell = static_cast<pid_t>(std::stol(session.display("#{pane_pid}").insert(0, 1, '0')));
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
-                           "/children");
-    pid_t program = 0;
-    children >> program;
-    ASSERT_GT(program, 0);
-    kill(program, SIGTSTP);
+    if (typed) {
+        session.sendKeys({"C-z"});
+    } else {
+        pid_t shell =
+            static_cast<pid_t>(std::stol(session.display("#{pane_pid}").insert(0, 1, '0')));
+        std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                               "/children");
+        pid_t program = 0;
+        children >> program;
+        ASSERT_GT(program, 0);
+        kill(program, SIGTSTP);
+    }
     EXPECT_TRUE(shellSays("Stopped"));
     EXPECT_EQ(session.display("#{alternate_on}"), "0");
     EXPECT_EQ(session.display("#{cursor_flag}"), "1");
+    // The shell has the keys now: its job list names the stopped program.
+    session.sendKeys({"jobs; echo \"jobs listed\"", "Enter"});
+    EXPECT_TRUE(shellSays("jobs listed"));
+    EXPECT_NE(parseCapture(session.captureWithColors(), 80, 25).allText().find("qxsetup"),
+              std::string::npos);
 
     session.sendKeys({"fg", "Enter"});
     expectTextScreen(session, snapshot(headless, "down1"), ColorDepth::TrueColor, 80, 25,
@@ -522,6 +537,11 @@ TEST(TerminalE2eTest, AStopGivesTheTerminalBackUntilContinued) {
     EXPECT_EQ(session.display("#{alternate_on}"), "0");
     EXPECT_EQ(session.display("#{cursor_flag}"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalStopTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CtrlZ" : "Sigtstp");
+                         });
 
 TEST(TerminalE2eTest, MessagesArePrintedOnTheMainScreenAfterwards) {
     TempFolder folder;

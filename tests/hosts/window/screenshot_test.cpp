@@ -31,11 +31,17 @@ class ScreenshotTest : public testing::Test {
     RgbImage image;
 };
 
+// Anything under a number, a link (even to nothing) or a folder too, keeps it; nothing a link
+// leads to is written.
 TEST_F(ScreenshotTest, TakesTheFirstFreeNumberAndReplacesNothing) {
     std::ofstream(folder / "qxshot-001.png") << "someone's file";
     std::ofstream(folder / "qxshot-003.png") << "another";
+    std::ofstream(folder / "victim") << "the victim's";
+    std::filesystem::create_symlink("victim", folder / "qxshot-005.png");
+    std::filesystem::create_symlink("nothing", folder / "qxshot-006.png");
+    std::filesystem::create_directory(folder / "qxshot-007.png");
     std::string error;
-    for (const char* expected : {"qxshot-002.png", "qxshot-004.png"}) {
+    for (const char* expected : {"qxshot-002.png", "qxshot-004.png", "qxshot-008.png"}) {
         auto path = saveScreenshot(folder, image, error);
         ASSERT_TRUE(path) << error;
         EXPECT_EQ(path->filename(), expected);
@@ -47,6 +53,9 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNumberAndReplacesNothing) {
     }
     EXPECT_EQ(bytes("qxshot-001.png"), "someone's file");
     EXPECT_EQ(bytes("qxshot-003.png"), "another");
+    EXPECT_EQ(bytes("victim"), "the victim's");
+    EXPECT_FALSE(std::filesystem::exists(folder / "nothing"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "qxshot-006.png"));
 }
 
 TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesTheReason) {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "pc/adapter.h"
+#include "pc/cp437.h"
 #include "tests/hosts/window/window_e2e_fixture.h"
 
 namespace qx::xtest {
@@ -100,6 +102,28 @@ TEST_F(QxsetupWindowTest, EscLeavesTheFilesAsTheyWere) {
     EXPECT_FALSE(std::filesystem::exists(windowFolder() / "p1keys.qx1"));
 }
 
+// The first text row of a headless text snapshot (its .txt and .attr) as the text mode
+// shows it in the colours it starts with, whatever the program did to the registers.
+RgbImage firstRowInTextModeColours(const std::string& text, const std::string& attributes) {
+    Adapter adapter;
+    adapter.setMode(kTextMode);
+    adapter.cursorStart = 0x20;
+    const std::string row = text.substr(0, text.find('\n'));
+    size_t position = 0;
+    for (int column = 0; column < kTextColumns && position < row.size(); ++column) {
+        std::optional<char32_t> character = decodeUtf8(row, position);
+        TextCell& cell = adapter.text[static_cast<size_t>(column)];
+        cell.character = unicodeToCp437(character.value_or(U'?')).value_or('?');
+        cell.attribute =
+            static_cast<uint8_t>(std::stoi(attributes.substr(2 * column, 2), nullptr, 16));
+    }
+    RgbImage screen;
+    renderScreen(adapter, BlinkPhase{}, screen);
+    screen.height = kCellHeight;
+    screen.pixels.resize(static_cast<size_t>(screen.width) * kCellHeight * 3);
+    return screen;
+}
+
 // Without a terminal to read them in, the lines a program leaves when it ends are shown
 // in a message box as well; the program ends when the box is closed.
 TEST_F(QxsetupDesktopTest, AMissingSetupFileIsReportedInAMessageBox) {
@@ -117,6 +141,17 @@ TEST_F(QxsetupDesktopTest, AMissingSetupFileIsReportedInAMessageBox) {
     ASSERT_FALSE(box.empty()) << "no message box; " << program.standardError();
     EXPECT_FALSE(program.waitForExit(std::chrono::milliseconds(300)))
         << "ended before the box was closed";
+    // Behind the box the window shows the report that the program wrote on its screen,
+    // which it had blacked out: as the text mode shows it in its own colours.
+    const RgbImage report =
+        firstRowInTextModeColours(fileBytes(shots() / "end.txt"), fileBytes(shots() / "end.attr"));
+    std::optional<RgbImage> window = program.screenshot();
+    ASSERT_TRUE(window);
+    std::optional<RgbImage> shown = samplePicture(*window, 720, 400);
+    ASSERT_TRUE(shown);
+    shown->height = kCellHeight;
+    shown->pixels.resize(report.pixels.size());
+    EXPECT_TRUE(shown->pixels == report.pixels) << "the window does not show the report";
     EXPECT_EQ(program.standardError(), headless.err);
     ASSERT_EQ(runTool({"xdotool", "windowfocus", "--sync", box}, display()).exitCode, 0);
     ASSERT_EQ(runTool({"xdotool", "key", "Return"}, display()).exitCode, 0);

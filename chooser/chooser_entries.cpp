@@ -1,0 +1,133 @@
+#include "chooser/chooser_entries.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "dos/byte_file.h"
+#include "dos/dos_names.h"
+#include "dos/folder_listing.h"
+#include "dos/os_files.h"
+#include "editor/level_info.h"
+#include "editor/level_reader.h"
+#include "pc/machine.h"
+#include "setup/settings_files.h"
+
+namespace qx {
+namespace {
+
+bool isSetupFileName(const std::filesystem::path& name) {
+    const std::string text = os::utf8FromPath(name);
+    constexpr std::string_view kName = kSetupFileName;
+    return text.size() == kName.size() &&
+           std::equal(text.begin(), text.end(), kName.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+bool holdsSetupFile(const std::filesystem::path& folder) {
+    const FolderListing listing = listFolder(folder);
+    return std::any_of(
+        listing.entries.begin(), listing.entries.end(),
+        [](const FolderEntry& entry) { return !entry.isFolder && isSetupFileName(entry.name); });
+}
+
+ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& name) {
+    ChooserEntry entry;
+    entry.kind = kind;
+    entry.name = name;
+    return entry;
+}
+
+// Reads a level of the current directory as the editor would continue it.
+ChooserEntry levelEntry(Machine& machine, const std::string& name) {
+    ChooserEntry entry;
+    entry.kind = ChooserEntry::Kind::Level;
+    entry.dosName = name;
+    ByteFile file(machine);
+    if (file.tryOpen(name) != 0) {
+        entry.readable = false;
+        return entry;
+    }
+    std::vector<uint8_t> bytes(kMaxLevelFileSize + 1);
+    size_t length = 0;
+    while (length < bytes.size()) {
+        const size_t got = file.read(bytes.data() + length, bytes.size() - length);
+        if (got == 0)
+            break;
+        length += got;
+    }
+    file.close();
+    bytes.resize(length);
+    const LevelReading reading = readLevel(bytes);
+    if (!reading.problems.empty())
+        entry.problemLine = std::max(1, reading.problems.front().line);
+    const LevelInfo info = levelInfo(reading.records);
+    entry.bricks = info.bricks;
+    for (const LevelRecord& start : info.startPositions) {
+        entry.player1Start = entry.player1Start || start.player == 1;
+        entry.player2Start = entry.player2Start || start.player == 2;
+    }
+    return entry;
+}
+
+}  // namespace
+
+ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind) {
+    ChooserFolder folder;
+    folder.path = machine.currentDirectory;
+    const FolderListing listing = listFolder(folder.path);
+    folder.readable = listing.readable;
+
+    if (kind == ChooserKind::SetupFolders) {
+        ChooserEntry here;
+        here.kind = ChooserEntry::Kind::UseThisFolder;
+        here.holdsSetupFile = holdsSetupFile(folder.path);
+        folder.entries.push_back(here);
+    }
+    if (!isTopFolder(folder.path))
+        folder.entries.push_back(folderEntry(ChooserEntry::Kind::Up, ".."));
+    for (const FolderEntry& entry : listing.entries) {
+        if (!entry.isFolder)
+            continue;
+        ChooserEntry sub = folderEntry(ChooserEntry::Kind::Folder, entry.name);
+        if (kind == ChooserKind::SetupFolders)
+            sub.holdsSetupFile = holdsSetupFile(folder.path / entry.name);
+        folder.entries.push_back(sub);
+    }
+    if (kind == ChooserKind::Levels && listing.readable) {
+        std::vector<std::string> names = findFiles(machine, "*.qx");
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string& name : names)
+            folder.entries.push_back(levelEntry(machine, name));
+        folder.levelCount = names.size();
+    }
+    return folder;
+}
+
+size_t firstSelection(const ChooserFolder& folder) {
+    for (size_t i = 0; i < folder.entries.size(); ++i) {
+        if (folder.entries[i].kind == ChooserEntry::Kind::Level)
+            return i;
+    }
+    for (size_t i = 0; i < folder.entries.size(); ++i) {
+        if (folder.entries[i].kind == ChooserEntry::Kind::UseThisFolder)
+            return i;
+    }
+    for (size_t i = 0; i < folder.entries.size(); ++i) {
+        if (folder.entries[i].kind == ChooserEntry::Kind::Up)
+            return i;
+    }
+    return 0;
+}
+
+const ChooserEntry* findLevel(const ChooserFolder& folder, const std::string& levelFileName) {
+    for (const ChooserEntry& entry : folder.entries) {
+        if (entry.kind == ChooserEntry::Kind::Level && entry.dosName == levelFileName)
+            return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace qx

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class Machine;
+
+// What a chooser lists: levels and folders for the level editor, folders alone for the
+// setup screen.
+enum class ChooserKind { Levels, SetupFolders };
+
+struct ChooserEntry {
+    enum class Kind { UseThisFolder, Up, Folder, Level };
+    Kind kind = Kind::Level;
+    // Folder: its name on disk.
+    std::filesystem::path name;
+    // Level: its DOS name in code page 437, "CASTLE.QX".
+    std::string dosName;
+    // Level: what its file holds. readable is false when it could not be read; problemLine
+    // is the first line the editor could not have written (0: none), so it cannot be
+    // continued.
+    bool readable = true;
+    int problemLine = 0;
+    int bricks = 0;
+    bool player1Start = false;
+    bool player2Start = false;
+    // UseThisFolder and Folder of the setup chooser: the folder holds a setup.qx1.
+    bool holdsSetupFile = false;
+};
+
+// One folder as a chooser shows it: the machine's current directory.
+struct ChooserFolder {
+    std::filesystem::path path;
+    bool readable = true;
+    std::vector<ChooserEntry> entries;
+    size_t levelCount = 0;
+};
+
+// Lists the machine's current directory: "use this folder" (setup chooser only), ".." (but
+// at the top of the file system), the subfolders, and the levels of the folder that the
+// editor can open, each with its bricks and start positions from the level reader.
+ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind);
+
+// Where the selection starts in a folder: the setup chooser on "use this folder"; the
+// level chooser on the first level, else on "..", else on the first entry.
+size_t firstSelection(const ChooserFolder& folder);
+
+// The level of that DOS name ("CASTLE.QX") in the folder, if it is listed.
+const ChooserEntry* findLevel(const ChooserFolder& folder, const std::string& levelFileName);
+
+}  // namespace qx

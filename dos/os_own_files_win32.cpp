@@ -1,0 +1,242 @@
+// What the Windows writers of the seam share: their own files in a folder, Ctrl+C held
+// while those exist, links and devices told apart, whole writes, failures in the seam's
+// terms.
+#define _CRT_RAND_S
+#include "dos/os_own_files_win32.h"
+
+#include <stdlib.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "dos/os_errors_win32.h"
+#include "dos/save_file_names.h"
+
+namespace qx::os {
+
+// The start of the names of a save's temporary files and of the copy an in-place save
+// keeps of the old bytes, as Windows spells names.
+const std::wstring kTemporaryPrefix(kSaveFilePrefix.begin(), kSaveFilePrefix.end());
+const std::wstring kKeptCopyPrefix = L".qxtools-kept-";
+
+namespace {
+
+// A console's Ctrl+C, Ctrl+Break or closing waits while a save has files of its own in the
+// folder, so that ending the program never leaves one behind: it takes effect right after.
+std::recursive_mutex gSaveLock;
+
+// An unpredictable part of a name, from the system's random source.
+std::wstring randomPart() {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        high = static_cast<unsigned int>(now.QuadPart >> 32) ^ GetCurrentProcessId();
+        low = static_cast<unsigned int>(now.QuadPart);
+    }
+    wchar_t text[24];
+    std::swprintf(text, 24, L"%08x%08x", high, low);
+    return text;
+}
+
+}  // namespace
+
+FileFailure systemFailure(DWORD error, int fallback) {
+    return {dosErrorFromWin32(error, fallback), systemMessage(error)};
+}
+
+FileFailure lastFailure(int fallback) {
+    return systemFailure(GetLastError(), fallback);
+}
+
+FileFailure refused(std::string_view reason, int dosError) {
+    return {dosError, std::string(reason)};
+}
+
+void holdBreaks() {
+    gSaveLock.lock();
+}
+
+void releaseBreaks() {
+    gSaveLock.unlock();
+}
+
+// Creates a new file for writing; an existing one is refused with 80 and a device with 5.
+int createNew(const std::filesystem::path& path, File& file) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError(kErrorAccessDenied);
+    if (!onDisk(handle)) {
+        CloseHandle(handle);
+        return kErrorAccessDenied;
+    }
+    FileAccess::adopt(file, handle);
+    return 0;
+}
+
+// True when the user may open the file at path for writing, as Windows decides it for
+// this program: neither read-only nor denied by its permissions nor held by another
+// program that lets nobody write it.
+bool mayWrite(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+namespace {
+
+// The full path Windows gives for what handle leads to, with links resolved; empty when it
+// gives none.
+std::wstring resolvedPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+    return {};
+}
+
+std::wstring resolvedPath(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring resolved = resolvedPath(handle);
+    CloseHandle(handle);
+    return resolved;
+}
+
+}  // namespace
+
+// True when the entry at path is a link (a symbolic link, a junction, or what Wine shows
+// of a POSIX link) rather than a file of its folder: what it leads to is somewhere else.
+bool isLink(const std::filesystem::path& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    const std::wstring resolved = resolvedPath(path);
+    const std::wstring folder = resolvedPath(path.parent_path());
+    if (resolved.empty() || folder.empty())
+        return true;
+    std::wstring expected = folder;
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    expected += path.filename().native();
+    return CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()),
+                                expected.c_str(), static_cast<int>(expected.size()),
+                                TRUE) != CSTR_EQUAL;
+}
+
+namespace {
+
+bool processRunning(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER;  // there, but not ours to ask
+    DWORD exitCode = 0;
+    bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+}  // namespace
+
+// Removes the temporary files that saves of processes no longer running left in folder
+// (a save ended outright cannot remove its own). Files of running processes, and anything
+// that is not an ordinary file, stay.
+void removeLeftovers(const std::filesystem::path& folder) {
+    // Once a run per folder: a folder of many snapshots is not read again for each one.
+    static std::set<std::wstring> cleaned;
+    std::error_code error;
+    if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)
+        return;
+    const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const DWORD saver = saverOf(std::wstring_view(found.cFileName));
+        if (saver == 0 ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            processRunning(saver)) {
+            continue;
+        }
+        DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Creates a new file of this process in folder, named prefix, the process id, a dash, a
+// random part and tail; a file planted at the name is never opened, another name is tried.
+int createOwnFile(const std::filesystem::path& folder, const std::wstring& prefix, File& file,
+                  std::filesystem::path& path, const std::wstring& tail) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate =
+            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart() + tail);
+        int error = createNew(candidate, file);
+        if (error == 0) {
+            path = candidate;
+            return 0;
+        }
+        if (error != kErrorFileExists)
+            return error;
+    }
+    return kErrorFileExists;
+}
+
+DWORD writeFully(HANDLE handle, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD asked = left < kMaxTransfer ? static_cast<DWORD>(left) : kMaxTransfer;
+        DWORD wrote = 0;
+        if (!WriteFile(handle, bytes.data() + done, asked, &wrote, nullptr))
+            return GetLastError();
+        if (wrote == 0)
+            return ERROR_DISK_FULL;
+        done += wrote;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool seekTo(HANDLE handle, int64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
+}
+
+// Writes bytes from the start of the file and makes them all of it, on the disk.
+DWORD rewriteWhole(HANDLE handle, std::string_view bytes) {
+    if (!seekTo(handle, 0))
+        return GetLastError();
+    if (DWORD error = writeFully(handle, bytes))
+        return error;
+    if (!SetEndOfFile(handle) || !FlushFileBuffers(handle))
+        return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+BOOL WINAPI waitForSave(DWORD event) {
+    (void)event;
+    std::lock_guard<std::recursive_mutex> finished(gSaveLock);
+    return FALSE;  // on to the next handler, or to Windows' own end of the program
+}
+
+}  // namespace qx::os

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "dos/file_failure.h"
+#include "dos/os_files.h"
+
+// The one way every program writes a file: whole files (setup and key files, window.ini,
+// the PNG pictures of qxlevel, screenshots, snapshots, thumbnails) through Save, and the
+// level file, which grows record by record, through RecordFile. One policy for all:
+//
+// - Access. A file the user may not write is refused with 5: the system decides for the
+//   program's effective user (permissions, ACLs), and a file without any write permission
+//   is read-only, as DOS's read-only attribute, for the superuser too.
+// - Special files. A folder, FIFO, socket or device at the name is never replaced nor
+//   written; it is refused with 5 ("not an ordinary file"). The one device a program writes
+//   is its standard output, when the user asks for it by name (qxlevel -o -).
+// - Symbolic links. Every writer refuses a name that is a symbolic link, with 5 ("is a
+//   symbolic link"), appending included: writing through a link writes a file the name
+//   does not name, perhaps outside the folder and another user's (the classic planted
+//   link), and replacing the link by a file quietly cuts the user's link and leaves what it
+//   leads to stale. Refusing writes nothing the name does not name and loses nothing.
+//   Readers do follow links.
+// - Temporary files. A replacement is written to a new file beside the old one, made with
+//   exclusive create and no-follow under an unpredictable name (.qxtools-save-PID-RANDOM),
+//   flushed to the disk, then moved over the old name in one step, and the folder flushed.
+//   On every failure it is removed; a signal that would end the program waits until then,
+//   and the leftovers of a save that was killed outright are removed by the next save in
+//   that folder once the process that made them has gone.
+// - Keeping the file's identity. A replacement gets the old file's owner, group, mode
+//   (less set-uid, set-gid and sticky), ACLs and extended attributes. Where it cannot
+//   keep them all (a file of another user or group the user may write, a file with more
+//   than one name, attributes the user may not copy, a folder that takes no new file), the
+//   file is written in place instead: the old bytes are first kept safe (in memory, and in
+//   a flushed copy .qxtools-kept-PID-RANDOM-NAME beside the file when the folder takes
+//   one), the new bytes are written over them, and on any failure the old bytes are put
+//   back. Only a kill in the middle of such a write leaves the kept copy behind, which is
+//   never removed by the programs: it holds the only whole copy of the old bytes.
+// - Full disk, file-size limit: a write that does not fit is 101, and nothing is lost.
+// - Records. A record that cannot be written whole is cut off again, so that a file of
+//   records always ends with a whole one; a new file of records takes its name only with
+//   its first record in it.
+//
+// Every failure comes as a FileFailure: the DOS error the DOS programs report as their
+// run-time error, and the reason in words (the system's message or the rule's), which the
+// other writers show (qxlevel exits 2 with it); never "Success".
+//
+// Windows has the same rules where it has the concept: the read-only attribute, reparse
+// points for links, devices, hard links, ReplaceFile to keep attributes and permissions.
+namespace qx::os {
+
+struct SaveRules {
+    // Only a name with nothing there is written (screenshots take a free number): any
+    // existing entry, even a dangling link, is refused with 80.
+    bool newOnly = false;
+};
+
+// A save of one whole file: begin, write any number of times, finish. A save that is
+// abandoned, or destroyed unfinished, leaves the old file as it was and nothing behind.
+class Save {
+  public:
+    Save();
+    ~Save();
+    Save(const Save&) = delete;
+    Save& operator=(const Save&) = delete;
+
+    // Checks the rules above for path and makes ready the new file. Nothing is changed
+    // when it fails.
+    FileFailure begin(const std::filesystem::path& path, SaveRules rules = {});
+    FileFailure write(std::string_view bytes);
+    // Puts the new file in the old one's place, on the disk. After a failure the old file
+    // is as it was and the save is over.
+    FileFailure finish();
+    void abandon();
+
+    bool active() const;
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+// A whole save of bytes to path.
+FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
+                     SaveRules rules = {});
+
+// Writes bytes to the program's standard output, whatever it is (pipe, file, device),
+// unchanged (no line-end translation).
+FileFailure writeStandardOutput(std::string_view bytes);
+
+// True when standard output is a terminal or console, where a picture's bytes make no sense.
+bool standardOutputIsTerminal();
+
+// A file that grows by whole records, each reaching the file in one write as soon as it is
+// written: the level file. Links, special files and read-only files are refused as above.
+class RecordFile {
+  public:
+    RecordFile();
+    ~RecordFile();  // a file made but never written is removed
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Makes ready a new file at path; anything there, even a dangling link, is 80, and a
+    // folder that takes no new file 5. The file appears under its name with its first
+    // record whole (made as a temporary file and moved into place when that record is in
+    // it), so that no run, however it ends, leaves an empty or cut file of that name.
+    FileFailure create(const std::filesystem::path& path);
+
+    // Opens the existing ordinary file at path to write after its last byte.
+    FileFailure openAtEnd(const std::filesystem::path& path);
+
+    bool isOpen() const { return file_.isOpen(); }
+
+    // The file's length after its last whole record.
+    int64_t length() const { return length_; }
+
+    // Writes record after the last whole one. When it cannot be written whole (a full disk,
+    // the file-size limit), the file is cut back to its last whole record, on the disk,
+    // before the failure is given; a file create made gets no name when its first record
+    // cannot be written. An empty record gives a file create made its name, empty.
+    FileFailure append(std::string_view record);
+
+    // Cuts the file back to its first length bytes (a record boundary), on the disk.
+    FileFailure cutBack(int64_t length);
+
+    FileFailure close();
+
+  private:
+    FileFailure name();
+
+    File file_;
+    std::filesystem::path path_;
+    // The temporary file of create until its first record is in it.
+    std::filesystem::path unnamed_;
+    int64_t length_ = 0;
+};
+
+}  // namespace qx::os
