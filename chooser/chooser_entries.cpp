@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "dos/byte_file.h"
 #include "dos/dos_names.h"
@@ -49,25 +51,30 @@ ChooserEntry levelEntry(Machine& machine, const std::string& name) {
         entry.readable = false;
         return entry;
     }
-    std::vector<uint8_t> bytes(kMaxLevelFileSize + 1);
-    size_t length = 0;
-    while (length < bytes.size()) {
-        const size_t got = file.read(bytes.data() + length, bytes.size() - length);
+    // Read as it streams in, as the editor reads a level it continues: any length, in the
+    // same small memory.
+    LevelInfoCounter counter;
+    LevelReader reader([&](const LevelRecord& record) {
+        counter.add(record);
+        if (record.isCompleteStartMarker()) {
+            entry.player1Start = entry.player1Start || record.player == 1;
+            entry.player2Start = entry.player2Start || record.player == 2;
+        }
+    });
+    std::vector<uint8_t> piece(64 * 1024);
+    while (!reader.stopped()) {
+        const size_t got = file.read(piece.data(), piece.size());
         if (got == 0)
             break;
-        length += got;
+        reader.read(std::span<const uint8_t>(piece.data(), got));
     }
     file.close();
-    bytes.resize(length);
-    const LevelReading reading = readLevel(bytes);
-    if (!reading.problems.empty())
-        entry.problemLine = std::max(1, reading.problems.front().line);
-    const LevelInfo info = levelInfo(reading.records);
-    entry.bricks = info.bricks;
-    for (const LevelRecord& start : info.startPositions) {
-        entry.player1Start = entry.player1Start || start.player == 1;
-        entry.player2Start = entry.player2Start || start.player == 2;
+    reader.finish();
+    if (!reader.problems().empty()) {
+        entry.problemLine =
+            static_cast<int>(std::clamp<int64_t>(reader.problems().front().line, 1, INT32_MAX));
     }
+    entry.bricks = static_cast<int>(std::min<int64_t>(counter.result().bricks, INT32_MAX));
     return entry;
 }
 

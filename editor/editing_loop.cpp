@@ -6,6 +6,7 @@
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/editor_status.h"
+#include "editor/level_reader.h"
 #include "editor/level_replay.h"
 #include "editor/start_up.h"
 #include "editor/tool_bar.h"
@@ -41,17 +42,33 @@ LoopOutcome runEditingLoop(EditorSession& session) {
     }
 }
 
+[[noreturn]] void refuseChangedLevel(EditorSession& session) {
+    const std::string message =
+        "ERROR: FILE \"" + session.state.levelFileName + "\" CHANGED WHILE IT WAS READ !";
+    writeText(session.machine, message);
+    writeLineEnd(session.machine);
+    session.machine.host.userMessage(message, /*isError=*/true);
+    halt(session.machine, kLevelFileProblemExitCode);
+}
+
+// The level is replayed as its file is read a second time, record by record, so that no
+// length of file needs more memory; the file must still hold the bytes checked at start.
+void replayContinuedLevel(EditorSession& session) {
+    LevelReplayer replayer(session);
+    LevelReader reader([&](const LevelRecord& record) { replayer.replay(record); });
+    const LevelBytes read = readLevelFile(session.machine, session.state.levelFileName, reader);
+    if (!reader.problems().empty() || read != session.state.continued->read) {
+        refuseChangedLevel(session);
+    }
+}
+
 // The lines replayed are appended to only when the file still holds exactly what was
 // read: anything else wrote to it meanwhile, and appending would mix its lines with ours.
 void appendToContinuedLevel(EditorSession& session) {
-    const std::string& name = session.state.levelFileName;
-    const int64_t length = session.levelFile.append(name, session.state.continued->bytes);
-    if (length != session.state.continued->length) {
-        const std::string message = "ERROR: FILE \"" + name + "\" CHANGED WHILE IT WAS READ !";
-        writeText(session.machine, message);
-        writeLineEnd(session.machine);
-        session.machine.host.userMessage(message, /*isError=*/true);
-        halt(session.machine, kLevelFileProblemExitCode);
+    const bool replayWroteIt = session.levelFile.replayedBytes() == session.state.continued->read;
+    const int64_t length = session.levelFile.append(session.state.levelFileName, replayWroteIt);
+    if (length != session.state.continued->read.length) {
+        refuseChangedLevel(session);
     }
 }
 
@@ -68,7 +85,7 @@ void openEditingScreen(EditorSession& session) {
     showPcxFile(session.machine, session.vga, kBackgroundPicture, builtInBackground());
     session.background = session.vga.frameBuffer();
     if (state.continued) {
-        replayLevel(session, state.continued->records);
+        replayContinuedLevel(session);
         appendToContinuedLevel(session);
         return;
     }

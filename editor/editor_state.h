@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/brick_kind.h"
-#include "editor/level_reader.h"
+#include "editor/level_file.h"
 #include "pc/program_status.h"
 
 namespace qx {
@@ -30,12 +30,10 @@ inline constexpr int16_t kCellSize = 10;
 inline constexpr int16_t kLastCellLeft = 295;
 inline constexpr int16_t kLastCellTop = 170;
 
-// What the file of a level being continued held when the editor read it.
+// What the file of a level being continued held when the editor read and checked it; it is
+// read again to be replayed, and appended to only when it still holds the same bytes.
 struct ContinuedLevel {
-    std::vector<LevelRecord> records;
-    int64_t length = 0;
-    // The file's bytes as read.
-    std::string bytes{};
+    LevelBytes read;
 };
 
 // Everything the level editor keeps for one run.

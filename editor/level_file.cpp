@@ -8,43 +8,54 @@
 #include "editor/level_reader.h"
 
 namespace qx {
+namespace {
 
-LevelFile::LevelFile(Machine& machine) : file_(machine) {}
+// The file's first line, "#1" and its line end: the editor writes it itself and undo never
+// takes it back.
+constexpr int64_t kFirstLineLength = 4;
+
+// The end of the file read to find its last record: the longest record ("295", "170" and a
+// direction, 13 bytes) and the line end before it, with room to spare.
+constexpr int64_t kTailLength = 32;
+
+}  // namespace
+
+void LevelBytes::add(std::span<const uint8_t> bytes) {
+    constexpr uint64_t kPrime = 0x100000001B3;
+    for (const uint8_t byte : bytes) {
+        hash = (hash ^ byte) * kPrime;
+    }
+    length += static_cast<int64_t>(bytes.size());
+}
+
+LevelFile::LevelFile(Machine& machine) : machine_(machine), file_(machine) {}
 
 void LevelFile::create(std::string_view name) {
+    name_ = std::string(name);
     file_.assign(name);
     file_.rewrite(CreateMode::Exclusive);
-    text_.clear();
-    recordStarts_.clear();
+    length_ = 0;
+    floor_ = 0;
+    lowWater_ = 0;
+    cutOldBytes_.clear();
     takenBack_.clear();
 }
 
 void LevelFile::startReplay() {
     replaying_ = true;
     replayed_.clear();
-    replayedStarts_.clear();
+    replayedBytes_ = LevelBytes{};
 }
 
-int64_t LevelFile::append(std::string_view name, std::string_view bytes) {
+int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
+    name_ = std::string(name);
     file_.assign(name);
     const int64_t length = file_.append();
     replaying_ = false;
-    originalKnown_ = true;
-    const bool replayWroteThem =
-        (bytes.empty() || bytes == replayed_) && static_cast<int64_t>(replayed_.size()) == length;
-    if (replayWroteThem) {
-        text_ = replayed_;
-        recordStarts_ = replayedStarts_;
-    } else {
-        // Offsets must be the file's: bytes not known stand in as blanks.
-        originalKnown_ = static_cast<int64_t>(bytes.size()) == length;
-        text_ = originalKnown_
-                    ? std::string(bytes)
-                    : std::string(static_cast<size_t>(std::max<int64_t>(length, 0)), ' ');
-        recordStarts_ = {0};
-    }
-    original_ = text_;
-    originalLength_ = length;
+    length_ = length;
+    floor_ = replayWroteIt ? std::min(kFirstLineLength, length) : length;
+    lowWater_ = length;
+    cutOldBytes_.clear();
     takenBack_.clear();
     return length;
 }
@@ -66,12 +77,48 @@ void LevelFile::writeStartPosition(int16_t x, int16_t y, uint8_t direction) {
                 static_cast<char>(direction) + "\r\n");
 }
 
+std::string LevelFile::lastRecord() {
+    const int64_t count = std::min(length_, kTailLength);
+    std::string tail(static_cast<size_t>(count), '\0');
+    ByteFile file(machine_);
+    file.open(name_);
+    file.seek(length_ - count);
+    file.readExactly(tail.data(), tail.size());
+    file.close();
+    if (!tail.ends_with("\r\n")) {
+        return {};
+    }
+    // The last line tells the record's lines: a code or a head is one, a brick's Y ends
+    // two, a direction letter ends the three of a start position.
+    const size_t lastStart = tail.rfind("\r\n", tail.size() - 3);
+    const char first = tail[lastStart == std::string::npos ? 0 : lastStart + 2];
+    const int lines = first == '#' || first == '$' ? 1 : first >= '0' && first <= '9' ? 2 : 3;
+    size_t start = tail.size() - 2;
+    for (int line = 0; line < lines; ++line) {
+        const size_t end = start < 2 ? std::string::npos : tail.rfind("\r\n", start - 1);
+        if (end == std::string::npos) {
+            // The record begins the file, or lies beyond what was read.
+            return count == length_ && line == lines - 1 ? tail : std::string{};
+        }
+        start = end;
+    }
+    return tail.substr(start + 2);
+}
+
 void LevelFile::takeBackLastRecord() {
     if (!canTakeBack())
         return;
-    const size_t start = recordStarts_.back();
-    std::string record = text_.substr(start);
-    cutBackTo(start);
+    std::string record = lastRecord();
+    const int64_t start = length_ - static_cast<int64_t>(record.size());
+    if (record.empty() || start < floor_)
+        return;
+    if (start < lowWater_) {
+        // Old bytes of a continued file, cut for the first time: kept for ESC.
+        cutOldBytes_ = record.substr(0, static_cast<size_t>(lowWater_ - start)) + cutOldBytes_;
+        lowWater_ = start;
+    }
+    file_.truncate(start);
+    length_ = start;
     takenBack_.push_back(std::move(record));
 }
 
@@ -84,21 +131,11 @@ void LevelFile::writeAgain() {
 }
 
 void LevelFile::restoreAndClose() {
-    if (!originalKnown_) {
-        // The old bytes are not known: nothing before them was taken back, so cutting off
-        // what this run added is enough.
-        file_.truncate(originalLength_);
-        file_.close();
-        return;
-    }
-    const std::string_view bytes = original_;
-    size_t same = 0;
-    while (same < text_.size() && same < bytes.size() && text_[same] == bytes[same])
-        ++same;
-    if (same < text_.size())
-        cutBackTo(same);
-    if (same < bytes.size()) {
-        file_.writeText(bytes.substr(same));
+    // The file's bytes before lowWater_ were never cut; those after it are what this run
+    // wrote, and go for the old bytes undo cut away.
+    file_.truncate(lowWater_);
+    if (!cutOldBytes_.empty()) {
+        file_.writeText(cutOldBytes_);
         file_.flush();
     }
     file_.close();
@@ -110,37 +147,44 @@ void LevelFile::close() {
 
 void LevelFile::writeRecord(const std::string& record, bool isNew) {
     if (replaying_) {
-        replayedStarts_.push_back(replayed_.size());
-        replayed_ += record;
+        replayedBytes_.add(
+            std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
+        if (keepReplayed_) {
+            replayed_ += record;
+        }
         return;
     }
     file_.writeText(record);
     file_.flush();
-    recordStarts_.push_back(text_.size());
-    text_ += record;
+    if (length_ == 0)
+        floor_ = static_cast<int64_t>(record.size());
+    length_ += static_cast<int64_t>(record.size());
     if (isNew)
         takenBack_.clear();
-}
-
-void LevelFile::cutBackTo(size_t length) {
-    file_.truncate(static_cast<int64_t>(length));
-    text_.resize(std::min(length, text_.size()));
-    while (!recordStarts_.empty() && recordStarts_.back() >= text_.size())
-        recordStarts_.pop_back();
 }
 
 void deleteLevelFile(Machine& machine, std::string_view name) {
     (void)deleteFile(machine, name);
 }
 
-std::vector<uint8_t> readLevelFileBytes(Machine& machine, std::string_view name) {
+LevelBytes readLevelFile(Machine& machine, std::string_view name, LevelReader& reader) {
+    constexpr size_t kPieceSize = 64 * 1024;
     ByteFile file(machine);
     file.open(name);
-    const auto wanted = static_cast<uint64_t>(std::max<int64_t>(file.size(), 0));
-    std::vector<uint8_t> bytes(std::min<uint64_t>(wanted, kMaxLevelFileSize + 1));
-    bytes.resize(file.read(bytes.data(), bytes.size()));
+    std::vector<uint8_t> piece(kPieceSize);
+    LevelBytes read;
+    while (!reader.stopped()) {
+        const size_t got = file.read(piece.data(), piece.size());
+        if (got == 0) {
+            break;
+        }
+        const std::span<const uint8_t> bytes(piece.data(), got);
+        read.add(bytes);
+        reader.read(bytes);
+    }
     file.close();
-    return bytes;
+    reader.finish();
+    return read;
 }
 
 }  // namespace qx

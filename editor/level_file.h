@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,17 @@
 namespace qx {
 
 class Machine;
+class LevelReader;
+
+// The length and a hash of the bytes of a level file, so that two readings of it can be
+// told apart without keeping either.
+struct LevelBytes {
+    int64_t length = 0;
+    uint64_t hash = 0xCBF29CE484222325;  // 64-bit FNV-1a
+
+    void add(std::span<const uint8_t> bytes);
+    friend bool operator==(const LevelBytes&, const LevelBytes&) = default;
+};
 
 // The level file the editor writes: one item a line, appended as the user acts. Each record
 // (a brick kind, a brick's X and Y, a start position's head, or its X, Y and direction)
@@ -18,13 +30,17 @@ class Machine;
 // keeps every record written before, and never half of one.
 //
 // A level being continued is first replayed: from startReplay until append, the lines the
-// editor's actions write are kept in replayed() instead, and compared with nothing; append
-// then opens the existing file after its last byte. Undo replays the file's records the
-// same way between startReplay and endReplay, with the file left open as it is.
+// editor's actions write reach no file; append then opens the existing file after its last
+// byte. Undo replays the file's records the same way between startReplay and endReplay,
+// with the file left open as it is. What a replay wrote is counted in replayedBytes(), and
+// kept whole in replayed() only when asked for by keepReplayedLines(), as it is as long as
+// the level.
 //
-// The file keeps where each of its records begins, so that undo can cut it back to exactly
-// its bytes before the last one; a record taken back can be written again until a new one
-// is written.
+// Undo cuts the file back to exactly its bytes before its last record, which it finds by
+// reading the end of the file: every record ends in a line that tells how many lines it
+// has. Nothing that grows with the file is kept: a record taken back can be written again
+// until a new one is written, and the old bytes of a continued file that undo cut away are
+// kept until the file is closed, so that leaving with ESC gives them back.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);
@@ -34,27 +50,26 @@ class LevelFile {
     // error 80, as does a name DOS could not create with its DOS error.
     void create(std::string_view name);
 
-    // Lines written from now on are kept in replayed(), not written to any file.
+    // Lines written from now on are counted in replayedBytes(), not written to any file.
     void startReplay();
     bool replaying() const { return replaying_; }
+    // The lines of later replays are kept in replayed() too.
+    void keepReplayedLines() { keepReplayed_ = true; }
     const std::string& replayed() const { return replayed_; }
+    const LevelBytes& replayedBytes() const { return replayedBytes_; }
 
     // Ends a replay without opening anything: lines go to the file again.
     void endReplay() { replaying_ = false; }
 
     // Opens the existing level file for appending and ends the replay. Gives the file's
-    // length at that moment (a run-time error when it cannot be written). bytes are the
-    // file's bytes as read (empty: those the replay wrote). Its records are the replay's
-    // when the replay wrote exactly the file's bytes; otherwise the old bytes count as one
-    // record, which undo does not take back.
-    int64_t append(std::string_view name, std::string_view bytes = {});
-
-    // The bytes the file holds, as this run wrote or found them.
-    const std::string& text() const { return text_; }
+    // length at that moment (a run-time error when it cannot be written). Its records are
+    // the replay's when the replay wrote exactly the file's bytes (replayWroteIt);
+    // otherwise the old bytes count as one record, which undo does not take back.
+    int64_t append(std::string_view name, bool replayWroteIt = true);
 
     // Whether there is a record after the file's first line, which the editor writes
     // itself and never takes back.
-    bool canTakeBack() const { return recordStarts_.size() > 1; }
+    bool canTakeBack() const { return length_ > floor_; }
     // Cuts the file back to exactly its bytes before its last record, on the disk before it
     // returns; the record is kept for writeAgain.
     void takeBackLastRecord();
@@ -85,20 +100,23 @@ class LevelFile {
     // Writes one record (its lines with their line ends) and hands it to the operating
     // system in one write; a new record ends what writeAgain could write.
     void writeRecord(const std::string& record, bool isNew = true);
-    // Cuts the file and what it is known to hold back to its first length bytes, which
-    // end a record (or are all of the file).
-    void cutBackTo(size_t length);
+    // The file's last record, read from its end; empty when its end is no record.
+    std::string lastRecord();
 
+    Machine& machine_;
+    std::string name_;
     TextFile file_;
     bool replaying_ = false;
+    bool keepReplayed_ = false;
     std::string replayed_;
-    std::vector<size_t> replayedStarts_;
-    std::string text_;
-    std::vector<size_t> recordStarts_;
-    // An appended file's bytes and length when it was opened.
-    std::string original_;
-    int64_t originalLength_ = 0;
-    bool originalKnown_ = true;
+    LevelBytes replayedBytes_;
+    // The file's length as this run wrote or found it, and the length undo keeps.
+    int64_t length_ = 0;
+    int64_t floor_ = 0;
+    // A continued file's old bytes that undo cut away: its bytes from lowWater_ to the
+    // length it had when it was opened.
+    int64_t lowWater_ = 0;
+    std::string cutOldBytes_;
     // Records taken back, the last taken back at the end.
     std::vector<std::string> takenBack_;
 };
@@ -107,9 +125,9 @@ class LevelFile {
 // user left without saving and there is nothing further to do about it.
 void deleteLevelFile(Machine& machine, std::string_view name);
 
-// The bytes of an existing level file, at most kMaxLevelFileSize + 1 of them (so that a
-// longer file shows as too long). A file that cannot be read ends the program with the
-// run-time error.
-std::vector<uint8_t> readLevelFileBytes(Machine& machine, std::string_view name);
+// Reads an existing level file into reader, piece by piece, until its end or until the
+// reader has stopped, and finishes the reading; gives what was read. Memory does not grow
+// with the file. A file that cannot be read ends the program with the run-time error.
+LevelBytes readLevelFile(Machine& machine, std::string_view name, LevelReader& reader);
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 #include "editor/level_info.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "editor/editor_state.h"
@@ -39,57 +41,85 @@ void forEachPixel(const BrickMask& mask, int x, int y, Visit visit) {
     }
 }
 
-}  // namespace
-
-LevelInfo levelInfo(std::span<const LevelRecord> records) {
-    struct Placed {
-        int x;
-        int y;
-        size_t code;
-    };
-    LevelInfo info;
-    std::vector<Placed> placed;
-    // For every pixel of the screen, the brick drawn there last (its number from 1).
-    std::vector<int> owner(kFrameBufferSize, 0);
-    std::array<std::optional<BrickMask>, 28> masks;
-    std::optional<BrickKind> kind;
-    for (const LevelRecord& record : records) {
-        switch (record.kind) {
-            case LevelRecord::Kind::BrickCode:
-                kind = record.brickKind;
-                break;
-            case LevelRecord::Kind::StartMarker:
-                kind.reset();
-                (record.isCompleteStartMarker() ? info.startPositions
-                                                : info.unfinishedStartPositions)
-                    .push_back(record);
-                break;
-            case LevelRecord::Kind::Brick: {
-                if (!kind || record.x < 0 || record.y < 0 || record.x + kBrickSize > kScreenWidth ||
-                    record.y + kBrickSize > kScreenHeight) {
-                    break;  // not a brick the editor could have placed
-                }
-                const auto code = static_cast<size_t>(kind->code());
-                if (!masks[code]) {
-                    masks[code] = maskOf(kind->picture());
-                }
-                ++info.bricksByCode[code];
-                placed.push_back({record.x, record.y, code});
-                forEachPixel(*masks[code], record.x, record.y,
-                             [&](size_t pixel) { owner[pixel] = static_cast<int>(placed.size()); });
-                break;
+// The mask of the brick kind with this code; all of them are made once, on first use
+// (from any thread).
+const BrickMask& maskOfKind(BrickKind kind) {
+    static const std::array<BrickMask, 28> masks = [] {
+        std::array<BrickMask, 28> all{};
+        all[0] = maskOf(BrickKind::black().picture());
+        for (int set = 0; set < 3; ++set) {
+            for (int color = 1; color <= kBrickColorCount; ++color) {
+                const BrickKind kind = BrickKind::of(static_cast<BrickSet>(set), color);
+                all[static_cast<size_t>(kind.code())] = maskOf(kind.picture());
             }
         }
+        return all;
+    }();
+    return masks[static_cast<size_t>(kind.code())];
+}
+
+}  // namespace
+
+LevelInfoCounter::LevelInfoCounter() : owner_(std::make_unique<int64_t[]>(kFrameBufferSize)) {}
+
+LevelInfoCounter::~LevelInfoCounter() = default;
+
+void LevelInfoCounter::add(const LevelRecord& record) {
+    switch (record.kind) {
+        case LevelRecord::Kind::BrickCode:
+            kind_ = record.brickKind;
+            break;
+        case LevelRecord::Kind::StartMarker: {
+            kind_.reset();
+            const bool complete = record.isCompleteStartMarker();
+            int64_t& count =
+                complete ? info_.startPositionCount : info_.unfinishedStartPositionCount;
+            std::vector<LevelRecord>& listed =
+                complete ? info_.startPositions : info_.unfinishedStartPositions;
+            if (++count <= static_cast<int64_t>(kListedStartPositions)) {
+                listed.push_back(record);
+            }
+            break;
+        }
+        case LevelRecord::Kind::Brick: {
+            if (!kind_ || record.x < 0 || record.y < 0 || record.x + kBrickSize > kScreenWidth ||
+                record.y + kBrickSize > kScreenHeight) {
+                break;  // not a brick the editor could have placed
+            }
+            const auto code = static_cast<size_t>(kind_->code());
+            ++info_.bricksByCode[code];
+            const int64_t number = ++info_.bricks;
+            forEachPixel(maskOfKind(*kind_), record.x, record.y, [&](size_t pixel) {
+                if (owner_[pixel] == 0) {
+                    drawn_.push_back(static_cast<uint32_t>(pixel));
+                }
+                owner_[pixel] = number;
+            });
+            break;
+        }
     }
-    info.bricks = static_cast<int>(placed.size());
-    for (size_t i = 0; i < placed.size(); ++i) {
-        bool shows = false;
-        forEachPixel(*masks[placed[i].code], placed[i].x, placed[i].y, [&](size_t pixel) {
-            shows = shows || owner[pixel] == static_cast<int>(i + 1);
-        });
-        info.hiddenBricks += shows ? 0 : 1;
+}
+
+LevelInfo LevelInfoCounter::result() const {
+    // A brick shows when some pixel is still its own: every other brick is hidden.
+    std::vector<int64_t> showing;
+    showing.reserve(drawn_.size());
+    for (const uint32_t pixel : drawn_) {
+        showing.push_back(owner_[pixel]);
     }
+    std::sort(showing.begin(), showing.end());
+    const auto shown = std::unique(showing.begin(), showing.end()) - showing.begin();
+    LevelInfo info = info_;
+    info.hiddenBricks = info.bricks - static_cast<int64_t>(shown);
     return info;
+}
+
+LevelInfo levelInfo(std::span<const LevelRecord> records) {
+    LevelInfoCounter counter;
+    for (const LevelRecord& record : records) {
+        counter.add(record);
+    }
+    return counter.result();
 }
 
 }  // namespace qx

@@ -38,7 +38,7 @@ std::string shown(std::string_view text) {
     return out;
 }
 
-std::string quoted(std::string_view text) {
+std::string quotedLine(std::string_view text) {
     return "\"" + shown(text) + "\"";
 }
 
@@ -89,7 +89,8 @@ struct Line {
     std::string problem;  // Bad: what is wrong
 };
 
-Line classify(std::string_view text) {
+// cut: the line is longer than the text given, its first kLevelLineLookedAt bytes.
+Line classify(std::string_view text, bool cut) {
     Line line;
     line.text = text;
     if (text.empty()) {
@@ -99,12 +100,12 @@ Line classify(std::string_view text) {
     const std::string_view rest = text.substr(1);
     if (text[0] == '#') {
         if (!allDigits(rest)) {
-            line.problem = "not a line of a level file: " + quoted(text);
+            line.problem = "not a line of a level file: " + quotedLine(text);
         } else if (std::optional<BrickKind> kind = brickKindOfCode(rest)) {
             line.type = Line::Type::BrickCode;
             line.brickKind = *kind;
         } else {
-            line.problem = quoted(text) +
+            line.problem = quotedLine(text) +
                            " is not the code of a brick kind (#0, #1 to #7, #11 to #17, "
                            "#21 to #27)";
         }
@@ -113,13 +114,13 @@ Line classify(std::string_view text) {
             line.type = Line::Type::Head;
             line.player = static_cast<uint8_t>(rest[0] - '0');
         } else {
-            line.problem = quoted(text) + " is not the head of a start position ($1 or $2)";
+            line.problem = quotedLine(text) + " is not the head of a start position ($1 or $2)";
         }
     } else if (text[0] >= '0' && text[0] <= '9') {
         if (!allDigits(text)) {
-            line.problem = "not a line of a level file: " + quoted(text);
+            line.problem = "not a line of a level file: " + quotedLine(text);
         } else if (text.size() > 1 && text[0] == '0') {
-            line.problem = quoted(text) +
+            line.problem = quotedLine(text) +
                            " is not a number as the editor writes one (no "
                            "leading zeros)";
         } else {
@@ -131,23 +132,159 @@ Line classify(std::string_view text) {
     } else {
         line.type = Line::Type::Word;
     }
+    if (cut && line.type != Line::Type::Word) {
+        line.type = Line::Type::Bad;
+        line.problem = "not a line of a level file: " + quotedLine(text);
+    }
     return line;
 }
 
+// A first line that no level file could begin with: the file is some other file.
+bool beginsNoLevel(const Line& first) {
+    return first.type == Line::Type::Bad || first.type == Line::Type::Word;
+}
+
+std::string notALevelFile(std::string_view firstLine) {
+    return "not a level file: it begins with " + quotedLine(firstLine) +
+           ", and every level file begins with #1";
+}
+
+// The problems of the reading, and one for a level without a complete start position:
+// the editor may leave such a file behind (a write that failed), but never keeps one.
+std::vector<LevelProblem> problemsForTheGame(std::vector<LevelProblem> problems,
+                                             bool noStartPosition, int64_t lineCount) {
+    if (noStartPosition) {
+        problems.push_back({std::max<int64_t>(lineCount, 1),
+                            "no start position: the editor keeps a level only once a start "
+                            "position is set"});
+    }
+    return problems;
+}
+
+}  // namespace
+
 // The records and problems of a file, line by line, as a reader that knows what the
 // editor writes after what.
-class Reader {
+class LevelReader::Reader {
   public:
-    explicit Reader(LevelReading& out) : out_(out) {}
+    explicit Reader(RecordSink sink) : sink_(std::move(sink)) {}
 
     bool stopped() const { return stopped_; }
+    int64_t lineCount() const { return number_; }
+    bool hasStartPosition() const { return hasStartPosition_; }
+    bool readToTheEnd() const { return finished_ && !stopped_; }
+    const std::vector<LevelProblem>& problems() const { return problems_; }
 
-    void line(int number, std::string_view text) {
-        const Line parsed = classify(text);
-        if (number == 1 && parsed.type != Line::Type::Bad && parsed.type != Line::Type::Word &&
-            text != "#1") {
-            problem(1, "the first line is " + quoted(text) + ", not \"#1\": every level file " +
-                           "begins with #1");
+    void read(std::span<const uint8_t> bytes) {
+        for (const uint8_t byte : bytes) {
+            if (stopped_) {
+                return;
+            }
+            if (afterCr_) {
+                afterCr_ = false;
+                if (byte == '\n') {
+                    endLine(LineEnd::CrLf);
+                    continue;
+                }
+                endLine(LineEnd::CrAlone);
+                if (stopped_) {
+                    return;
+                }
+            }
+            if (byte == '\r') {
+                afterCr_ = true;
+            } else if (byte == '\n') {
+                endLine(LineEnd::LfAlone);
+            } else if (text_.size() < kLevelLineLookedAt) {
+                text_.push_back(static_cast<char>(byte));
+            } else {
+                cut_ = true;
+            }
+        }
+    }
+
+    void finish() {
+        if (finished_) {
+            return;
+        }
+        if (!stopped_ && afterCr_) {
+            afterCr_ = false;
+            endLine(LineEnd::CrAlone);
+        }
+        if (!stopped_ && (!text_.empty() || cut_)) {
+            ++number_;
+            if (number_ == 1 && beginsNoLevel(classify(text_, cut_))) {
+                notALevel();
+            } else {
+                problem(number_, "text after the last line end (CR LF): " + quotedLine(text_));
+            }
+        }
+        if (!stopped_ && number_ == 0) {
+            problem(1, "the file is empty: every level file begins with #1");
+            stopped_ = true;
+        }
+        if (!stopped_) {
+            cutShort(" at the end of the file");
+            settleMarker();
+        }
+        finished_ = true;
+        std::stable_sort(
+            problems_.begin(), problems_.end(),
+            [](const LevelProblem& a, const LevelProblem& b) { return a.line < b.line; });
+    }
+
+  private:
+    enum class State { Idle, AfterHead, BrickNeedsY, StartNeedsY, StartNeedsDirection };
+    enum class LineEnd { CrLf, CrAlone, LfAlone };
+
+    void endLine(LineEnd end) {
+        ++number_;
+        const Line parsed = classify(text_, cut_);
+        if (number_ == 1 && beginsNoLevel(parsed)) {
+            notALevel();
+            return;
+        }
+        if (end != LineEnd::CrLf) {
+            problem(number_, std::string("line ends with ") +
+                                 (end == LineEnd::CrAlone ? "CR" : "LF") + " alone, not CR LF");
+        }
+        line(parsed);
+        text_.clear();
+        cut_ = false;
+    }
+
+    void notALevel() {
+        problem(1, notALevelFile(text_));
+        stopped_ = true;
+    }
+
+    void problem(int64_t line, std::string message) {
+        if (stopped_) {
+            return;
+        }
+        if (problems_.size() == kMaxLevelProblems) {
+            problems_.push_back({line, "more than " + std::to_string(kMaxLevelProblems) +
+                                           " problems: the rest of the file is not read"});
+            stopped_ = true;
+            return;
+        }
+        problems_.push_back({line, std::move(message)});
+    }
+
+    void emit(const LevelRecord& record) {
+        if (record.isCompleteStartMarker()) {
+            hasStartPosition_ = true;
+        }
+        if (sink_) {
+            sink_(record);
+        }
+    }
+
+    void line(const Line& parsed) {
+        const int64_t number = number_;
+        if (number == 1 && parsed.text != "#1") {
+            problem(1, "the first line is " + quotedLine(parsed.text) +
+                           ", not \"#1\": every level file begins with #1");
         }
         switch (parsed.type) {
             case Line::Type::Bad:
@@ -164,34 +301,14 @@ class Reader {
                 coordinate(number, parsed);
                 break;
             case Line::Type::Word:
-                word(number, text);
+                word(number, parsed.text);
                 break;
         }
     }
 
-    void end() {
-        if (!stopped_) {
-            cutShort(" at the end of the file");
-        }
-    }
-
-    void problem(int line, std::string message) {
-        if (stopped_) {
-            return;
-        }
-        if (out_.problems.size() + 1 >= kMaxLevelProblems) {
-            out_.problems.push_back({line, "too many problems; the rest of the file is not read"});
-            stopped_ = true;
-            return;
-        }
-        out_.problems.push_back({line, std::move(message)});
-    }
-
-  private:
-    enum class State { Idle, AfterHead, BrickNeedsY, StartNeedsY, StartNeedsDirection };
-
-    void brickCode(int number, BrickKind kind) {
+    void brickCode(int64_t number, BrickKind kind) {
         cutShort("");
+        settleMarker();
         if (!kind.isBlack()) {
             const auto set = static_cast<BrickSet>(kind.code() / 10);
             if (kind.code() % 10 != 1 && set != currentSet_) {
@@ -203,27 +320,38 @@ class Reader {
             currentSet_ = set;
         }
         currentKind_ = kind;
+        anyBrickCode_ = true;
         LevelRecord record;
         record.kind = LevelRecord::Kind::BrickCode;
         record.line = number;
         record.brickKind = kind;
-        out_.records.push_back(record);
+        emit(record);
         state_ = State::Idle;
     }
 
-    void head(int number, uint8_t player) {
+    void head(int64_t number, uint8_t player) {
         cutShort("");
+        settleMarker();
         LevelRecord record;
         record.kind = LevelRecord::Kind::StartMarker;
         record.line = number;
         record.player = player;
-        out_.records.push_back(record);
-        marker_ = out_.records.size() - 1;
+        marker_ = record;
         currentKind_.reset();
         state_ = State::AfterHead;
     }
 
-    void coordinate(int number, const Line& parsed) {
+    // A start position waiting for its lines goes on as it stands: unfinished, unless its
+    // direction completed it.
+    void settleMarker() {
+        if (marker_) {
+            const LevelRecord record = *marker_;
+            marker_.reset();
+            emit(record);
+        }
+    }
+
+    void coordinate(int64_t number, const Line& parsed) {
         switch (state_) {
             case State::Idle:
                 takeX(number, parsed, State::BrickNeedsY);
@@ -247,20 +375,21 @@ class Reader {
     }
 
     // The X of a brick or of a start position, the first line of its coordinates.
-    void takeX(int number, const Line& parsed, State next) {
+    void takeX(int64_t number, const Line& parsed, State next) {
         openLine_ = number;
         x_ = parsed.value;
         xText_ = parsed.text;
         state_ = next;
     }
 
-    void word(int number, std::string_view text) {
+    void word(int64_t number, std::string_view text) {
         if (state_ == State::StartNeedsDirection) {
             direction(number, text);
         } else if (isDirectionLetter(text)) {
-            problem(number, "direction " + quoted(text) + " with no start position waiting for it");
+            problem(number,
+                    "direction " + quotedLine(text) + " with no start position waiting for it");
         } else {
-            problem(number, "not a line of a level file: " + quoted(text));
+            problem(number, "not a line of a level file: " + quotedLine(text));
         }
     }
 
@@ -270,11 +399,10 @@ class Reader {
 
     void brick(int32_t y, std::string_view yText) {
         if (!currentKind_) {
-            problem(openLine_,
-                    "brick at " + place(yText) + " with no brick kind: " +
-                        (out_.records.empty() ? std::string("no brick code comes before it")
-                                              : std::string("a start position came after the last "
-                                                            "brick code")));
+            problem(openLine_, "brick at " + place(yText) + " with no brick kind: " +
+                                   (anyBrickCode_ ? std::string("a start position came after "
+                                                                "the last brick code")
+                                                  : std::string("no brick code comes before it")));
             return;
         }
         if (x_ < kPlayfieldLeft || x_ > kLastCellLeft || y < kPlayfieldTop || y > kLastCellTop) {
@@ -293,28 +421,35 @@ class Reader {
         record.line = openLine_;
         record.x = static_cast<int16_t>(x_);
         record.y = static_cast<int16_t>(y);
-        out_.records.push_back(record);
+        emit(record);
     }
 
-    void direction(int number, std::string_view text) {
+    // The last line of a start position. A position outside the field is its first bad
+    // line, told at the record's X as for bricks; a direction that is no letter is told at
+    // its own line.
+    void direction(int64_t number, std::string_view text) {
         state_ = State::Idle;
-        LevelRecord& record = out_.records[marker_];
-        if (!isDirectionLetter(text)) {
-            problem(number, "direction " + quoted(text) + " of player " +
-                                std::to_string(record.player) +
-                                "'s start position is not n, s, e or w");
-            return;
-        }
+        LevelRecord& record = *marker_;
+        bool good = true;
         if (x_ < kPlayfieldLeft || x_ > kPlayfieldRight || y_ < kPlayfieldTop ||
             y_ > kPlayfieldBottom) {
             problem(openLine_, "start position " + place(yText_) + " of player " +
                                    std::to_string(record.player) +
                                    " is outside the play field (x 15 to 304, y 10 to 179)");
-            return;
+            good = false;
         }
-        record.x = static_cast<int16_t>(x_);
-        record.y = static_cast<int16_t>(y_);
-        record.direction = static_cast<uint8_t>(text[0]);
+        if (!isDirectionLetter(text)) {
+            problem(number, "direction " + quotedLine(text) + " of player " +
+                                std::to_string(record.player) +
+                                "'s start position is not n, s, e or w");
+            good = false;
+        }
+        if (good) {
+            record.x = static_cast<int16_t>(x_);
+            record.y = static_cast<int16_t>(y_);
+            record.direction = static_cast<uint8_t>(text[0]);
+        }
+        settleMarker();
     }
 
     // A record left open when a line that cannot continue it comes, or the file ends.
@@ -325,29 +460,69 @@ class Reader {
             problem(openLine_,
                     "brick at x " + shown(xText_) + " cut short" + where + ": its y is missing");
         } else if (state == State::StartNeedsY || state == State::StartNeedsDirection) {
-            const LevelRecord& record = out_.records[marker_];
-            problem(record.line,
-                    "start position of player " + std::to_string(record.player) + " cut short" +
+            problem(marker_->line,
+                    "start position of player " + std::to_string(marker_->player) + " cut short" +
                         where + ": its " +
                         (state == State::StartNeedsY ? "y and direction are" : "direction is") +
                         " missing");
         }
     }
 
-    LevelReading& out_;
+    RecordSink sink_;
+    std::vector<LevelProblem> problems_;
     bool stopped_ = false;
+    bool finished_ = false;
+    bool hasStartPosition_ = false;
+    int64_t number_ = 0;
+    // The line being read: its first bytes, and whether it is longer.
+    std::string text_;
+    bool cut_ = false;
+    bool afterCr_ = false;
+
     State state_ = State::Idle;
     BrickSet currentSet_ = BrickSet::A;
     std::optional<BrickKind> currentKind_;
-    size_t marker_ = 0;
-    int openLine_ = 0;
+    bool anyBrickCode_ = false;
+    std::optional<LevelRecord> marker_;
+    int64_t openLine_ = 0;
     int32_t x_ = 0;
     int32_t y_ = 0;
-    std::string_view xText_;
-    std::string_view yText_;
+    std::string xText_;
+    std::string yText_;
 };
 
-}  // namespace
+LevelReader::LevelReader(RecordSink sink) : reader_(std::make_unique<Reader>(std::move(sink))) {}
+
+LevelReader::~LevelReader() = default;
+
+void LevelReader::read(std::span<const uint8_t> bytes) {
+    reader_->read(bytes);
+}
+
+void LevelReader::finish() {
+    reader_->finish();
+}
+
+bool LevelReader::stopped() const {
+    return reader_->stopped();
+}
+
+int64_t LevelReader::lineCount() const {
+    return reader_->lineCount();
+}
+
+bool LevelReader::hasStartPosition() const {
+    return reader_->hasStartPosition();
+}
+
+const std::vector<LevelProblem>& LevelReader::problems() const {
+    return reader_->problems();
+}
+
+std::vector<LevelProblem> LevelReader::check() const {
+    return problemsForTheGame(problems(), reader_->readToTheEnd() && !hasStartPosition(),
+                              lineCount());
+}
 
 bool LevelReading::hasStartPosition() const {
     return std::any_of(records.begin(), records.end(),
@@ -356,53 +531,18 @@ bool LevelReading::hasStartPosition() const {
 
 LevelReading readLevel(std::span<const uint8_t> bytes) {
     LevelReading reading;
-    if (bytes.size() > kMaxLevelFileSize) {
-        reading.problems.push_back(
-            {1, "longer than " + std::to_string(kMaxLevelFileSize) + " bytes: not a level file"});
-        return reading;
-    }
-    if (bytes.empty()) {
-        reading.problems.push_back({1, "the file is empty: every level file begins with #1"});
-        return reading;
-    }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Reader reader(reading);
-    size_t start = 0;
-    int number = 0;
-    while (start < text.size() && !reader.stopped()) {
-        ++number;
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            reader.problem(number,
-                           "text after the last line end (CR LF): " + quoted(text.substr(start)));
-            break;
-        }
-        const std::string_view line = text.substr(start, end - start);
-        size_t next = end + 1;
-        if (text[end] == '\r' && next < text.size() && text[next] == '\n') {
-            ++next;
-        } else {
-            reader.problem(number, std::string("line ends with ") +
-                                       (text[end] == '\r' ? "CR" : "LF") + " alone, not CR LF");
-        }
-        reader.line(number, line);
-        start = next;
-    }
-    reading.lineCount = number;
-    reader.end();
-    std::stable_sort(reading.problems.begin(), reading.problems.end(),
-                     [](const LevelProblem& a, const LevelProblem& b) { return a.line < b.line; });
+    LevelReader reader([&](const LevelRecord& record) { reading.records.push_back(record); });
+    reader.read(bytes);
+    reader.finish();
+    reading.problems = reader.problems();
+    reading.lineCount = reader.lineCount();
+    reading.readToTheEnd = !reader.stopped();
     return reading;
 }
 
 std::vector<LevelProblem> checkLevel(const LevelReading& reading) {
-    std::vector<LevelProblem> problems = reading.problems;
-    if (!reading.hasStartPosition() && problems.size() < kMaxLevelProblems) {
-        problems.push_back({std::max(reading.lineCount, 1),
-                            "no start position: the editor keeps a level only once a start "
-                            "position is set"});
-    }
-    return problems;
+    return problemsForTheGame(reading.problems, reading.readToTheEnd && !reading.hasStartPosition(),
+                              reading.lineCount);
 }
 
 }  // namespace qx

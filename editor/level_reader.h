@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,13 +12,14 @@
 
 namespace qx {
 
-// The longest level file read. A level with a brick in every cell takes 4 KB; a file a
-// thousand times larger is no level the editor wrote by hand. Callers read at most one byte
-// more, so that a longer file is reported as too long rather than read whole.
-inline constexpr size_t kMaxLevelFileSize = 4 * 1024 * 1024;
-
-// Problems listed for one file at most; the reading stops at the next one.
+// Problems listed for one file at most. Reading stops at the next one, which is listed as a
+// last line saying so.
 inline constexpr size_t kMaxLevelProblems = 100;
+
+// The bytes of one line that are looked at. Every line the editor writes has at most 3
+// characters; a longer line is no line of a level file, whatever follows, so a file of any
+// length, with lines of any length, is read with the same small memory.
+inline constexpr size_t kLevelLineLookedAt = 64;
 
 // One record of a level file: a brick kind chosen, a brick placed, or a start position,
 // with the number of its first line (from 1).
@@ -24,7 +27,7 @@ struct LevelRecord {
     enum class Kind : uint8_t { BrickCode, Brick, StartMarker };
 
     Kind kind = Kind::BrickCode;
-    int line = 0;
+    int64_t line = 0;
     // BrickCode: the kind chosen.
     BrickKind brickKind = BrickKind::black();
     // Brick: its top-left pixel. StartMarker: its pixel, once complete.
@@ -39,29 +42,63 @@ struct LevelRecord {
 };
 
 struct LevelProblem {
-    int line = 0;
+    int64_t line = 0;
     std::string message;
 };
 
-// What a level file holds: its records, in file order, and every problem that makes it a
-// file the editor could not have written, in line order. A file the editor wrote has no
-// problems; then replaying the records writes exactly the file's bytes again.
+// Reads a level file as its bytes arrive, in pieces of any size, in memory that does not
+// grow with the file. Each record goes to the sink once it is settled, in file order: a
+// start position once its direction, or the next record, shows whether it was finished.
+// The problems (everything that makes it a file the editor could not have written) are
+// kept, at most kMaxLevelProblems and a last one that says the reading stopped there. A
+// file the editor wrote has none; then replaying its records writes exactly its bytes
+// again.
+class LevelReader {
+  public:
+    using RecordSink = std::function<void(const LevelRecord&)>;
+
+    explicit LevelReader(RecordSink sink = {});
+    ~LevelReader();
+    LevelReader(const LevelReader&) = delete;
+    LevelReader& operator=(const LevelReader&) = delete;
+
+    // The next bytes of the file. Ignored once stopped().
+    void read(std::span<const uint8_t> bytes);
+    // The file ends here.
+    void finish();
+
+    // Nothing later in the file can change what is known: too many problems, or not a
+    // level file at all. The caller need not read further.
+    bool stopped() const;
+    // Lines ended by a line end, and the text after the last one, if any.
+    int64_t lineCount() const;
+    bool hasStartPosition() const;
+    // In line order once finished.
+    const std::vector<LevelProblem>& problems() const;
+    // The problems of the level for the game, once finished: those of the reading and, for
+    // a level file read to its end, a level without any complete start position, which the
+    // editor does not let anyone keep.
+    std::vector<LevelProblem> check() const;
+
+  private:
+    class Reader;
+    std::unique_ptr<Reader> reader_;
+};
+
+// A whole level file read at once, with its records kept: for files in memory.
 struct LevelReading {
     std::vector<LevelRecord> records;
     std::vector<LevelProblem> problems;
-    // Lines ended by a line end, and the text after the last one, if any.
-    int lineCount = 0;
+    int64_t lineCount = 0;
+    // Read to its end as a level file: whether it holds a start position is known.
+    bool readToTheEnd = false;
 
     bool hasStartPosition() const;
 };
 
-// Reads the bytes of a level file. Never reads outside bytes and keeps at most one record
-// per line of a file of kMaxLevelFileSize and kMaxLevelProblems problems, whatever bytes
-// holds; a longer input is one problem and no records.
 LevelReading readLevel(std::span<const uint8_t> bytes);
 
-// The problems of a level for the game: those of the reading, and a level without any
-// complete start position, which the editor does not let anyone keep.
+// The problems of a level for the game, as LevelReader::check tells them.
 std::vector<LevelProblem> checkLevel(const LevelReading& reading);
 
 }  // namespace qx

@@ -55,7 +55,7 @@ void replayRecord(EditorSession& session, const LevelRecord& record) {
 
 }  // namespace
 
-void replayLevel(EditorSession& session, std::span<const LevelRecord> records) {
+LevelReplayer::LevelReplayer(EditorSession& session) : session_(session) {
     // The state the editing screen opens with; drawLevelStart sets the cursor and the set.
     EditorState& state = session.state;
     state.editorMode = EditorMode::Edit;
@@ -65,11 +65,23 @@ void replayLevel(EditorSession& session, std::span<const LevelRecord> records) {
     state.startPositions = {};
     session.levelFile.startReplay();
     drawLevelStart(session);
-    const bool firstIsOpening = !records.empty() && records.front().line == 1 &&
-                                records.front().kind == LevelRecord::Kind::BrickCode &&
-                                records.front().brickKind == BrickKind::of(BrickSet::A, 1);
-    for (size_t i = firstIsOpening ? 1 : 0; i < records.size(); ++i) {
-        replayRecord(session, records[i]);
+}
+
+void LevelReplayer::replay(const LevelRecord& record) {
+    // The file's "#1" is the line the editing screen's first steps wrote.
+    const bool opening = first_ && record.line == 1 &&
+                         record.kind == LevelRecord::Kind::BrickCode &&
+                         record.brickKind == BrickKind::of(BrickSet::A, 1);
+    first_ = false;
+    if (!opening) {
+        replayRecord(session_, record);
+    }
+}
+
+void replayLevel(EditorSession& session, std::span<const LevelRecord> records) {
+    LevelReplayer replayer(session);
+    for (const LevelRecord& record : records) {
+        replayer.replay(record);
     }
 }
 

@@ -20,4 +20,16 @@ struct EditorSession;
 // the editing screen's first steps write themselves.
 void replayLevel(EditorSession& session, std::span<const LevelRecord> records);
 
+// The same replay one record at a time, as a level file is read: the first steps of the
+// editing screen when it is made, then each record given to replay.
+class LevelReplayer {
+  public:
+    explicit LevelReplayer(EditorSession& session);
+    void replay(const LevelRecord& record);
+
+  private:
+    EditorSession& session_;
+    bool first_ = true;
+};
+
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "editor/level_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "editor/editor_session.h"
 #include "editor/level_replay.h"
@@ -28,21 +29,52 @@ class StillHost : public Host {
 
 }  // namespace
 
+struct LevelScreen::Parts {
+    Parts() : machine(host, {}, {}), vga(machine), session(machine, vga) {}
+
+    StillHost host;
+    Machine machine;
+    Vga vga;
+    EditorSession session;
+    std::optional<LevelReplayer> replayer;
+};
+
+LevelScreen::LevelScreen(const LevelBackground& background) : parts_(std::make_unique<Parts>()) {
+    parts_->vga.enterGraphicsMode();
+    const PcxLoadOutcome outcome = loadPcxPicture(parts_->machine, parts_->vga, background.picture);
+    if (outcome == PcxLoadOutcome::ReadError) {
+        return;
+    }
+    passedOver_ = outcome == PcxLoadOutcome::PassedOver;
+    if (!background.showPixels) {
+        parts_->vga.frameBuffer().fill(0);
+    }
+    shown_ = true;
+    parts_->replayer.emplace(parts_->session);
+}
+
+LevelScreen::~LevelScreen() = default;
+
+void LevelScreen::replay(const LevelRecord& record) {
+    if (parts_->replayer) {
+        parts_->replayer->replay(record);
+    }
+}
+
+const Adapter& LevelScreen::adapter() const {
+    return parts_->machine.adapter;
+}
+
 std::optional<Adapter> levelScreen(const LevelBackground& background,
                                    std::span<const LevelRecord> records) {
-    StillHost host;
-    Machine machine(host, {}, {});
-    Vga vga(machine);
-    EditorSession session(machine, vga);
-    vga.enterGraphicsMode();
-    if (!showPcxPicture(machine, vga, background.picture)) {
+    LevelScreen screen(background);
+    if (!screen.shown()) {
         return std::nullopt;
     }
-    if (!background.showPixels) {
-        vga.frameBuffer().fill(0);
+    for (const LevelRecord& record : records) {
+        screen.replay(record);
     }
-    replayLevel(session, records);
-    return machine.adapter;
+    return screen.adapter();
 }
 
 }  // namespace qx

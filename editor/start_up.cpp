@@ -126,13 +126,12 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
 // Reads the whole level file being continued; refuses it when the editor could not have
 // written it.
 ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFileName) {
-    const std::vector<uint8_t> bytes = readLevelFileBytes(machine, levelFileName);
-    LevelReading reading = readLevel(bytes);
-    if (!reading.problems.empty()) {
-        refuseLevelProblem(machine, levelFileName, reading.problems.front());
+    LevelReader reader;
+    const LevelBytes read = readLevelFile(machine, levelFileName, reader);
+    if (!reader.problems().empty()) {
+        refuseLevelProblem(machine, levelFileName, reader.problems().front());
     }
-    return ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size()),
-                          std::string(bytes.begin(), bytes.end())};
+    return ContinuedLevel{read};
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk

@@ -4,6 +4,7 @@
 
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/level_file.h"
 #include "editor/level_reader.h"
 #include "editor/level_replay.h"
 #include "pc/machine.h"
@@ -27,12 +28,13 @@ void redrawFromFile(EditorSession& session) {
     const int16_t x = state.cursorX;
     const int16_t y = state.cursorY;
 
-    const std::string& text = session.levelFile.text();
-    const LevelReading reading = readLevel(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    // The file as it is now is read again, record by record, so that no length of level
+    // needs more memory.
     adapter.frameBuffer = session.background;
     adapter.touch();
-    replayLevel(session, reading.records);
+    LevelReplayer replayer(session);
+    LevelReader reader([&](const LevelRecord& record) { replayer.replay(record); });
+    (void)readLevelFile(session.machine, state.levelFileName, reader);
     session.levelFile.endReplay();
 
     if (state.editorMode == EditorMode::Edit) {

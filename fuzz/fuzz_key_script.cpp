@@ -15,16 +15,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* error = std::get_if<qx::KeyScriptError>(&parsed)) {
         if (error->line < 1 || error->column < 1 || error->message.empty())
             std::abort();
+        for (const char c : error->message) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                std::abort();  // a byte of the script would reach the terminal unescaped
+        }
         return 0;
     }
-    // Memory follows the script's length: never more items than bytes, whatever the
-    // repetitions, and never more keys than a script may type.
+    // Memory follows the script's length: never more items or bytes of text than bytes of
+    // script, whatever the repetitions, and never more keys than a script may type.
     const qx::KeyScript& script = std::get<qx::KeyScript>(parsed);
-    if (script.size() > size || qx::typedKeyCount(script) > qx::kMaxTypedKeys)
+    if (script.items.size() > size || script.text.size() > size ||
+        qx::typedKeyCount(script) > qx::kMaxTypedKeys)
         std::abort();
-    for (const qx::ScriptItem& item : script) {
-        if (item.count < 1 || item.count > qx::kMaxRepeat)
-            std::abort();
+    uint64_t textUsed = 0;
+    for (size_t i = 0; i < script.items.size(); ++i) {
+        const qx::ScriptItem& item = script.items[i];
+        switch (item.kind) {
+            case qx::ScriptItem::Kind::Characters:
+            case qx::ScriptItem::Kind::Shot:
+                // Runs and names lie in the text one after the other; two runs never follow
+                // one another without something between them.
+                if (item.value < 1 || item.offset != textUsed ||
+                    (item.kind == qx::ScriptItem::Kind::Shot &&
+                     item.value > qx::kMaxShotNameLength) ||
+                    (item.kind == qx::ScriptItem::Kind::Characters && i > 0 &&
+                     script.items[i - 1].kind == qx::ScriptItem::Kind::Characters))
+                    std::abort();
+                textUsed += item.value;
+                break;
+            case qx::ScriptItem::Kind::Wait:
+                break;
+            default:
+                if (item.value < 1 || item.value > qx::kMaxRepeat)
+                    std::abort();
+        }
     }
+    if (textUsed != script.text.size())
+        std::abort();
     return 0;
 }

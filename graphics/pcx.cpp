@@ -215,6 +215,25 @@ bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
     return true;
 }
 
+PcxLoadOutcome loadPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file) {
+    // The steps and checks of loadPcxFile, in its order.
+    if (kFreeMemory < kPictureMemoryNeeded || file.size() < kPcxHeaderSize ||
+        file[kPcxVersionOffset] != kPcxVersion ||
+        file[kPcxEncodingOffset] != kPcxRunLengthEncoding) {
+        return PcxLoadOutcome::PassedOver;
+    }
+    if (file.size() < kPcxPaletteBlockSize) {
+        return PcxLoadOutcome::ReadError;  // the marker would be read from before the start
+    }
+    if (file[file.size() - kPcxPaletteBlockSize] != kPcxPaletteMarker) {
+        return PcxLoadOutcome::PassedOver;
+    }
+    if (kPcxHeaderSize + encodedSizeOf(static_cast<int64_t>(file.size())) > file.size()) {
+        return PcxLoadOutcome::ReadError;
+    }
+    return showPcxPicture(machine, vga, file) ? PcxLoadOutcome::Shown : PcxLoadOutcome::ReadError;
+}
+
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
                  std::span<const uint8_t> whenMissing) {
     const int error = openError(machine, name);

@@ -44,6 +44,16 @@ void loadPcxFile(Machine& machine, Vga& vga, std::string_view name);
 // that loadPcxFile would show whole.
 bool showPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file);
 
+// What loadPcxFile does with a file of some bytes: shows it, passes over it (screen and
+// colours left as they were: a picture of another PCX version, a file without the palette
+// block's marker), or ends the program with a read error (a file too short for what its
+// header promises).
+enum class PcxLoadOutcome { Shown, PassedOver, ReadError };
+
+// Does with a picture held in memory what loadPcxFile does with a file of those bytes, and
+// tells which; on a read error nothing is changed.
+PcxLoadOutcome loadPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_t> file);
+
 // Shows a full-screen picture file, found whatever the case of its name. When the folder
 // has no file of that name and whenMissing holds a picture, that picture is shown instead;
 // otherwise, and when the file is there but cannot be opened, the program ends with

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,7 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "dos/file_failure.h"
 #include "dos/os_files.h"
+#include "dos/os_read.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"
@@ -37,15 +38,55 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& words) {
     return splitCommandLine(line);
 }
 
-// Reads a file named in UTF-8; on failure gives false with errno set.
-bool readWholeFile(const std::string& name, std::string& text) {
-    std::ifstream file(os::pathFromUtf8(name), std::ios::binary);
-    if (!file)
-        return false;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        text.append(buffer, static_cast<size_t>(file.gcount()));
-    return !file.bad();
+std::string keyScriptTooLong() {
+    return "longer than " + std::to_string(kMaxKeyScriptSize) + " bytes (" +
+           std::to_string(kMaxKeyScriptSize / (1024 * 1024)) + " MiB), the most a key script " +
+           "may have";
+}
+
+// Reads the key script named in UTF-8, of at most kMaxKeyScriptSize bytes, through the one
+// read path; gives the reason it cannot be read, if any. An ordinary file's size is checked
+// before a byte of it is read. A pipe or a device (bash's <(...), /dev/stdin) is read as it
+// comes, never more than one byte past the bound, so /dev/zero is refused as too long
+// without filling memory.
+std::optional<std::string> readKeyScriptFile(const std::string& name, std::string& text) {
+    const std::filesystem::path path = os::pathFromUtf8(name);
+    os::File file;
+    if (os::FileFailure failure = os::openRegularFile(path, file)) {
+        if (failure.reason != os::kNotOrdinary)
+            return failure.reason;
+        bool cut = false;
+        if (os::FileFailure streamFailure = os::readStreamStart(path, kMaxKeyScriptSize, text, cut))
+            return streamFailure.reason;
+        if (cut) {
+            text.clear();
+            return keyScriptTooLong();
+        }
+        return std::nullopt;
+    }
+    int64_t size = 0;
+    if (os::fileSize(file, size) != 0)
+        return "cannot be read";
+    if (static_cast<uint64_t>(size) > kMaxKeyScriptSize)
+        return keyScriptTooLong();
+    // One byte more than the bound shows a file that grew since its size was asked.
+    text.resize(static_cast<size_t>(size) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() > kMaxKeyScriptSize)
+                return keyScriptTooLong();
+            text.resize(std::min<size_t>(text.size() * 2, kMaxKeyScriptSize + 1));
+        }
+        size_t got = 0;
+        if (os::read(file, text.data() + filled, text.size() - filled, got) != 0)
+            return "cannot be read";
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    text.resize(filled);
+    return std::nullopt;
 }
 
 int runHeadless(std::string_view programName, const std::vector<std::string>& arguments,
@@ -53,9 +94,9 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
     KeyScript script;
     if (std::optional<std::string> keysFile = environmentVariable("QX_KEYS")) {
         std::string text;
-        if (!readWholeFile(*keysFile, text)) {
+        if (std::optional<std::string> failure = readKeyScriptFile(*keysFile, text)) {
             std::cerr << programName << ": cannot read the key script " << *keysFile << ": "
-                      << std::strerror(errno) << "\n";
+                      << *failure << "\n";
             return kNotStartedExitCode;
         }
         auto parsed = parseKeyScript(text);

@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint64_t kNsPerMs = 1'000'000;
 constexpr const char* kEndSnapshot = "end";
+// Keys of the script put into the keyboard queue before the program reads them.
+constexpr size_t kKeysQueuedAhead = 4096;
 
 }  // namespace
 
@@ -25,26 +27,39 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
     // A requested break ends the program before anything later in the script happens.
     if (machine.breakRequested)
         return;
-    while (next_ < script_.size() && nowNs_ >= waitEndsAtNs_) {
-        const ScriptItem& item = script_[next_];
+    const std::vector<ScriptItem>& items = script_.items;
+    while (next_ < items.size() && nowNs_ >= waitEndsAtNs_) {
+        const ScriptItem& item = items[next_];
         switch (item.kind) {
+            case ScriptItem::Kind::Characters:
             case ScriptItem::Kind::Character:
-                for (uint32_t i = 0; i < item.count; ++i)
-                    machine.keyboard.pushCharacter(item.code);
-                break;
             case ScriptItem::Kind::Extended:
-                for (uint32_t i = 0; i < item.count; ++i)
-                    machine.keyboard.pushExtended(item.code);
+                // The keys go into the queue a few thousand at a time, as it empties: the
+                // program reads them in the same order and at the same moments, and a long
+                // script never takes a second copy of itself in the queue.
+                while (played_ < item.value) {
+                    if (machine.keyboard.size() >= kKeysQueuedAhead)
+                        return;
+                    if (item.kind == ScriptItem::Kind::Characters) {
+                        machine.keyboard.pushCharacter(
+                            static_cast<uint8_t>(script_.text[item.offset + played_]));
+                    } else if (item.kind == ScriptItem::Kind::Character) {
+                        machine.keyboard.pushCharacter(item.code);
+                    } else {
+                        machine.keyboard.pushExtended(item.code);
+                    }
+                    ++played_;
+                }
                 break;
             case ScriptItem::Kind::Wait:
                 if (!machine.keyboard.empty())
                     return;
-                waitEndsAtNs_ = nowNs_ + item.waitMs * kNsPerMs;
+                waitEndsAtNs_ = nowNs_ + item.value * kNsPerMs;
                 break;
             case ScriptItem::Kind::Shot:
                 if (!keyboardTest || !machine.keyboard.empty())
                     return;
-                takeSnapshot(machine, item.shotName);
+                takeSnapshot(machine, std::string(script_.textOf(item)));
                 break;
             case ScriptItem::Kind::Break:
                 if (!machine.keyboard.empty())
@@ -52,18 +67,19 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
                 machine.breakRequested = true;
                 // Each repetition is one request; the program ends at its next keyboard
                 // test or console write.
-                if (++breaksPlayed_ >= item.count) {
-                    breaksPlayed_ = 0;
+                if (++played_ >= item.value) {
+                    played_ = 0;
                     ++next_;
                 }
                 return;
         }
+        played_ = 0;
         ++next_;
     }
 }
 
 bool HeadlessHost::exhausted(const Machine& machine) const {
-    return next_ == script_.size() && machine.keyboard.empty() && !machine.breakRequested &&
+    return next_ == script_.items.size() && machine.keyboard.empty() && !machine.breakRequested &&
            nowNs_ >= waitEndsAtNs_;
 }
 
@@ -80,13 +96,25 @@ void HeadlessHost::keyboardTested(Machine& machine) {
 
 void HeadlessHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) {
     // Waiting with stopOnInput is the program waiting for a key: a keyboard test.
+    if (!stopOnInput)
+        pollingIdle_ = false;
     for (;;) {
         feed(machine, stopOnInput);
         if (stopOnInput) {
-            if (!machine.keyboard.empty() || machine.breakRequested)
+            if (!machine.keyboard.empty() || machine.breakRequested) {
+                pollingIdle_ = false;
                 return;
+            }
             if (exhausted(machine))
                 endExhausted(machine);
+            // A program that polls the keyboard again, having done nothing that takes time
+            // since its last poll found nothing, waits for a key; none comes before the
+            // running wait ends, and a poll may last until the next key: the clock goes
+            // there at once, so a wait of any length costs two polls.
+            if (pollingIdle_ && nowNs_ < waitEndsAtNs_) {
+                nowNs_ = waitEndsAtNs_;
+                continue;
+            }
         }
         // Nothing happens before the running wait ends: jump to that moment, or to the
         // deadline when it comes first.
@@ -96,6 +124,7 @@ void HeadlessHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnIn
         }
         if (deadlineNs > nowNs_)
             nowNs_ = deadlineNs;
+        pollingIdle_ = stopOnInput;
         return;
     }
 }

@@ -17,9 +17,12 @@ namespace qx {
 //
 // The script is played in order:
 // - keys go into the keyboard queue as soon as they are due, so keys typed during a delay
-//   stay queued in order;
+//   stay queued in order (a long run of them a few thousand at a time, as the program
+//   reads them);
 // - <Wait N> starts once every earlier key has been read and holds back everything after
-//   it for N ms of virtual time;
+//   it for N ms of virtual time; a program that polls the keyboard over and over meanwhile
+//   finds the clock at the wait's end on its second poll, so no wait costs time in
+//   proportion to N;
 // - <Shot NAME> is taken when the program next tests or reads the keyboard after every
 //   earlier key was read; <Break> requests Ctrl-Break at the same point;
 // - when the program tests or reads the keyboard and the script has nothing left (and no
@@ -52,11 +55,14 @@ class HeadlessHost : public Host {
 
     KeyScript script_;
     size_t next_ = 0;
-    // The breaks of the item at next_ already requested.
-    uint32_t breaksPlayed_ = 0;
+    // The keys or breaks of the item at next_ already played.
+    uint32_t played_ = 0;
     uint64_t nowNs_ = 0;
     // The moment the running <Wait N> ends; nothing after it is played before.
     uint64_t waitEndsAtNs_ = 0;
+    // The last thing the program asked of the clock was a poll of the keyboard that found
+    // no key.
+    bool pollingIdle_ = false;
     std::optional<std::filesystem::path> shotsDirectory_;
     std::ostream& diagnostics_;
     bool snapshotFailed_ = false;

@@ -5,20 +5,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "dos/escaped_text.h"
 #include "pc/cp437.h"
 #include "pc/key_queue.h"
 
 namespace qx {
 namespace {
-
-constexpr char32_t kByteOrderMark = 0xFEFF;
-
-// A character of the script with the place it stands at.
-struct Placed {
-    char32_t character;
-    int line;
-    int column;
-};
 
 struct NamedKey {
     std::string_view name;  // lower case
@@ -63,13 +55,6 @@ std::string codePointText(char32_t character) {
     return buffer;
 }
 
-std::string utf8Of(const std::vector<Placed>& characters) {
-    std::string out;
-    for (const Placed& p : characters)
-        appendUtf8(out, p.character);
-    return out;
-}
-
 struct ParseFailure {
     KeyScriptError error;
 };
@@ -78,20 +63,18 @@ struct ParseFailure {
     throw ParseFailure{KeyScriptError{line, column, std::move(message)}};
 }
 
-// Decodes the script into characters with their lines and columns. CR and LF are kept
-// here so that a token can be told not to cross a line end.
-std::vector<Placed> decode(std::string_view text) {
-    std::vector<Placed> out;
+constexpr std::string_view kByteOrderMarkUtf8 = "\xEF\xBB\xBF";
+
+// Refuses the script at its first malformed UTF-8 sequence, before anything else in it is
+// looked at.
+void checkUtf8(std::string_view text) {
     int line = 1;
     int column = 1;
-    size_t position = 0;
+    size_t position = text.starts_with(kByteOrderMarkUtf8) ? kByteOrderMarkUtf8.size() : 0;
     while (position < text.size()) {
-        std::optional<char32_t> character = decodeUtf8(text, position);
+        const std::optional<char32_t> character = decodeUtf8(text, position);
         if (!character)
             fail(line, column, "malformed UTF-8");
-        if (out.empty() && line == 1 && column == 1 && *character == kByteOrderMark)
-            continue;
-        out.push_back(Placed{*character, line, column});
         if (*character == U'\n') {
             ++line;
             column = 1;
@@ -99,62 +82,95 @@ std::vector<Placed> decode(std::string_view text) {
             ++column;
         }
     }
-    return out;
 }
 
-bool isAsciiDigit(char32_t c) {
-    return c >= U'0' && c <= U'9';
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-bool isShotNameCharacter(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || isAsciiDigit(c) || c == U'-' ||
-           c == U'_' || c == U'.';
+bool isShotNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '-' ||
+           c == '_' || c == '.';
 }
 
-// A run of the script's characters, [begin, end); an empty run still marks a place, so an
-// error can point at what is missing.
+// A run of the script's bytes, [begin, end); an empty run still marks a place, so an error
+// can point at what is missing. Every byte a token's syntax looks at is ASCII, and the
+// bytes of other characters (all 0x80 and above in UTF-8) never look like them.
 struct Span {
     size_t begin;
     size_t end;
 };
 
+// Parses the UTF-8 text where it lies, keeping only the items and the codes they type.
 class Parser {
   public:
-    explicit Parser(std::vector<Placed> characters) : chars_(std::move(characters)) {}
+    explicit Parser(std::string_view text) : text_(text) {}
 
     KeyScript parse() {
-        while (at_ < chars_.size()) {
-            const Placed& c = chars_[at_];
-            if (c.character == U'\r' || c.character == U'\n') {
+        checkUtf8(text_);
+        if (text_.starts_with(kByteOrderMarkUtf8)) {
+            at_ = lineStart_ = kByteOrderMarkUtf8.size();
+        }
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n') {
                 ++at_;
-            } else if (c.character == U'<') {
+                ++line_;
+                lineStart_ = at_;
+            } else if (c == '\r') {
+                ++at_;
+            } else if (c == '<') {
                 parseToken();
             } else {
-                std::optional<uint8_t> code = unicodeToCp437(c.character);
-                if (!code) {
-                    fail(c.line, c.column,
-                         "character " + codePointText(c.character) +
-                             " has no code page 437 code (type it as <#N>)");
-                }
-                countTyped(1, at_);
-                script_.push_back(ScriptItem{ScriptItem::Kind::Character, *code, 0, {}});
-                ++at_;
+                typeCharacter();
             }
         }
         return std::move(script_);
     }
 
   private:
-    // The place of character index, or of the end of its line when index is past the token.
-    const Placed& placeOf(size_t index) const { return chars_[std::min(index, close_)]; }
-
-    [[noreturn]] void failAt(size_t index, std::string message) const {
-        const Placed& p = placeOf(index);
-        fail(p.line, p.column, std::move(message));
+    // The column of a byte of the current line: its characters before it, plus one.
+    int columnOf(size_t position) const {
+        int column = 1;
+        for (size_t i = lineStart_; i < position; ++i) {
+            if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
+                ++column;
+        }
+        return column;
     }
 
-    std::string textOf(Span span) const {
-        return utf8Of(std::vector<Placed>(chars_.begin() + span.begin, chars_.begin() + span.end));
+    // Fails at a byte of the token being parsed, or at its end when the place is past it.
+    [[noreturn]] void failAt(size_t position, std::string message) const {
+        fail(line_, columnOf(std::min(position, close_)), std::move(message));
+    }
+
+    std::string_view textOf(Span span) const {
+        return text_.substr(span.begin, span.end - span.begin);
+    }
+
+    // A name as a message shows it: short, and escaped, so that no byte of the script
+    // reaches a terminal as a control code.
+    std::string shownName(Span name) const { return escapedExcerpt(textOf(name), 32); }
+
+    void typeCharacter() {
+        const size_t start = at_;
+        const std::optional<char32_t> character = decodeUtf8(text_, at_);
+        const std::optional<uint8_t> code = unicodeToCp437(character.value_or(0));
+        if (!code) {
+            fail(line_, columnOf(start),
+                 "character " + codePointText(*character) +
+                     " has no code page 437 code (type it as <#N>)");
+        }
+        countTyped(1, start);
+        std::vector<ScriptItem>& items = script_.items;
+        // A character right after a run goes on with it: a byte of memory a key.
+        if (items.empty() || items.back().kind != ScriptItem::Kind::Characters ||
+            items.back().offset + items.back().value != script_.text.size()) {
+            items.push_back(ScriptItem{ScriptItem::Kind::Characters, 0, 0,
+                                       static_cast<uint32_t>(script_.text.size())});
+        }
+        ++items.back().value;
+        script_.text.push_back(static_cast<char>(*code));
     }
 
     // Reads a decimal number made of digits only; nothing when the span is not one or the
@@ -164,9 +180,9 @@ class Parser {
             return std::nullopt;
         uint64_t value = 0;
         for (size_t i = span.begin; i < span.end; ++i) {
-            if (!isAsciiDigit(chars_[i].character))
+            if (!isAsciiDigit(text_[i]))
                 return std::nullopt;
-            value = value * 10 + (chars_[i].character - U'0');
+            value = value * 10 + static_cast<uint64_t>(text_[i] - '0');
             if (value > max)
                 return std::nullopt;
         }
@@ -174,14 +190,14 @@ class Parser {
     }
 
     void parseToken() {
-        size_t open = at_;
+        const size_t open = at_;
         close_ = open + 1;
-        while (close_ < chars_.size() && chars_[close_].character != U'>' &&
-               chars_[close_].character != U'\n' && chars_[close_].character != U'\r') {
+        while (close_ < text_.size() && text_[close_] != '>' && text_[close_] != '\n' &&
+               text_[close_] != '\r') {
             ++close_;
         }
-        if (close_ == chars_.size() || chars_[close_].character != U'>') {
-            close_ = chars_.size() - 1;
+        if (close_ == text_.size() || text_[close_] != '>') {
+            close_ = open;
             failAt(open, "\"<\" starts a token that is not closed on its line (<lt> types \"<\")");
         }
         if (close_ == open + 1)
@@ -190,35 +206,33 @@ class Parser {
         // NAME, then an argument after blanks, then *COUNT.
         size_t i = open + 1;
         Span name{i, i};
-        while (i < close_ && chars_[i].character != U' ' && chars_[i].character != U'*')
+        while (i < close_ && text_[i] != ' ' && text_[i] != '*')
             ++i;
         name.end = i;
         std::optional<Span> argument;
-        if (i < close_ && chars_[i].character == U' ') {
-            while (i < close_ && chars_[i].character == U' ')
+        if (i < close_ && text_[i] == ' ') {
+            while (i < close_ && text_[i] == ' ')
                 ++i;
-            size_t begin = i;
-            while (i < close_ && chars_[i].character != U'*')
+            const size_t begin = i;
+            while (i < close_ && text_[i] != '*')
                 ++i;
             argument = Span{begin, i};
         }
         std::optional<Span> count;
-        size_t star = i;
+        const size_t star = i;
         if (i < close_)
-            count = Span{i + 1, close_};  // chars_[i] is '*'
+            count = Span{i + 1, close_};  // text_[i] is '*'
 
         if (name.begin == name.end)
             failAt(name.begin, "a token's name follows \"<\" at once");
-        std::string lowerName;
-        for (size_t k = name.begin; k < name.end; ++k) {
-            char32_t c = chars_[k].character;
-            if (c >= U'A' && c <= U'Z')
-                c = c - U'A' + U'a';
-            appendUtf8(lowerName, c);
+        std::string lowerName(textOf(name));
+        for (char& c : lowerName) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         }
 
         if (lowerName == "wait" || lowerName == "shot") {
-            std::string display = lowerName == "wait" ? "<Wait N>" : "<Shot NAME>";
+            const std::string display = lowerName == "wait" ? "<Wait N>" : "<Shot NAME>";
             if (count)
                 failAt(star, display + " cannot be repeated");
             if (lowerName == "wait") {
@@ -231,22 +245,24 @@ class Parser {
         }
 
         ScriptItem item;
-        if (!lowerName.empty() && lowerName[0] == '#') {
+        if (lowerName[0] == '#') {
             if (argument)
                 failAt(argument->begin, "<#N> takes no blank");
-            std::optional<uint64_t> code = numberIn(Span{name.begin + 1, name.end}, 255);
+            const std::optional<uint64_t> code = numberIn(Span{name.begin + 1, name.end}, 255);
             if (!code)
                 failAt(name.begin + 1, "<#N> needs a character code from 0 to 255");
-            item = ScriptItem{ScriptItem::Kind::Character, static_cast<uint8_t>(*code), 0, {}};
+            item = ScriptItem{ScriptItem::Kind::Character, static_cast<uint8_t>(*code)};
         } else if (lowerName == "break") {
+            if (argument)
+                failAt(argument->begin, "<Break> takes no argument");
             item.kind = ScriptItem::Kind::Break;
         } else if (lowerName.size() == 6 && lowerName.starts_with("ctrl+") && lowerName[5] >= 'a' &&
                    lowerName[5] <= 'z') {
             // Ctrl+letter types 1 to 26, as the PC keyboard gives them.
             if (argument)
-                failAt(argument->begin, "<" + textOf(name) + "> takes no argument");
-            item = ScriptItem{
-                ScriptItem::Kind::Character, static_cast<uint8_t>(lowerName[5] - 'a' + 1), 0, {}};
+                failAt(argument->begin, "<" + shownName(name) + "> takes no argument");
+            item = ScriptItem{ScriptItem::Kind::Character,
+                              static_cast<uint8_t>(lowerName[5] - 'a' + 1)};
         } else {
             const NamedKey* key = nullptr;
             for (const NamedKey& candidate : kNamedKeys) {
@@ -254,18 +270,15 @@ class Parser {
                     key = &candidate;
             }
             if (key == nullptr)
-                failAt(name.begin, "unknown key \"" + textOf(name) + "\"");
-            item = ScriptItem{key->kind, key->code, 0, {}};
-            if (argument) {
-                failAt(argument->begin, "<" + textOf(name) + "> takes no argument");
-            }
+                failAt(name.begin, "unknown key \"" + shownName(name) + "\"");
+            if (argument)
+                failAt(argument->begin, "<" + shownName(name) + "> takes no argument");
+            item = ScriptItem{key->kind, key->code};
         }
-        if (argument && lowerName == "break")
-            failAt(argument->begin, "<Break> takes no argument");
 
         uint64_t times = 1;
         if (count) {
-            std::optional<uint64_t> n = numberIn(*count, kMaxRepeat);
+            const std::optional<uint64_t> n = numberIn(*count, kMaxRepeat);
             if (!n || *n == 0) {
                 failAt(count->begin,
                        "a repeat count *N needs a number from 1 to " + std::to_string(kMaxRepeat));
@@ -273,54 +286,57 @@ class Parser {
             times = *n;
         }
         countTyped(times, open);
-        item.count = static_cast<uint32_t>(times);
-        script_.push_back(std::move(item));
+        item.value = static_cast<uint32_t>(times);
+        script_.items.push_back(item);
         at_ = close_ + 1;
     }
 
-    // Adds keys typed by the item that starts at index, and refuses the script there when
-    // they take it past kMaxTypedKeys.
-    void countTyped(uint64_t keys, size_t index) {
+    // Adds keys typed by the item that starts at position, and refuses the script there
+    // when they take it past kMaxTypedKeys.
+    void countTyped(uint64_t keys, size_t position) {
         typed_ += keys;
         if (typed_ > kMaxTypedKeys) {
-            const Placed& p = chars_[index];
-            fail(p.line, p.column,
+            fail(line_, columnOf(position),
                  "the script types more than " + std::to_string(kMaxTypedKeys) + " keys");
         }
     }
 
     void parseWait(Span argument) {
-        std::optional<uint64_t> ms = numberIn(argument, UINT32_MAX);
+        const std::optional<uint64_t> ms = numberIn(argument, UINT32_MAX);
         if (!ms) {
             failAt(argument.begin, "<Wait N> needs a number of milliseconds from 0 to " +
                                        std::to_string(UINT32_MAX));
         }
-        script_.push_back(ScriptItem{ScriptItem::Kind::Wait, 0, static_cast<uint32_t>(*ms), {}});
+        script_.items.push_back(
+            ScriptItem{ScriptItem::Kind::Wait, 0, static_cast<uint32_t>(*ms), 0});
     }
 
     void parseShot(Span argument) {
-        size_t length = argument.end - argument.begin;
+        const size_t length = argument.end - argument.begin;
         if (length == 0)
             failAt(argument.begin, "<Shot NAME> needs a name");
         for (size_t k = argument.begin; k < argument.end; ++k) {
-            if (!isShotNameCharacter(chars_[k].character)) {
+            if (!isShotNameCharacter(text_[k])) {
                 failAt(k, "a shot name holds only letters, digits, \"-\", \"_\" and \".\"");
             }
         }
-        if (chars_[argument.begin].character == U'.') {
+        if (text_[argument.begin] == '.') {
             failAt(argument.begin, "a shot name must not start with \".\"");
         }
         if (length > kMaxShotNameLength) {
             failAt(argument.begin,
                    "a shot name has at most " + std::to_string(kMaxShotNameLength) + " characters");
         }
-        std::string name = textOf(argument);
-        script_.push_back(ScriptItem{ScriptItem::Kind::Shot, 0, 0, name});
+        script_.items.push_back(ScriptItem{ScriptItem::Kind::Shot, 0, static_cast<uint32_t>(length),
+                                           static_cast<uint32_t>(script_.text.size())});
+        script_.text += textOf(argument);
     }
 
-    std::vector<Placed> chars_;
+    std::string_view text_;
     size_t at_ = 0;
-    size_t close_ = 0;  // the '>' of the token being parsed
+    int line_ = 1;
+    size_t lineStart_ = 0;  // the first byte of the current line
+    size_t close_ = 0;      // the '>' of the token being parsed
     uint64_t typed_ = 0;
     KeyScript script_;
 };
@@ -329,16 +345,16 @@ class Parser {
 
 uint64_t typedKeyCount(const KeyScript& script) {
     uint64_t keys = 0;
-    for (const ScriptItem& item : script) {
+    for (const ScriptItem& item : script.items) {
         if (item.kind != ScriptItem::Kind::Wait && item.kind != ScriptItem::Kind::Shot)
-            keys += item.count;
+            keys += item.value;
     }
     return keys;
 }
 
 std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text) {
     try {
-        return Parser(decode(text)).parse();
+        return Parser(text).parse();
     } catch (const ParseFailure& failure) {
         return failure.error;
     }

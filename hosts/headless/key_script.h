@@ -8,22 +8,35 @@
 
 namespace qx {
 
-// One step of a headless key script.
+// One step of a headless key script, in 12 bytes: a run of plain characters is one step
+// whose codes are kept, a byte each, in the script's text.
 struct ScriptItem {
-    enum class Kind {
-        Character,  // types `code`
-        Extended,   // types 0, then `code` (a scan code)
-        Break,      // Ctrl-Break
-        Wait,       // `waitMs` of virtual time pass before the next key is available
-        Shot,       // a snapshot named `shotName`
+    enum class Kind : uint8_t {
+        Characters,  // types the codes text[offset, offset + value) one after another
+        Character,   // types `code`, `value` times
+        Extended,    // types 0, then `code` (a scan code), `value` times
+        Break,       // Ctrl-Break, `value` times
+        Wait,        // `value` ms of virtual time pass before the next key is available
+        Shot,        // a snapshot named text[offset, offset + value)
     };
     Kind kind = Kind::Character;
     uint8_t code = 0;
-    uint32_t waitMs = 0;
-    std::string shotName;
-    // How many times the step is played one after the other (a token's *N).
-    uint32_t count = 1;
+    // The times a key is typed (a token's *N), the milliseconds of a wait, or the length of
+    // a run of characters or of a shot's name.
+    uint32_t value = 1;
+    uint32_t offset = 0;
     friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
+};
+
+struct KeyScript {
+    std::vector<ScriptItem> items;
+    // The code page 437 codes of the runs of characters, and the names of the shots.
+    std::string text;
+
+    std::string_view textOf(const ScriptItem& item) const {
+        return std::string_view(text).substr(item.offset, item.value);
+    }
+    friend bool operator==(const KeyScript&, const KeyScript&) = default;
 };
 
 struct KeyScriptError {
@@ -32,8 +45,10 @@ struct KeyScriptError {
     std::string message;
 };
 
-using KeyScript = std::vector<ScriptItem>;
-
+// The longest key script read, in bytes. A script of plain characters types a key a byte
+// and may type kMaxTypedKeys keys, with room for its tokens and line ends; a longer file is
+// refused before it is read.
+inline constexpr uint64_t kMaxKeyScriptSize = 16 * 1024 * 1024;
 // The most times one token may be repeated with `*N`.
 inline constexpr uint32_t kMaxRepeat = 100000;
 // The most keys a script may type in all, repetitions counted.
@@ -53,9 +68,11 @@ inline constexpr size_t kMaxShotNameLength = 64;
 //   <Shot NAME>                                        a snapshot
 // A key token (every one but Wait and Shot) may end in *N, N from 1 to kMaxRepeat, to
 // repeat it; it stays one item with that count. A script that types more than
-// kMaxTypedKeys keys in all is refused where it goes past. A shot NAME is a plain file name: 1 to
-// kMaxShotNameLength letters, digits, '-', '_' and '.', not starting with '.', so that its
-// files always land inside the snapshot folder. A token ends on its own line.
+// kMaxTypedKeys keys in all is refused where it goes past. A shot NAME is a plain file
+// name: 1 to kMaxShotNameLength letters, digits, '-', '_' and '.', not starting with '.',
+// so that its files always land inside the snapshot folder. A token ends on its own line.
+// The script takes about a byte of memory for each character it types, and at most 12
+// bytes for each token.
 std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
 
 // The keys a script types (characters, extended keys and breaks), repetitions counted.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "dos/file_failure.h"
+#include "dos/os_files.h"
 #include "dos/os_read.h"
 #include "dos/os_save.h"
 #include "editor/level_info.h"
@@ -254,6 +256,28 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     return std::nullopt;
 }
 
+// Reads a file piece by piece through the one read path, never waiting on it: what is not
+// an ordinary file (a folder, a FIFO, a device) is refused before a byte is read. take gets
+// each piece and gives false to read no further. Gives the reason the file could not be
+// read, if any.
+std::optional<std::string> readPieces(const fs::path& path,
+                                      const std::function<bool(std::span<const uint8_t>)>& take) {
+    os::File file;
+    if (os::FileFailure failure = os::openRegularFile(path, file)) {
+        return failure.reason;
+    }
+    std::vector<uint8_t> piece(64 * 1024);
+    for (;;) {
+        size_t got = 0;
+        if (os::read(file, piece.data(), piece.size(), got) != 0) {
+            return std::string("cannot be read");
+        }
+        if (got == 0 || !take(std::span<const uint8_t>(piece.data(), got))) {
+            return std::nullopt;
+        }
+    }
+}
+
 // Reads at most limit + 1 bytes of a file through the one read path, so that a longer
 // file shows as too long; a FIFO, device or folder is refused at once.
 std::optional<std::vector<uint8_t>> readBounded(const fs::path& path, uintmax_t limit,
@@ -319,17 +343,24 @@ class LevelTool {
         to << kProgram << ": " << message << "\n";
     }
 
-    // Reads a level; gives nothing (with the reason told on `to`) when its file cannot be
-    // read.
-    static std::optional<LevelReading> readLevelFile(const std::string& name, std::ostream& to) {
-        std::string error;
-        const std::optional<std::vector<uint8_t>> bytes =
-            readBounded(name, kMaxLevelFileSize, error);
-        if (!bytes) {
-            say(to, name + ": " + error);
-            return std::nullopt;
+    // Reads a level, each record to sink as it is read; gives nothing (with the reason
+    // told) when its file cannot be read. Memory does not grow with the file.
+    // Tells on `to` when given, else on stderr; runs on several threads at once.
+    std::unique_ptr<LevelReader> readLevelFile(const std::string& name,
+                                               LevelReader::RecordSink sink = {},
+                                               std::ostream* to = nullptr) const {
+        auto reader = std::make_unique<LevelReader>(std::move(sink));
+        const std::optional<std::string> failure =
+            readPieces(name, [&](std::span<const uint8_t> piece) {
+                reader->read(piece);
+                return !reader->stopped();
+            });
+        if (failure) {
+            say(to ? *to : err_, name + ": " + *failure);
+            return nullptr;
         }
-        return readLevel(*bytes);
+        reader->finish();
+        return reader;
     }
 
     static void list(std::ostream& to, const std::string& name,
@@ -339,41 +370,44 @@ class LevelTool {
         }
     }
 
-    // Reads each level, does act with it, and lists its problems on `problemsTo`. Gives
-    // the worst exit code of them.
-    template <typename Act>
-    int forEachLevel(std::ostream& problemsTo, Act act) {
+    // Lists the problems; gives the exit code they call for.
+    static int listed(std::ostream& to, const std::string& name,
+                      const std::vector<LevelProblem>& problems) {
+        list(to, name, problems);
+        return problems.empty() ? kLevelToolOk : kLevelToolProblems;
+    }
+
+    int check() {
         int code = kLevelToolOk;
         for (const std::string& name : line_.levels) {
-            const std::optional<LevelReading> reading = readLevelFile(name, err_);
-            if (!reading) {
-                worsen(code, kLevelToolTrouble);
-                continue;
-            }
-            act(name, *reading);
-            const std::vector<LevelProblem> problems = checkLevel(*reading);
-            list(problemsTo, name, problems);
-            if (!problems.empty()) {
-                worsen(code, kLevelToolProblems);
-            }
+            const std::unique_ptr<LevelReader> reader = readLevelFile(name);
+            worsen(code, reader ? listed(out_, name, reader->check()) : kLevelToolTrouble);
         }
         return code;
     }
 
-    int check() {
-        return forEachLevel(out_, [](const std::string&, const LevelReading&) {});
-    }
-
     int info() {
-        return forEachLevel(err_, [this](const std::string& name, const LevelReading& reading) {
-            describe(name, reading);
-        });
+        int code = kLevelToolOk;
+        for (const std::string& name : line_.levels) {
+            LevelInfoCounter counter;
+            const std::unique_ptr<LevelReader> reader =
+                readLevelFile(name, [&](const LevelRecord& record) { counter.add(record); });
+            if (!reader) {
+                worsen(code, kLevelToolTrouble);
+                continue;
+            }
+            // A file read only in part (no level at all, or too many problems) is not
+            // described: its counts would tell of the part read as if it were the whole.
+            if (!reader->stopped()) {
+                describe(name, reader->lineCount(), counter.result());
+            }
+            worsen(code, listed(err_, name, reader->check()));
+        }
+        return code;
     }
 
-    void describe(const std::string& name, const LevelReading& reading) {
-        const LevelInfo info = levelInfo(reading.records);
-        out_ << name << ": " << reading.lineCount << (reading.lineCount == 1 ? " line" : " lines")
-             << "\n";
+    void describe(const std::string& name, int64_t lineCount, const LevelInfo& info) {
+        out_ << name << ": " << lineCount << (lineCount == 1 ? " line" : " lines") << "\n";
         out_ << "  bricks: " << info.bricks << ", " << info.hiddenBricks
              << " hidden under later ones\n";
         for (size_t code = 0; code < info.bricksByCode.size(); ++code) {
@@ -387,18 +421,25 @@ class LevelTool {
             kind.resize(7, ' ');
             out_ << "    " << codeText << kind << info.bricksByCode[code] << "\n";
         }
-        out_ << "  start positions: " << info.startPositions.size() << "\n";
+        out_ << "  start positions: " << info.startPositionCount << "\n";
         for (const LevelRecord& start : info.startPositions) {
             out_ << "    player " << int{start.player} << " at (" << start.x << ", " << start.y
                  << ") facing " << static_cast<char>(start.direction) << ", line " << start.line
                  << "\n";
         }
-        if (!info.unfinishedStartPositions.empty()) {
-            out_ << "  unfinished start positions: " << info.unfinishedStartPositions.size()
-                 << "\n";
+        notListed(info.startPositionCount, info.startPositions.size());
+        if (info.unfinishedStartPositionCount != 0) {
+            out_ << "  unfinished start positions: " << info.unfinishedStartPositionCount << "\n";
             for (const LevelRecord& start : info.unfinishedStartPositions) {
                 out_ << "    player " << int{start.player} << ", line " << start.line << "\n";
             }
+            notListed(info.unfinishedStartPositionCount, info.unfinishedStartPositions.size());
+        }
+    }
+
+    void notListed(int64_t count, size_t listed) {
+        if (count > static_cast<int64_t>(listed)) {
+            out_ << "    (" << count - static_cast<int64_t>(listed) << " more not listed)\n";
         }
     }
 
@@ -452,13 +493,14 @@ class LevelTool {
     // drawing it would, but gives an empty picture: the bricks are never drawn.
     std::optional<RgbImage> picture(const std::string& name, std::ostream& to, int& code,
                                     bool onlyCheck = false) const {
-        const std::optional<LevelReading> reading = readLevelFile(name, to);
-        if (!reading) {
+        // Read once to check it, and again to draw it, record by record.
+        const std::unique_ptr<LevelReader> checked = readLevelFile(name, {}, &to);
+        if (!checked) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!reading->problems.empty()) {
-            list(to, name, reading->problems);
+        if (!checked->problems().empty()) {
+            list(to, name, checked->problems());
             say(to, name + ": not rendered: the editor could not have written it");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
@@ -470,10 +512,8 @@ class LevelTool {
             return std::nullopt;
         }
         const fs::path& used = background->used;
-        const std::optional<Adapter> screen =
-            levelScreen(LevelBackground{background->bytes, !line_.render.noBackground},
-                        onlyCheck ? std::span<const LevelRecord>() : reading->records);
-        if (!screen) {
+        LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
+        if (!screen.shown()) {
             say(to, used.string() + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
@@ -481,10 +521,34 @@ class LevelTool {
         if (onlyCheck) {
             return RgbImage{};
         }
+        if (screen.passedOver()) {
+            say(to, used.string() +
+                        ": the editor passes over this picture (it is no 256-colour PCX picture "
+                        "of version 5 with a palette) and shows the level on black, as drawn here");
+        }
+        StartMarks marks;
+        const std::unique_ptr<LevelReader> drawn = readLevelFile(
+            name,
+            [&](const LevelRecord& record) {
+                screen.replay(record);
+                marks.add(record);
+            },
+            &to);
+        if (!drawn) {
+            worsen(code, kLevelToolTrouble);
+            return std::nullopt;
+        }
+        if (!drawn->problems().empty()) {
+            say(to, name + ": not rendered: it changed while it was read");
+            worsen(code, kLevelToolTrouble);
+            return std::nullopt;
+        }
+        // What the editor could have left behind is drawn, with what check says of it.
+        worsen(code, listed(to, name, drawn->check()));
         RgbImage image;
-        renderScreen(*screen, BlinkPhase{}, image);
+        renderScreen(screen.adapter(), BlinkPhase{}, image);
         if (!line_.render.exact) {
-            markStartPositions(image, reading->records);
+            markStartPositions(image, marks.inOrder());
         }
         if (line_.render.size) {
             return fitted(image, *line_.render.size);

@@ -226,49 +226,115 @@ INSTANTIATE_TEST_SUITE_P(
                    {"6: text after the last line end (CR LF): \"\\x1A\""}},
         BrokenFile{"NoStartPosition", "#1\r\n15\r\n10\r\n", {"3: " + kNoStart}},
         BrokenFile{"OnlyAnUnfinishedStart", "#1\r\n$1\r\n", {"2: " + kNoStart}},
-        BrokenFile{"Empty",
-                   "",
-                   {"1: the file is empty: every level file begins with #1", "1: " + kNoStart}},
+        BrokenFile{"Empty", "", {"1: the file is empty: every level file begins with #1"}},
+        // A file that is no level at all is told so once, and nothing else is claimed of it.
+        BrokenFile{"Binary",
+                   std::string("\x7f"
+                               "ELF\x02\x01\x01\0\0\0\0\n\0\r\n#1\r\n",
+                               19) +
+                       kStart,
+                   {"1: not a level file: it begins with "
+                    "\"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\", and "
+                    "every level file begins with #1"}},
+        BrokenFile{"TextOfAnotherKind",
+                   "[window]\r\nscale=2\r\n",
+                   {"1: not a level file: it begins with \"[window]\", and every level file "
+                    "begins with #1"}},
+        BrokenFile{"OneLongLineWithoutLineEnd",
+                   std::string(100000, 'x'),
+                   {"1: not a level file: it begins with \"xxxxxxxxxxxxxxxx...\", and every "
+                    "level file begins with #1"}},
+        BrokenFile{"NumbersLongerThanAnyLine",
+                   "#1\r\n" + std::string(70, '1') + "\r\n10\r\n" + kStart,
+                   {"2: not a line of a level file: \"1111111111111111...\"",
+                    "3: brick at x 10 cut short: its y is missing"}},
+        BrokenFile{"BrokenAfterAGoodFirstLine",
+                   "#1\r\n\x89PNG\r\n",
+                   {"2: not a line of a level file: \"\\x89PNG\"", "2: " + kNoStart}},
+        // The first bad line of a start position is its place when that is outside the
+        // field, as for bricks; a direction that is no letter is a fault of its own line.
+        BrokenFile{"StartOutsideWithANumberForItsDirection",
+                   "#1\r\n$1\r\n15\r\n200\r\n10\r\n" + kStart,
+                   {"3: start position (15, 200) of player 1 is outside the play field (x 15 to "
+                    "304, y 10 to 179)",
+                    "5: direction \"10\" of player 1's start position is not n, s, e or w"}},
+        BrokenFile{"StartOutsideWithAWordForItsDirection",
+                   "#1\r\n$2\r\n400\r\n10\r\nup\r\n",
+                   {"3: start position (400, 10) of player 2 is outside the play field (x 15 to "
+                    "304, y 10 to 179)",
+                    "5: direction \"up\" of player 2's start position is not n, s, e or w",
+                    "5: " + kNoStart}},
         BrokenFile{"SeveralInFileOrder",
                    "#1\r\n15\r\n#9\r\n$1\r\n400\r\n10\r\nx\r\n25\r\n",
                    {"2: brick at x 15 cut short: its y is missing", "3: \"#9\"" + kCodes,
+                    "5: start position (400, 10) of player 1 is outside the play field (x 15 to "
+                    "304, y 10 to 179)",
                     "7: direction \"x\" of player 1's start position is not n, s, e or w",
                     "8: brick at x 25 cut short at the end of the file: its y is missing",
                     "8: " + kNoStart}}));
 
-TEST(LevelReader, StopsListingAfterAHundredProblems) {
+TEST(LevelReader, ListsAHundredProblemsThenSaysTheRestIsNotRead) {
     std::string text = "#1\r\n";
     for (int i = 0; i < 500; ++i) {
         text += "x\r\n";
     }
+    text += kStart;
     const LevelReading reading = read(text);
-    ASSERT_EQ(reading.problems.size(), kMaxLevelProblems);
-    EXPECT_EQ(reading.problems.back().line, 101);
-    EXPECT_EQ(reading.problems.back().message,
-              "too many problems; the rest of the file is not read");
-    EXPECT_EQ(checkLevel(reading).size(), kMaxLevelProblems);
+    const std::vector<LevelProblem> problems = checkLevel(reading);
+    ASSERT_EQ(problems.size(), kMaxLevelProblems + 1);
+    for (size_t i = 0; i < kMaxLevelProblems; ++i) {
+        EXPECT_EQ(problems[i].line, static_cast<int64_t>(i) + 2);
+        EXPECT_EQ(problems[i].message, "not a line of a level file: \"x\"");
+    }
+    EXPECT_EQ(problems.back().line, 102);
+    EXPECT_EQ(problems.back().message, "more than 100 problems: the rest of the file is not read");
+    EXPECT_FALSE(reading.readToTheEnd) << "so whether it has a start position is not known";
 }
 
-TEST(LevelReader, RefusesAFileLongerThanTheBoundWithoutReadingIt) {
-    const std::string start = levelText({"$1", "15", "10", "n"});
-    std::string text = "#1\r\n";
-    const std::string brick = "15\r\n10\r\n";
-    while (text.size() + brick.size() + start.size() <= kMaxLevelFileSize) {
-        text += brick;
+// The same file read whole and in pieces of every size gives the same records and problems,
+// so a line end, a record or a line split between two reads is read as one.
+TEST(LevelReader, ReadsTheSameInPiecesOfAnySize) {
+    const std::string text = "#1\r\n15\r\n10\r\n#13\r\n$2\r\n20\r\n30\r\nw\r\n$1\r\n#0\n" +
+                             std::string(80, 'z') + "\r\r\n295\r\n170\r\n$1\r\n15\r";
+    const LevelReading whole = read(text);
+    ASSERT_FALSE(whole.problems.empty());
+    for (size_t size = 1; size <= text.size(); ++size) {
+        SCOPED_TRACE("pieces of " + std::to_string(size));
+        std::vector<LevelRecord> records;
+        LevelReader reader([&](const LevelRecord& record) { records.push_back(record); });
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        for (size_t at = 0; at < text.size(); at += size) {
+            reader.read(std::span(bytes + at, std::min(size, text.size() - at)));
+        }
+        reader.finish();
+        EXPECT_EQ(listed(reader.check()), listed(checkLevel(whole)));
+        ASSERT_EQ(records.size(), whole.records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].line, whole.records[i].line);
+            EXPECT_EQ(records[i].x, whole.records[i].x);
+            EXPECT_EQ(records[i].direction, whole.records[i].direction);
+        }
     }
-    text += start;
-    const std::string tail(kMaxLevelFileSize - text.size(), '#');
-    text += tail;
-    const LevelReading atTheBound = read(text);
-    EXPECT_EQ(listed(atTheBound.problems),
-              std::vector<std::string>{std::to_string(atTheBound.lineCount) +
-                                       ": text after the last line end (CR LF): \"" + tail + "\""})
-        << "a file of just the bound is read to its end";
-    text += std::string(kMaxLevelFileSize + 1 - text.size(), '\n');
-    const LevelReading reading = read(text);
-    EXPECT_TRUE(reading.records.empty());
-    EXPECT_EQ(listed(reading.problems),
-              std::vector<std::string>{"1: longer than 4194304 bytes: not a level file"});
+}
+
+// The editor appends without end, so no length is refused: a level of 600,000 bricks (the
+// size that a bound of 4 MiB once refused) is read to its end and has no problem.
+TEST(LevelReader, ReadsALevelOfAnyLength) {
+    std::string text = "#1\r\n";
+    for (int i = 0; i < 600'000; ++i) {
+        text += i % 2 == 0 ? "295\r\n170\r\n" : "15\r\n10\r\n";
+    }
+    text += kStart;
+    int64_t bricks = 0;
+    LevelReader reader([&](const LevelRecord& record) {
+        bricks += record.kind == LevelRecord::Kind::Brick ? 1 : 0;
+    });
+    reader.read(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    reader.finish();
+    EXPECT_EQ(listed(reader.check()), std::vector<std::string>{});
+    EXPECT_EQ(bricks, 600'000);
+    EXPECT_EQ(reader.lineCount(), 1 + 2 * 600'000 + 4);
+    EXPECT_TRUE(reader.hasStartPosition());
 }
 
 }  // namespace

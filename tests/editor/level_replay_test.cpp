@@ -22,6 +22,12 @@ namespace {
 
 using test::TempFolder;
 
+LevelBytes bytesOf(const std::string& text) {
+    LevelBytes bytes;
+    bytes.add(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return bytes;
+}
+
 // One editor run in the test process on LEVEL.QX of its own folder.
 struct EditorRun {
     explicit EditorRun(const std::filesystem::path& folder)
@@ -32,11 +38,11 @@ struct EditorRun {
     // Opens the editing screen on the level file in the folder, continuing it.
     void continueLevel() {
         const std::string bytes = test::readFile(folder / "LEVEL.QX");
-        LevelReading reading =
+        const LevelReading reading =
             readLevel(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         ASSERT_TRUE(reading.problems.empty()) << reading.problems.front().message;
-        session.state.continued =
-            ContinuedLevel{std::move(reading.records), static_cast<int64_t>(bytes.size())};
+        session.state.continued = ContinuedLevel{bytesOf(bytes)};
+        session.levelFile.keepReplayedLines();
         openEditingScreen(session);
     }
 
@@ -134,6 +140,7 @@ TEST_P(LevelReplay, ShowsTheScreenAndStateOfTheSessionThatWroteIt) {
     writeAndContinue();
     const std::string bytes = original.levelFile();
     EXPECT_EQ(continued.session.levelFile.replayed(), bytes) << "the same keys, the same lines";
+    EXPECT_EQ(continued.session.levelFile.replayedBytes(), bytesOf(bytes));
     EXPECT_EQ(continued.levelFile(), bytes) << "continuing alone writes nothing";
     EXPECT_EQ(playfieldAndToolBar(continued.frame()), playfieldAndToolBar(original.frame()));
     EXPECT_EQ(continued.machine.adapter.dac, original.machine.adapter.dac);
@@ -194,26 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{"KeysWithoutAction", " 89xhkpm", true}));
 
 TEST(LevelReplayAppend, AFileThatChangedSinceItWasReadIsNotAppendedTo) {
-    TempFolder folder{"qxreplay-"};
-    test::installBackground(folder.path());
     const std::string read = test::levelText({"#1", "15", "10"});
-    const std::string now = read + test::levelText({"25", "10"});
-    test::writeFile(folder / "LEVEL.QX", now);
-    EditorRun run(folder.path());
-    const LevelReading reading =
-        readLevel(std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size()));
-    run.session.state.continued =
-        ContinuedLevel{reading.records, static_cast<int64_t>(read.size())};
-    try {
-        openEditingScreen(run.session);
-        ADD_FAILURE() << "the editing screen opened on a file that changed";
-    } catch (const ProgramHalt& end) {
-        EXPECT_EQ(end.exitCode, 65);
+    const struct {
+        std::string name;
+        std::string now;
+    } cases[] = {
+        {"LinesAdded", read + test::levelText({"25", "10"})},
+        {"SameLengthOtherBrick", test::levelText({"#1", "25", "10"})},
+        {"NoLongerALevel", test::levelText({"#1", "15", "1x"})},
+        {"CutShort", test::levelText({"#1", "15"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder{"qxreplay-"};
+        test::installBackground(folder.path());
+        test::writeFile(folder / "LEVEL.QX", c.now);
+        EditorRun run(folder.path());
+        run.session.state.continued = ContinuedLevel{bytesOf(read)};
+        try {
+            openEditingScreen(run.session);
+            ADD_FAILURE() << "the editing screen opened on a file that changed";
+        } catch (const ProgramHalt& end) {
+            EXPECT_EQ(end.exitCode, 65);
+        }
+        EXPECT_EQ(run.levelFile(), c.now);
+        ASSERT_FALSE(run.host.messages.empty());
+        EXPECT_EQ(run.host.messages.back().text,
+                  "ERROR: FILE \"LEVEL.QX\" CHANGED WHILE IT WAS READ !");
     }
-    EXPECT_EQ(run.levelFile(), now);
-    ASSERT_FALSE(run.host.messages.empty());
-    EXPECT_EQ(run.host.messages.back().text,
-              "ERROR: FILE \"LEVEL.QX\" CHANGED WHILE IT WAS READ !");
 }
 
 }  // namespace

@@ -136,9 +136,11 @@ const std::vector<Reader>& readers() {
          [](const fs::path& folder, const fs::path& aux) {
              return headless("qxeditor", {"--continue", "castle"}, "<Enter>Q", folder, aux);
          }},
+        // qxlevel draws what the editor shows: a background that is no picture is passed
+        // over (the level on black, with a note), as the editor passes over it.
         {"BackgroundOfAPicture",
          "edback.pcx",
-         {2, 2, 2, 2, 2, 2},
+         {2, 2, 2, 0, 0, 0},
          true,
          [](const fs::path& folder, const fs::path& aux) {
              putFile(folder / "castle.qx", kLevel);

@@ -1,6 +1,7 @@
 // qxlevel run as a person runs it: check on broken files, render against the editor's own
 // screen, info, the outputs and the usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <optional>
@@ -102,6 +103,45 @@ TEST_F(QxlevelWithEditorTest, CheckPassesWhatTheEditorWrote) {
     EXPECT_EQ(result.out, "");
 }
 
+// The editor appends without end: a level of 600,000 bricks or of 1.1 million colour keys
+// (files of 4.8 and 4.4 MB, longer than any bound the readers once had) continues, takes
+// more keys, and passes check and info.
+TEST_F(QxlevelWithEditorTest, LongLevelsTheEditorWroteContinueAndPassCheck) {
+    const struct {
+        std::string name;
+        std::string token;  // typed 100,000 times a go
+        int goes;
+        size_t fileSize;
+        std::string bricks;
+    } cases[] = {
+        {"SixHundredThousandBricks", "<Space*100000>", 6, 4 + 600'000 * 8 + 4 + 8 + 3, "600001"},
+        {"AMillionColourKeys", "<#49*100000>", 11, 4 + 1'100'000 * 4 + 4 + 8 + 3, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work / "CASTLE.QX");
+        std::string keys = "<Enter>";
+        for (int i = 0; i < c.goes; ++i)
+            keys += c.token;
+        ASSERT_EQ(editor({"castle"}, keys + "!<Space>nQ").exitCode, 0);
+        const std::string written = readFile(work / "CASTLE.QX");
+        EXPECT_EQ(written.size(), c.fileSize);
+
+        const test::ProgramResult continued = editor({"--continue", "castle"}, "<Enter>2<Space>Q");
+        ASSERT_EQ(continued.exitCode, 0) << continued.err;
+        const std::string now = readFile(work / "CASTLE.QX");
+        EXPECT_EQ(now.substr(0, written.size()), written);
+        EXPECT_EQ(now.substr(written.size(), 4), "#2\r\n") << "more lines after the old ones";
+
+        const test::ProgramResult checked = level({"check", "CASTLE.QX"});
+        EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+        EXPECT_EQ(checked.out, "");
+        const test::ProgramResult info = level({"info", "CASTLE.QX"});
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("  bricks: " + c.bricks + ", "), std::string::npos) << info.out;
+    }
+}
+
 TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
     std::filesystem::create_directory(work / "folder.qx");
     writeFile(work / "kept.qx", levelText({"#1"}));
@@ -116,6 +156,21 @@ TEST_F(QxlevelTest, AFileThatCannotBeReadIsExitTwoAndTheOthersAreStillChecked) {
               "qxlevel: missing.qx: No such file or directory\nqxlevel: folder.qx: is a folder\n");
 }
 
+// What is no ordinary file is refused at once by every command, without waiting on it or
+// reading it: a FIFO nobody writes, and a link to a device without end.
+TEST_F(QxlevelTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((work / "pipe.qx").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", work / "zero.qx");
+    for (const std::string command : {"check", "info", "render"}) {
+        SCOPED_TRACE(command);
+        const test::ProgramResult result = level({command, "pipe.qx", "zero.qx"});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  "qxlevel: pipe.qx: not an ordinary file (a FIFO, socket or device)\n"
+                  "qxlevel: zero.qx: not an ordinary file (a FIFO, socket or device)\n");
+    }
+}
+
 using Session = test::EditingSession;
 
 class RenderedSessions : public QxlevelWithEditorTest,
@@ -125,7 +180,11 @@ TEST_P(RenderedSessions, ExactlyAsTheEditorShowsThem) {
     ASSERT_EQ(editor({"castle"}, "<Enter>" + GetParam().keys + "<Shot last>").exitCode, 255);
     const test::ProgramResult rendered =
         level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    // A level the editor left without a start position is drawn, and what check says of it
+    // is told on stderr with check's exit code.
+    const test::ProgramResult checked = level({"check", "CASTLE.QX"});
+    EXPECT_EQ(rendered.exitCode, checked.exitCode) << rendered.err;
+    EXPECT_EQ(rendered.err, checked.out);
     const RgbImage exact = png(aux / "exact.png");
     EXPECT_EQ(exact.width, 320);
     EXPECT_EQ(exact.height, 200);
@@ -277,13 +336,47 @@ TEST_F(QxlevelTest, TheBackgroundComesFromTheLevelsFolderTheOptionsOrTheProgram)
     EXPECT_EQ(pixelAt(none, 16, 11), pixelAt(builtIn, 16, 11)) << "the brick stays";
     EXPECT_EQ(pixelAt(none, 200, 190), pixelAt(builtIn, 200, 190)) << "so does the status";
 
-    writeFile(work / "own/EDBACK.PCX", "not a picture");
+    // A picture on which the editor ends with a read error: its header promises more than
+    // the file holds.
+    writeFile(work / "own/EDBACK.PCX", test::tinyBackgroundPcx().substr(0, 700));
     const test::ProgramResult broken = level({"render", "own/castle.qx", "-o", "x.png"});
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_NE(broken.err.find("EDBACK.PCX: not a 256-colour PCX picture the editor can show"),
               std::string::npos)
         << broken.err;
     EXPECT_FALSE(std::filesystem::exists(work / "x.png"));
+}
+
+// Pictures the editor passes over, as it does any file that is not a 256-colour PCX picture
+// of its version with a palette block: it goes on over black in the mode's own colours, and
+// so does render.
+TEST_F(QxlevelWithEditorTest, ABackgroundTheEditorPassesOverIsDrawnAsTheEditorShowsIt) {
+    std::string version3 = test::tinyBackgroundPcx();
+    version3[1] = 3;
+    version3.resize(version3.size() - 769);
+    std::string noMarker = test::tinyBackgroundPcx();
+    noMarker[noMarker.size() - 769] = 0;
+    const struct {
+        std::string name;
+        std::string picture;
+    } cases[] = {{"Version3WithoutPalette", version3},
+                 {"NoPaletteMarker", noMarker},
+                 {"NotAPicture", "not a picture"}};
+    ASSERT_EQ(editor({"castle"}, "<Enter><Space>!<Right*3><Space>e<Right>Q").exitCode, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(work / "edback.pcx", c.picture);
+        const test::ProgramResult rendered =
+            level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+        EXPECT_NE(rendered.err.find("edback.pcx: the editor passes over this picture"),
+                  std::string::npos)
+            << rendered.err;
+        ASSERT_EQ(editor({"--continue", "castle"}, "<Enter><Shot again>").exitCode, 255);
+        const RgbImage exact = png(aux / "exact.png");
+        EXPECT_EQ(exact.pixels, png(aux / "shots/again.png").pixels);
+        EXPECT_EQ(pixelAt(exact, 100, 100), (Rgb{0, 0, 0})) << "over black";
+    }
 }
 
 TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
@@ -448,6 +541,19 @@ TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
     const test::ProgramResult unfinished = level({"info", "g.qx"});
     EXPECT_EQ(unfinished.exitCode, 1);
     EXPECT_NE(unfinished.err.find("g.qx:3: no start position"), std::string::npos);
+
+    // Files read only in part are not described as if the part were the whole.
+    std::string many = "#1\r\n";
+    for (int i = 0; i < 300; ++i)
+        many += "x\r\n";
+    writeFile(work / "many.qx", many);
+    writeFile(work / "picture.qx", "\x89PNG\r\n\x1a\n");
+    const test::ProgramResult partial = level({"info", "many.qx", "picture.qx"});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.out, "");
+    EXPECT_NE(partial.err.find("many.qx:102: more than 100 problems"), std::string::npos)
+        << partial.err;
+    EXPECT_NE(partial.err.find("picture.qx:1: not a level file"), std::string::npos) << partial.err;
 }
 
 TEST(LevelInfo, ABrickShowingAroundALaterCrossIsNotHidden) {

@@ -126,6 +126,42 @@ TEST_F(HeadlessHostTest, WaitStartsOnceEarlierKeysAreReadAndHoldsBackLaterKeys) 
     EXPECT_EQ(readC, readB + 40 * kMs);
 }
 
+// A program that polls the keyboard through a wait finds the clock at the wait's end on
+// its second poll, however long the wait, not after a poll for every millisecond.
+TEST_F(HeadlessHostTest, AWaitOfAnyLengthCostsTwoPolls) {
+    uint64_t polls = 0;
+    uint64_t readAt = 0;
+    int code = run("<Wait 4294967295>x", [&](Machine& machine) {
+        while (!keyPressed(machine))
+            ++polls;
+        readAt = machine.host.nowNs();
+        EXPECT_EQ(readKey(machine), 'x');
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(polls, 1u);
+    EXPECT_EQ(readAt, uint64_t{4294967295} * kMs);
+}
+
+// A long run of plain characters reaches the program whole and in order, with the tokens
+// and waits after it in their places.
+TEST_F(HeadlessHostTest, ALongRunOfKeysArrivesWholeAndInOrder) {
+    std::string run1;
+    for (int i = 0; i < 20'000; ++i)
+        run1 += static_cast<char>('a' + i % 26);
+    std::string read;
+    uint64_t readZ = 0;
+    int code = run(run1 + "<Enter><Wait 7>z", [&](Machine& machine) {
+        for (size_t i = 0; i < run1.size() + 1; ++i)
+            read += static_cast<char>(readKey(machine));
+        const uint64_t before = machine.host.nowNs();
+        EXPECT_EQ(readKey(machine), 'z');
+        readZ = machine.host.nowNs() - before;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read, run1 + "\r");
+    EXPECT_EQ(readZ, 7 * kMs);
+}
+
 TEST_F(HeadlessHostTest, AKeyDueDuringADelayArrivesThen) {
     int code = run("<Wait 30>z", [&](Machine& machine) {
         EXPECT_FALSE(keyPressed(machine));  // starts the wait

@@ -2,25 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace qx {
 namespace {
 
 using Kind = ScriptItem::Kind;
+using Steps = std::vector<std::string>;
 
-ScriptItem ch(uint8_t code) {
-    return ScriptItem{Kind::Character, code, 0, {}};
-}
-ScriptItem ext(uint8_t scan) {
-    return ScriptItem{Kind::Extended, scan, 0, {}};
-}
-ScriptItem wait(uint32_t ms) {
-    return ScriptItem{Kind::Wait, 0, ms, {}};
-}
-ScriptItem shot(std::string name) {
-    return ScriptItem{Kind::Shot, 0, 0, std::move(name)};
-}
-ScriptItem brk() {
-    return ScriptItem{Kind::Break, 0, 0, {}};
+// The steps of a script, a word each: "text:CODES" a run of characters (printable ASCII as
+// it is, other codes as \xNN), "#N" a character, "@N" an extended key's scan code, "break",
+// then "*N" for a repeated key; "wait:N", "shot:NAME".
+Steps steps(const KeyScript& script) {
+    Steps out;
+    for (const ScriptItem& item : script.items) {
+        std::string step;
+        switch (item.kind) {
+            case Kind::Characters:
+                step = "text:";
+                for (const char c : script.textOf(item)) {
+                    const auto code = static_cast<unsigned char>(c);
+                    if (code >= 0x20 && code < 0x7F) {
+                        step += c;
+                    } else {
+                        char hex[8];
+                        std::snprintf(hex, sizeof hex, "\\x%02X", code);
+                        step += hex;
+                    }
+                }
+                break;
+            case Kind::Character:
+                step = "#" + std::to_string(item.code);
+                break;
+            case Kind::Extended:
+                step = "@" + std::to_string(item.code);
+                break;
+            case Kind::Break:
+                step = "break";
+                break;
+            case Kind::Wait:
+                step = "wait:" + std::to_string(item.value);
+                break;
+            case Kind::Shot:
+                step = "shot:" + std::string(script.textOf(item));
+                break;
+        }
+        if ((item.kind == Kind::Character || item.kind == Kind::Extended ||
+             item.kind == Kind::Break) &&
+            item.value != 1) {
+            step += "*" + std::to_string(item.value);
+        }
+        out.push_back(step);
+    }
+    return out;
 }
 
 KeyScript parsed(std::string_view text) {
@@ -33,70 +69,74 @@ KeyScript parsed(std::string_view text) {
     return std::get<KeyScript>(result);
 }
 
-ScriptItem times(ScriptItem item, uint32_t count);
-
 TEST(KeyScript, EveryTokenTypesItsKeys) {
     struct Case {
         std::string_view text;
-        KeyScript expected;
+        Steps expected;
     };
     const Case cases[] = {
         {"", {}},
-        {"aZ9 !>", {ch('a'), ch('Z'), ch('9'), ch(' '), ch('!'), ch('>')}},
-        {"<Enter><Esc><Space><Tab><Bksp><lt>", {ch(13), ch(27), ch(32), ch(9), ch(8), ch('<')}},
-        {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
-        {"<Home><End><PgUp><PgDn><Ins><Del>",
-         {ext(71), ext(79), ext(73), ext(81), ext(82), ext(83)}},
+        {"aZ9 !>", {"text:aZ9 !>"}},
+        {"<Enter><Esc><Space><Tab><Bksp><lt>", {"#13", "#27", "#32", "#9", "#8", "#60"}},
+        {"<Up><Down><Left><Right>", {"@72", "@80", "@75", "@77"}},
+        {"<Home><End><PgUp><PgDn><Ins><Del>", {"@71", "@79", "@73", "@81", "@82", "@83"}},
         {"<F1><F2><F3><F4><F5><F6><F7><F8><F9><F10><F11><F12>",
-         {ext(59), ext(60), ext(61), ext(62), ext(63), ext(64), ext(65), ext(66), ext(67), ext(68),
-          ext(133), ext(134)}},
-        {"<#0><#65><#255><#007>", {ch(0), ch(65), ch(255), ch(7)}},
-        {"<Break>", {brk()}},
-        {"<Wait 0><Wait 250><Wait 4294967295>", {wait(0), wait(250), wait(4294967295u)}},
-        {"<Shot menu><Shot Level-2_b.x>", {shot("menu"), shot("Level-2_b.x")}},
+         {"@59", "@60", "@61", "@62", "@63", "@64", "@65", "@66", "@67", "@68", "@133", "@134"}},
+        {"<#0><#65><#255><#007>", {"#0", "#65", "#255", "#7"}},
+        {"<Break>", {"break"}},
+        {"<Wait 0><Wait 250><Wait 4294967295>", {"wait:0", "wait:250", "wait:4294967295"}},
+        {"<Shot menu><Shot Level-2_b.x>", {"shot:menu", "shot:Level-2_b.x"}},
         {"<ENTER><enter><eNtEr><f11><pGdN><WAIT 5><shot A><BREAK>",
-         {ch(13), ch(13), ch(13), ext(133), ext(81), wait(5), shot("A"), brk()}},
-        {"<Wait   7>", {wait(7)}},
-        {"<Ctrl+A><ctrl+y><CTRL+Z*2>", {ch(1), ch(25), times(ch(26), 2)}},
+         {"#13", "#13", "#13", "@133", "@81", "wait:5", "shot:A", "break"}},
+        {"<Wait   7>", {"wait:7"}},
+        {"ab<Enter>cd<Shot x>ef", {"text:ab", "#13", "text:cd", "shot:x", "text:ef"}},
+        {"<Ctrl+A><ctrl+y><CTRL+Z*2>", {"#1", "#25", "#26*2"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+        EXPECT_EQ(steps(parsed(c.text)), c.expected) << c.text;
 }
 
 TEST(KeyScript, LineEndsAreSkippedAndOtherCharactersTypeTheirCodePage437Codes) {
-    EXPECT_EQ(parsed("a\r\nb\nc\rd"), (KeyScript{ch('a'), ch('b'), ch('c'), ch('d')}));
-    EXPECT_EQ(parsed("\t"), KeyScript{ch(9)});
+    EXPECT_EQ(steps(parsed("a\r\nb\nc\rd")), Steps{"text:abcd"});
+    EXPECT_EQ(steps(parsed("\t")), Steps{"text:\\x09"});
     // Box, block, accented and Greek glyphs, and the smiley of code 1.
-    EXPECT_EQ(parsed("╔═█é☺ßñ"),
-              (KeyScript{ch(0xC9), ch(0xCD), ch(0xDB), ch(0x82), ch(1), ch(0xE1), ch(0xA4)}));
+    EXPECT_EQ(steps(parsed("╔═█é☺ßñ")), Steps{"text:\\xC9\\xCD\\xDB\\x82\\x01\\xE1\\xA4"});
     // A byte-order mark at the very start is not a key.
-    EXPECT_EQ(parsed("\xEF\xBB\xBFx"), KeyScript{ch('x')});
+    EXPECT_EQ(steps(parsed("\xEF\xBB\xBFx")), Steps{"text:x"});
 }
 
-ScriptItem times(ScriptItem item, uint32_t count) {
-    item.count = count;
-    return item;
+// A run of plain characters is one item whatever its length, its codes a byte each, so a
+// script of ten million letters takes about ten megabytes.
+TEST(KeyScript, PlainCharactersTakeAByteEach) {
+    std::string text;
+    for (int line = 0; line < 10'000; ++line)
+        text += std::string(100, static_cast<char>('a' + line % 26)) + "\r\n";
+    const KeyScript script = parsed(text);
+    ASSERT_EQ(script.items.size(), 1u);
+    EXPECT_EQ(script.text.size(), 1'000'000u);
+    EXPECT_EQ(typedKeyCount(script), 1'000'000u);
+    EXPECT_EQ(script.text.substr(99, 2), "ab");
+    EXPECT_LE(sizeof(ScriptItem), 12u) << "a token takes at most 12 bytes";
 }
 
 // A repeated token stays one item with its count, so a script takes memory by its length,
 // not by the keys it types.
 TEST(KeyScript, RepetitionKeepsATokenAsOneItemWithItsCount) {
-    EXPECT_EQ(parsed("<Right*3>"), (KeyScript{times(ext(77), 3)}));
-    EXPECT_EQ(parsed("<#65*2>b"), (KeyScript{times(ch(65), 2), ch('b')}));
-    EXPECT_EQ(parsed("<lt*2><F12*1>"), (KeyScript{times(ch('<'), 2), ext(134)}));
-    EXPECT_EQ(parsed("<Break*2>"), (KeyScript{times(brk(), 2)}));
-    EXPECT_EQ(parsed("<space*100000>"), (KeyScript{times(ch(' '), 100000)}));
+    EXPECT_EQ(steps(parsed("<Right*3>")), Steps{"@77*3"});
+    EXPECT_EQ(steps(parsed("<#65*2>b")), (Steps{"#65*2", "text:b"}));
+    EXPECT_EQ(steps(parsed("<lt*2><F12*1>")), (Steps{"#60*2", "@134"}));
+    EXPECT_EQ(steps(parsed("<Break*2>")), Steps{"break*2"});
+    EXPECT_EQ(steps(parsed("<space*100000>")), Steps{"#32*100000"});
     EXPECT_EQ(typedKeyCount(parsed("ab<Right*300><Wait 5><Shot x><Break*2>")), 304u);
 }
 
-// 10,000,000 keys in all are typed; one more is refused where it is asked for.
 TEST(KeyScript, AScriptThatTypesTooManyKeysIsRefusedWhereItGoesPast) {
     std::string token = "<#1*100000>";
     std::string tenMillion;
     for (int i = 0; i < 100; ++i)
         tenMillion += token;
     KeyScript most = parsed(tenMillion);
-    EXPECT_EQ(most.size(), 100u);
+    EXPECT_EQ(most.items.size(), 100u);
     EXPECT_EQ(typedKeyCount(most), kMaxTypedKeys);
 
     struct Case {
@@ -125,7 +165,7 @@ TEST(KeyScript, AScriptThatTypesTooManyKeysIsRefusedWhereItGoesPast) {
 
 TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
     struct Case {
-        std::string_view text;
+        std::string text;
         int line;
         int column;
         std::string_view messagePart;
@@ -170,6 +210,9 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
         {"é\xFF", 1, 2, "malformed UTF-8"},
         {"abc\n<Up><Dwn>", 2, 6, "unknown key \"Dwn\""},
         {"<Up>€", 1, 5, "code page 437"},
+        // What the script holds reaches the terminal escaped and short.
+        {"<\x1b]0;T\x07>", 1, 2, "unknown key \"\\x1B]0;T\\x07\""},
+        {"<" + std::string(200, 'k') + ">", 1, 2, "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},
     };
     for (const Case& c : cases) {
         auto result = parseKeyScript(c.text);
@@ -184,7 +227,7 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
 
 TEST(KeyScript, ShotNamesOfTheLongestAllowedLengthAreKept) {
     std::string name(kMaxShotNameLength, 'z');
-    EXPECT_EQ(parsed("<Shot " + name + ">"), KeyScript{shot(name)});
+    EXPECT_EQ(steps(parsed("<Shot " + name + ">")), Steps{"shot:" + name});
 }
 
 }  // namespace

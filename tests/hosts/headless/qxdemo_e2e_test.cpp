@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/hosts/headless/png_reader.h"
@@ -177,6 +180,19 @@ TEST_F(QxdemoTest, AnExhaustedScriptEndsWith255AndSaysSo) {
     EXPECT_EQ(textLine(shots / "end.txt", 3), "ab^C");
 }
 
+TEST_F(QxdemoTest, AScriptFromAPipeIsReadAsItComes) {
+    // As bash's <(printf ...) hands it over: a FIFO whose writer comes and goes.
+    const std::filesystem::path pipe = work / "pipe.keys";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&pipe] { std::ofstream(pipe) << "a\nb"; });
+    Outcome outcome = runDemo(
+        work, {}, {"QX_VIDEO=headless", "QX_KEYS=" + pipe.string(), "QX_SHOTS=" + shots.string()});
+    writer.join();
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(outcome.err, "key script exhausted\n");
+    EXPECT_EQ(textLine(shots / "end.txt", 3), "ab^C");
+}
+
 TEST_F(QxdemoTest, NoKeyScriptMeansNoKeys) {
     Outcome outcome = runDemo(work, {}, {"QX_VIDEO=headless", "QX_SHOTS=" + shots.string()});
     EXPECT_EQ(outcome.exitCode, 255);
@@ -198,7 +214,21 @@ TEST_F(QxdemoTest, RefusalsBeforeTheProgramStartsEndWith254) {
         endless += "<#1*100000>";
     std::string endlessKeys = (work / "endless.keys").string();
     std::ofstream(endlessKeys) << endless;
+    // Key scripts that are read no further than their size or their kind: a file of 100 MB
+    // (sparse, so it takes no disk), a device without end, a folder.
+    const std::filesystem::path huge = work / "huge.keys";
+    std::ofstream(huge) << "x";
+    std::filesystem::resize_file(huge, 100'000'000);
     const Case cases[] = {
+        {"key script too long",
+         {"QX_VIDEO=headless", "QX_KEYS=" + huge.string()},
+         huge.string() + ": longer than 16777216 bytes (16 MiB), the most a key script may have\n"},
+        {"key script from a device without end",
+         {"QX_VIDEO=headless", "QX_KEYS=/dev/zero"},
+         "/dev/zero: longer than 16777216 bytes (16 MiB), the most a key script may have\n"},
+        {"key script that is a folder",
+         {"QX_VIDEO=headless", "QX_KEYS=" + work.string()},
+         work.string() + ": is a folder\n"},
         {"malformed script",
          {"QX_VIDEO=headless", "QX_KEYS=" + keys, "QX_SHOTS=" + shots.string()},
          keys + ":2:4: unknown key \"Foo\"\n"},
