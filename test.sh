@@ -3,8 +3,9 @@
 # headless, window and terminal tests, the README's pictures), the release build of
 # everything with Clang, the programs alone as a user or a packager builds them
 # (installed, packaged and run from the package), the README's commands, the ASan+UBSan
-# build, a short run of each fuzz target, and the Windows build, whose programs run under
-# Wine against the release build's.
+# build, a short run of each fuzz target, the Windows build, whose programs run under Wine
+# against the release build's, and the browser edition, run in Chromium against the
+# release build's programs.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -45,5 +46,8 @@ cmake --build --preset fuzz -j "$jobs" --target fuzzers
 
 echo "== Windows build (MinGW-w64), tested under Wine"
 ./tools/build-windows.sh --test
+
+echo "== browser edition (emscripten), tested in Chromium"
+./tools/build-web.sh --test
 
 echo "== all checks passed in $((SECONDS - started)) s"

@@ -51,10 +51,11 @@ std::string keyScriptTooLong() {
 // without filling memory.
 std::optional<std::string> readKeyScriptFile(const std::string& name, std::string& text) {
     const std::filesystem::path path = os::pathFromUtf8(name);
-    os::File file;
-    if (os::FileFailure failure = os::openRegularFile(path, file)) {
-        if (failure.reason != os::kNotOrdinary)
-            return failure.reason;
+    // Told apart before it is opened: a FIFO opened twice could lose what its writer wrote
+    // in between.
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::character) {
         bool cut = false;
         if (os::FileFailure streamFailure = os::readStreamStart(path, kMaxKeyScriptSize, text, cut))
             return streamFailure.reason;
@@ -64,6 +65,9 @@ std::optional<std::string> readKeyScriptFile(const std::string& name, std::strin
         }
         return std::nullopt;
     }
+    os::File file;
+    if (os::FileFailure failure = os::openRegularFile(path, file))
+        return failure.reason;
     int64_t size = 0;
     if (os::fileSize(file, size) != 0)
         return "cannot be read";
