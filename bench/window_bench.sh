@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Window host figures under a private Xvfb (1920x1080, no GPU: GL is Mesa's software
-# rasteriser):
-#   1. the fades of both programs with the default (software) and the GL renderer:
-#      durations from the host's frame log (QX_FRAME_LOG), medians over RUNS runs,
-#      against 64 frames of the 70.086 Hz retrace (913.17 ms);
+# Window host figures under a private Xvfb (1920x1080, and 3840x2160 for the fades; no GPU:
+# GL is Mesa's software rasteriser):
+#   1. the fades of both programs with the default (software) and the GL renderer, in a
+#      960x720 window and full screen at 1920x1080 and 3840x2160: durations from the host's
+#      frame log (QX_FRAME_LOG), medians over RUNS runs, against 64 frames of the 70.086 Hz
+#      retrace (913.17 ms), and the pictures dropped because presenting one took longer
+#      than a frame;
 #   2. the renderers (the default, SDL's own default choice opengl, opengles2, and the
 #      software renderer on a GL window surface): start-up (launch to first picture),
 #      peak memory (/usr/bin/time), and the cost of drawing a frame at 960x720 and
 #      fullscreen at 1920x1080;
 #   3. the CPU share of an idle program, and qxsetup's launch-to-exit time with ESC.
 # Usage: bench/window_bench.sh [BUILD_DIR] [RUNS]   (default build/ and 11; needs xvfb,
-# xdotool and time)
+# xdotool and time). Set QX_BENCH_CPUS (a taskset list, such as 2-5) to pin the X server
+# and the programs to those processors on a shared machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -29,13 +32,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to descriptor 3.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+pin=()
+[ -n "${QX_BENCH_CPUS:-}" ] && pin=(taskset -c "$QX_BENCH_CPUS")
+
+# A private X server of the given size (WIDTHxHEIGHT); it picks a free display and writes
+# its number to descriptor 3.
+start_xvfb() {
+    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+    rm -f "$work/display"
+    exec 3> "$work/display"
+    "${pin[@]}" Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+start_xvfb 1920x1080
 unset QX_KEYS QX_SHOTS QX_SCALING QX_ASPECT QX_FULLSCREEN QX_GUIDES SDL_RENDER_DRIVER \
     SDL_FRAMEBUFFER_ACCELERATION
 export QX_VIDEO=window
@@ -74,10 +86,10 @@ run_program() {  # program settings...
     launched=$(($(date +%s%N) / 1000))
     if [ "$program" = qxsetup ]; then
         (cd "$work/setup" && exec env "$@" QX_FRAME_LOG="$work/frames" \
-            /usr/bin/time -v -o "$work/time" "$bin/qxsetup" >/dev/null 2>&1) &
+            /usr/bin/time -v -o "$work/time" "${pin[@]}" "$bin/qxsetup" >/dev/null 2>&1) &
     else
         (cd "$work/editor" && exec env "$@" QX_FRAME_LOG="$work/frames" \
-            /usr/bin/time -v -o "$work/time" "$bin/qxeditor" bench >/dev/null 2>&1) &
+            /usr/bin/time -v -o "$work/time" "${pin[@]}" "$bin/qxeditor" bench >/dev/null 2>&1) &
     fi
     program_pid=$!
     wait_for_window "$program" >/dev/null
@@ -98,39 +110,51 @@ run_program() {  # program settings...
 fade_names_qxsetup=("setup fade-in at start" "setup fade-out at exit" "setup fade-in at exit")
 fade_names_qxeditor=("editor help screen fade-out" "editor picture fade-in (10 ms a step)"
                      "editor exit fade-out (1 ms a step)")
-echo "Fades: median over $runs runs (range), against 64 frames = $ideal_ms ms"
-printf '| %-38s | %-9s | %-26s | %-6s | %-17s |\n' fade renderer "duration ms (range)" ratio "frames a step"
-printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "-----------" \
-    "$(printf -- '-%.0s' {1..28})" "--------" "-------------------"
-for renderer in software opengl; do
-    settings=()
-    [ "$renderer" = opengl ] && settings=(SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1)
-    for program in qxsetup qxeditor; do
-        : > "$work/fades"
-        for _ in $(seq "$runs"); do
-            run_program "$program" "${settings[@]}" >/dev/null
-            awk -f "$root/bench/fade_steps.awk" "$work/frames" | awk '{ print NR, $0 }' >> "$work/fades"
-        done
-        declare -n names="fade_names_$program"
-        for index in 1 2 3; do
-            awk -v i="$index" '$1 == i' "$work/fades" > "$work/this"
-            if [ ! -s "$work/this" ]; then
-                printf '| %-38s | %-9s | %-26s | %-6s | %-17s |\n' "${names[$((index - 1))]}" \
-                    "$renderer" "not found" - -
-                continue
-            fi
-            m=$(awk '{ print $5 }' "$work/this" | median)
-            low=$(awk '{ print $5 }' "$work/this" | sort -g | head -n1)
-            high=$(awk '{ print $5 }' "$work/this" | sort -g | tail -n1)
-            mean_step=$(awk '{ s += $6 } END { printf "%.3f", s / NR }' "$work/this")
-            longest=$(awk '{ print $7 }' "$work/this" | sort -n | tail -n1)
-            printf '| %-38s | %-9s | %-26s | %-6s | %-17s |\n' "${names[$((index - 1))]}" "$renderer" \
-                "$(printf '%.1f (%.1f-%.1f)' "$m" "$low" "$high")" \
-                "$(awk -v m="$m" -v i="$ideal_ms" 'BEGIN { printf "%.3f", m / i }')" \
-                "$mean_step, longest $longest"
+row() { printf '| %-38s | %-22s | %-9s | %-22s | %-6s | %-17s | %-11s |\n' "$@"; }
+# The fades of both programs on the X server running now, in the window ("window", 960x720)
+# or full screen ("full"), with each renderer.
+measure_fades() {  # screen-label window|full
+    local where=$1 size=$2
+    for renderer in software opengl; do
+        settings=()
+        [ "$renderer" = opengl ] && settings=(SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1)
+        [ "$size" = full ] && settings+=(QX_FULLSCREEN=yes)
+        for program in qxsetup qxeditor; do
+            : > "$work/fades"
+            for _ in $(seq "$runs"); do
+                run_program "$program" "${settings[@]}" >/dev/null
+                awk -f "$root/bench/fade_steps.awk" "$work/frames" | awk '{ print NR, $0 }' >> "$work/fades"
+            done
+            declare -n names="fade_names_$program"
+            for index in 1 2 3; do
+                awk -v i="$index" '$1 == i' "$work/fades" > "$work/this"
+                if [ ! -s "$work/this" ]; then
+                    row "${names[$((index - 1))]}" "$where" "$renderer" "not found" - - -
+                    continue
+                fi
+                m=$(awk '{ print $5 }' "$work/this" | median)
+                low=$(awk '{ print $5 }' "$work/this" | sort -g | head -n1)
+                high=$(awk '{ print $5 }' "$work/this" | sort -g | tail -n1)
+                mean_step=$(awk '{ s += $6 } END { printf "%.3f", s / NR }' "$work/this")
+                longest=$(awk '{ print $7 }' "$work/this" | sort -n | tail -n1)
+                dropped=$(awk '{ print $8 }' "$work/this" | median)
+                row "${names[$((index - 1))]}" "$where" "$renderer" \
+                    "$(printf '%.1f (%.1f-%.1f)' "$m" "$low" "$high")" \
+                    "$(awk -v m="$m" -v i="$ideal_ms" 'BEGIN { printf "%.3f", m / i }')" \
+                    "$mean_step, longest $longest" "$dropped of 63"
+            done
         done
     done
-done
+}
+echo "Fades: median over $runs runs (range), against 64 frames = $ideal_ms ms"
+row fade screen renderer "duration ms (range)" ratio "frames a step" "dropped"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "$(printf -- '-%.0s' {1..24})" \
+    "-----------" "$(printf -- '-%.0s' {1..24})" "--------" "-------------------" "-------------"
+measure_fades "960x720 window" window
+measure_fades "1920x1080 full screen" full
+start_xvfb 3840x2160
+measure_fades "3840x2160 full screen" full
+start_xvfb 1920x1080
 echo
 
 # --- 2. Renderers ---------------------------------------------------------------------

@@ -2,6 +2,9 @@
 # it: the programs, their manual pages, desktop entries and icons, the documents and
 # licences, and the files a game folder starts from.
 install(TARGETS qxeditor qxsetup qxlevel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window host, which the programs load from beside them only when a window is wanted.
+install(TARGETS qx_window_module
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qxtools/hosts)
 
 # Each manual page in the section its name ends in: the games in 6, qxlevel in 1.
 foreach(page ${QX_MAN_PAGES})

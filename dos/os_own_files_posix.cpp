@@ -12,8 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -31,7 +33,8 @@ struct SignalHold {
     int depth = 0;
     sigset_t previousMask{};
 };
-SignalHold gHold;
+// Each thread's own: signal masks belong to threads, and qxlevel saves from several at once.
+thread_local SignalHold gHold;
 
 // An unpredictable part of a name: 64 bits from the system's random source.
 std::string randomPart() {
@@ -39,7 +42,7 @@ std::string randomPart() {
     if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        static uint64_t serial = 0;
+        static std::atomic<uint64_t> serial = 0;
         value = (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^
                 (static_cast<uint64_t>(::getpid()) << 32) ^ ++serial;
     }
@@ -113,6 +116,9 @@ int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, 
 void removeLeftovers(const std::filesystem::path& folder) {
     // Once a run per folder: a folder of many snapshots is not read again for each one.
     // A folder is known by its name and its inode (a folder made anew may get either).
+    // Saves may run on several threads at once (qxlevel's).
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0 ||

@@ -162,6 +162,9 @@ bool processRunning(DWORD pid) {
 // that is not an ordinary file, stay.
 void removeLeftovers(const std::filesystem::path& folder) {
     // Once a run per folder: a folder of many snapshots is not read again for each one.
+    // Saves may run on several threads at once (qxlevel's).
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     static std::set<std::wstring> cleaned;
     std::error_code error;
     if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)

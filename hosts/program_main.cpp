@@ -19,7 +19,7 @@
 #include "hosts/headless/key_script.h"
 #include "hosts/headless/snapshot.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
+#include "hosts/window_loader.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 
@@ -170,8 +170,11 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
     if (video == "window" || !video) {
         // Opening the window is the test of whether one can be opened: asking first
         // would start the window system twice.
-        host = makeWindowHost(programName);
-        if (!host && !noTerminalHost && (video == "window" || windowDisplayAvailable()))
+        std::string problem;
+        host = openWindowHost(programName, problem);
+        if (!host && !noTerminalHost && !problem.empty())
+            std::cerr << programName << ": " << problem << "; using the terminal\n";
+        else if (!host && !noTerminalHost && (video == "window" || windowCanBeOpened()))
             std::cerr << programName << ": no window can be opened; using the terminal\n";
     }
     if (!host && noTerminalHost) {

@@ -17,9 +17,9 @@ class Host {
     virtual ~Host() = default;
 
     // Monotonic time in nanoseconds: a real clock for window and terminal (the window's
-    // leaves out the drawing it does once a wait has reached its deadline), a virtual one
-    // for headless runs. Delays and retrace waits are measured on it from the moment the
-    // program asks.
+    // ends a wait at its deadline however long the drawing after it takes, and catches up
+    // with the real clock at the waits that follow), a virtual one for headless runs.
+    // Delays and retrace waits are measured on it from the moment the program asks.
     virtual uint64_t nowNs() = 0;
 
     // Lets time pass until the clock reaches deadlineNs: input events become keys in

@@ -14,7 +14,7 @@
 #include "editor/editing_loop.h"
 #include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
-#include "hosts/window/window_host.h"
+#include "hosts/window_loader.h"
 #include "pc/machine.h"
 #include "programs/command_line.h"
 #include "programs/level_to_open.h"
@@ -77,7 +77,7 @@ bool changeFolder(const std::filesystem::path& folder) {
 void tellDesktopUser(const std::string& text) {
     const std::optional<std::string> video = qx::environmentVariable("QX_VIDEO");
     if ((qx::startedFromDesktop() || !qx::consoleAttached()) && (!video || *video == "window"))
-        qx::showErrorBox(kSyntax.program, text);
+        qx::showDesktopErrorBox(kSyntax.program, text);
 }
 
 // --choose: the chooser, then the editor on the level chosen, in its folder.

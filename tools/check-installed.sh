@@ -48,6 +48,20 @@ expect_file() {
     fi
 }
 
+# The window host's module is found beside the installed programs: asked for a window on a
+# display that does not exist, a program opens none and says so, but has loaded the module.
+for program in qxeditor qxsetup; do
+    mkdir -p "$scratch/$program-window"
+    code=0
+    (cd "$scratch/$program-window" && QX_VIDEO=window DISPLAY=:no-such-display \
+        "$programs/$program" </dev/null > "$scratch/$program-window.out" \
+        2> "$scratch/$program-window.err") || code=$?
+    expect_code "$program-window" 254
+    if grep -q "cannot be loaded" "$scratch/$program-window.err"; then
+        fail "$program: $(head -c 300 "$scratch/$program-window.err")"
+    fi
+done
+
 for program in qxeditor qxsetup; do
     run "$program-help" "$program" "" --help
     expect_code "$program-help" 0

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/common/png_settings.h"
+
 namespace qx {
 namespace {
 
@@ -35,7 +37,7 @@ void flushNothing(png_structp) {}
 // Everything that libpng touches between setjmp and longjmp lives outside this function's
 // frame, so nothing is left in an indeterminate state after a jump.
 bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& rows,
-            PngErrorState& state) {
+            const PngSettings& settings, PngErrorState& state) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
     if (png == nullptr) {
@@ -53,7 +55,7 @@ bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& r
         return false;
     }
     png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
-    png_set_compression_level(png, 9);
+    applyPngSettings(png, settings);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -66,7 +68,8 @@ bool encode(std::string& bytes, const RgbImage& image, std::vector<png_bytep>& r
 
 }  // namespace
 
-bool encodePng(const RgbImage& image, std::string& bytes, std::string& error) {
+bool encodePng(const RgbImage& image, std::string& bytes, std::string& error,
+               const PngSettings& settings) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) {
         error = "no picture to write";
@@ -79,7 +82,7 @@ bool encodePng(const RgbImage& image, std::string& bytes, std::string& error) {
     }
     PngErrorState state;
     bytes.clear();
-    if (!encode(bytes, image, rows, state)) {
+    if (!encode(bytes, image, rows, settings, state)) {
         error = state.message;
         return false;
     }

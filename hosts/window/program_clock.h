@@ -5,12 +5,13 @@
 
 namespace qx {
 
-// The clock the program sees in a window. It runs with the real clock, except that the
-// work the host does once a wait has reached its deadline (drawing the frame that fell
-// due, taking the events) is not charged to the program: on the program's clock such a
-// wait ends exactly at its deadline, and the next wait absorbs the difference. So a delay
+// The clock the program sees in a window. It runs with the real clock, except that a wait
+// that reached its deadline ends, on the program's clock, exactly at that deadline, however
+// long the host then spent drawing the frame that fell due and taking the events: a delay
 // or a retrace wait always counts from the moment the program asked for it, as on a PC,
-// whose display is drawn beside the program and costs it nothing.
+// whose display is drawn beside the program and costs it nothing. The frame pacer holds the
+// following waits to the real clock, so the difference is made up: waits whose deadlines
+// the real clock has passed end at once, until the program is level with it again.
 class ProgramClock {
   public:
     // The program's time when the real clock reads realNs.

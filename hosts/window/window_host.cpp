@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,12 +18,12 @@
 #include "hosts/common/status_title.h"
 #include "hosts/window/break_key.h"
 #include "hosts/window/frame_log.h"
+#include "hosts/window/frame_pacer.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/guide_overlay.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
 #include "hosts/window/picture_renderer.h"
-#include "hosts/window/program_clock.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_placement.h"
 #include "hosts/window/window_settings.h"
@@ -40,10 +39,8 @@ namespace {
 // matters (a key, a due frame, the deadline) ends the wait by itself.
 constexpr int kMaxWaitMs = 250;
 
-// A wait with stopOnInput whose deadline is at most this far ahead is a keyboard poll.
-constexpr uint64_t kKeyboardPollNs = 2'000'000;
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// The frames the end of a run waits at most for its last picture to be shown.
+constexpr int kMostFramesToShowTheEnd = 100;
 
 // Ctrl+C or Ctrl+Break in the console the program was started from, closing that console,
 // and the system's own Ctrl+Break key end the run as closing the window does. Called on the
@@ -55,7 +52,7 @@ void pushQuitEvent() {
     SDL_PushEvent(&event);
 }
 
-class WindowHost : public Host {
+class WindowHost : public Host, private PacedDisplay {
   public:
     // The window is shown as settings ask (already with its opening size and place);
     // settingsFile and its path are where the window's state is remembered at the end.
@@ -82,55 +79,10 @@ class WindowHost : public Host {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // The program's clock: real time less the drawing done after a wait's deadline.
-    uint64_t nowNs() override { return clock_.at(realNs()); }
+    uint64_t nowNs() override { return pacer_.nowNs(realNs()); }
 
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override {
-        const uint64_t askedNs = nowNs();
-        // A keyboard poll sleeps until the next event or the next frame that shows
-        // something new rather than for its millisecond: waking the window system a
-        // thousand times a second to find nothing costs several percent of a core, and
-        // a key still ends the sleep the moment it arrives. It waits on the real clock,
-        // so the program's clock comes level with it.
-        const bool keyboardPoll =
-            stopOnInput && deadlineNs > askedNs && deadlineNs - askedNs <= kKeyboardPollNs;
-        bool slept = false;
-        for (;;) {
-            // Frames are counted on the program's clock, so that each of them gets its
-            // picture even when the host falls behind for a moment. The frame a wait ends
-            // at is shown before the wait returns, as a VGA's retrace shows the colours set
-            // before it: what the program writes next belongs to the next frame.
-            uint64_t now = realNs();
-            const bool due = now >= deadlineNs && (slept || !keyboardPoll);
-            const bool deadlineMet = due && !keyboardPoll;
-            presentIfDue(machine,
-                         frameAt(deadlineMet ? std::max(askedNs, deadlineNs) : clock_.at(now)));
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                handleEvent(machine, event);
-            }
-            if (deadlineMet)
-                clock_.deadlineReached(askedNs, deadlineNs, realNs());
-            else if (due)
-                clock_.caughtUp();
-            if (due || (stopOnInput && (!machine.keyboard.empty() || machine.breakRequested)))
-                return;
-            now = realNs();
-            // The next frame wanted, from the program's clock to the real one.
-            uint64_t wakeNs = nextFrameWanted(machine);
-            wakeNs += std::min(clock_.lagNs(), kNever - wakeNs);
-            if (!keyboardPoll) {
-                wakeNs = std::min(wakeNs, deadlineNs);
-            }
-            WaitPlan plan = planWait(now, wakeNs, kMaxWaitMs);
-            if (plan.blockMs > 0) {
-                if (SDL_WaitEventTimeout(&event, plan.blockMs))
-                    handleEvent(machine, event);
-            } else if (plan.sleepNs > 0) {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(plan.sleepNs));
-            }
-            slept = true;
-        }
+        pacer_.runUntil(*this, machine, deadlineNs, stopOnInput);
     }
 
     // The title tells what the program works on; the guides follow the editor's cursor.
@@ -142,7 +94,7 @@ class WindowHost : public Host {
             SDL_SetWindowTitle(window_, shownTitle_.c_str());
         }
         if (guides_ != GuideMode::Off)
-            repaint_ = true;
+            pacer_.repaint();
     }
 
     void userMessage(std::string_view cp437Line, bool isError) override {
@@ -159,9 +111,12 @@ class WindowHost : public Host {
         (void)exitCode;
         rememberSettings();
         // The program's last change shows at the next frame, as on the display: a fade's
-        // last step gets its frame like every other.
-        if (presentedChange_ != machine.adapter.changeCount)
+        // last step gets its frame like every other. A host that is behind catches up
+        // first, a frame a wait.
+        for (int frames = 0; frames < kMostFramesToShowTheEnd && !pacer_.lastChangeShown(machine);
+             ++frames) {
             runUntil(machine, frameStartNs(frameAt(nowNs()) + 1), false);
+        }
         if (!messages_.empty()) {
             presentReadableEndScreen(machine);
             Uint32 flags = messagesHaveError_ ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -182,47 +137,24 @@ class WindowHost : public Host {
             return;
         Adapter shown = machine.adapter;
         shown.dac = shown.mode == kGraphicsMode ? defaultGraphicsPalette() : defaultTextPalette();
-        present(shown, frameAt(nowNs()));
+        const uint64_t frame = frameAt(nowNs());
+        drawPicture(shown, frame, visibleBlinkPhase(shown, blinkPhaseAt(frame)));
     }
 
-    uint64_t realNs() const {
+    uint64_t realNs() override {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     }
 
-    // At most one new picture per display frame, at its start, and only when the screen
-    // or its blink phase changed since the last one (or the window needs repainting).
-    void presentIfDue(Machine& machine, uint64_t frame) {
-        if (lastFrame_ && *lastFrame_ == frame)
-            return;
-        lastFrame_ = frame;
-        BlinkPhase phase = visibleBlinkPhase(machine.adapter, blinkPhaseAt(frame));
-        if (!repaint_ && presentedChange_ == machine.adapter.changeCount &&
-            presentedPhase_.cursorOn == phase.cursorOn && presentedPhase_.textOn == phase.textOn) {
-            return;
-        }
-        present(machine.adapter, frame);
+    bool present(const Machine& machine, uint64_t frame, BlinkPhase phase) override {
+        return drawPicture(machine.adapter, frame, phase);
     }
 
-    // The start of the next frame that will show something new, on the program's clock,
-    // or kNever.
-    uint64_t nextFrameWanted(const Machine& machine) const {
-        uint64_t frame = lastFrame_ ? *lastFrame_ : 0;
-        if (repaint_ || presentedChange_ != machine.adapter.changeCount) {
-            return frameStartNs(frame + 1);
-        }
-        if (screenBlinks(machine.adapter)) {
-            return frameStartNs(nextBlinkFrame(machine.adapter, frame));
-        }
-        return kNever;
-    }
-
-    void present(const Adapter& adapter, uint64_t frame) {
+    bool drawPicture(const Adapter& adapter, uint64_t frame, BlinkPhase phase) {
         const uint64_t startNs = realNs();
-        BlinkPhase phase = visibleBlinkPhase(adapter, blinkPhaseAt(frame));
         if (!pictureRenderer_.draw(adapter, phase, scaling_, aspect_))
-            return;
+            return false;
         if (adapter.mode == kGraphicsMode) {
             const PixelRect& picture = pictureRenderer_.pictureRect();
             drawGuideOverlay(renderer_, picture,
@@ -231,9 +163,30 @@ class WindowHost : public Host {
         SDL_RenderPresent(renderer_);
         if (frameLog_)
             frameLog_->record(frame, startNs, realNs() - startNs, adapter);
-        presentedChange_ = adapter.changeCount;
-        presentedPhase_ = phase;
-        repaint_ = false;
+        return true;
+    }
+
+    void dropped(const Machine& machine, uint64_t frame) override {
+        if (frameLog_)
+            frameLog_->recordDropped(frame, realNs(), machine.adapter);
+    }
+
+    void takeEvents(Machine& machine) override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            handleEvent(machine, event);
+        }
+    }
+
+    void waitForEvents(Machine& machine, uint64_t nowNs, uint64_t wakeNs) override {
+        WaitPlan plan = planWait(nowNs, wakeNs, kMaxWaitMs);
+        SDL_Event event;
+        if (plan.blockMs > 0) {
+            if (SDL_WaitEventTimeout(&event, plan.blockMs))
+                handleEvent(machine, event);
+        } else if (plan.sleepNs > 0) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(plan.sleepNs));
+        }
     }
 
     void handleEvent(Machine& machine, const SDL_Event& event) {
@@ -246,15 +199,15 @@ class WindowHost : public Host {
                     machine.breakRequested = true;
                 } else {
                     placement_.windowEvent(event.window, SDL_GetTicks() - openedTicks_);
-                    repaint_ = true;
+                    pacer_.repaint();
                 }
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 pictureRenderer_.forgetTextures();
-                repaint_ = true;
+                pacer_.repaint();
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                repaint_ = true;
+                pacer_.repaint();
                 break;
             case SDL_KEYDOWN:
                 handleKeyDown(machine, event.key.keysym, event.key.repeat != 0);
@@ -309,7 +262,7 @@ class WindowHost : public Host {
     void toggleFullscreen() {
         placement_.setFullscreen(!placement_.fullscreen());
         fullscreenToggled_ = true;
-        repaint_ = true;
+        pacer_.repaint();
     }
 
     // Off, or back to the guides last shown (with or without the grid).
@@ -321,7 +274,7 @@ class WindowHost : public Host {
             guides_ = GuideMode::Off;
         }
         guidesToggled_ = true;
-        repaint_ = true;
+        pacer_.repaint();
     }
 
     // Writes the window's state into the settings file, when it changed. A fullscreen
@@ -348,7 +301,7 @@ class WindowHost : public Host {
 
     void takeScreenshot(const Machine& machine) {
         RgbImage image;
-        renderScreen(machine.adapter, presentedPhase_, image);
+        renderScreen(machine.adapter, pacer_.presentedPhase(), image);
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
             std::fprintf(stderr, "Screenshot saved as %s\n",
@@ -362,7 +315,7 @@ class WindowHost : public Host {
     SDL_Renderer* renderer_;
     std::string title_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    ProgramClock clock_;
+    FramePacer pacer_;
     std::unique_ptr<FrameLog> frameLog_ = FrameLog::fromEnvironment();
 
     Scaling scaling_;
@@ -379,11 +332,6 @@ class WindowHost : public Host {
     uint32_t openedTicks_ = SDL_GetTicks();
     bool fullscreenToggled_ = false;
     PictureRenderer pictureRenderer_{renderer_};
-
-    std::optional<uint64_t> lastFrame_;
-    uint64_t presentedChange_ = 0;
-    BlinkPhase presentedPhase_;
-    bool repaint_ = true;
 
     // Set by a key press that stands for itself, so that the text input event the same
     // press may bring does not type a second character.

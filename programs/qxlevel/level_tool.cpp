@@ -7,9 +7,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string_view>
 
 #include "dos/file_failure.h"
@@ -23,7 +25,9 @@
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
+#include "programs/qxlevel/contact_sheet.h"
 #include "programs/qxlevel/level_pictures.h"
+#include "programs/qxlevel/ordered_work.h"
 #include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
@@ -35,15 +39,17 @@ constexpr std::string_view kProgram = "qxlevel";
 // The output name that means standard output.
 constexpr std::string_view kStandardOutput = "-";
 constexpr int kLargestScale = 8;
+constexpr int kMostJobs = 256;
 // A background picture larger than this is no 320x200 picture.
 constexpr uintmax_t kLargestBackground = 1024 * 1024;
-// The largest picture written, in pixels: a sheet of 64 levels at scale 2 is 16 million.
-constexpr int64_t kLargestPicture = int64_t{64} * 1024 * 1024;
+// Pictures of a contact sheet rendered ahead of the one being written, at most: their
+// memory together, beside that of the row being written.
+constexpr size_t kSheetPicturesAheadBytes = 96 * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: qxlevel render LEVEL.QX... [-o OUT] [--sheet OUT.png]\n"
     "                      [--background FILE | --no-background] [--scale N | --size N]\n"
-    "                      [--exact]\n"
+    "                      [--exact] [-j N]\n"
     "       qxlevel check LEVEL.QX...\n"
     "       qxlevel info LEVEL.QX...\n";
 
@@ -61,7 +67,9 @@ constexpr std::string_view kHelp =
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
     "                         folder), - for standard output; with several levels,\n"
     "                         a folder to put them in\n"
-    "      --sheet OUT.png    all levels on one contact sheet, each with its name\n"
+    "      --sheet OUT.png    all levels on one contact sheet, each with its name; more\n"
+    "                         levels than a picture viewers open holds go on\n"
+    "                         numbered sheets, OUT-1.png, OUT-2.png, ...\n"
     "      --background FILE  the background picture (default: edback.pcx in the\n"
     "                         level's folder, else the built-in one)\n"
     "      --no-background    black instead of the background picture\n"
@@ -69,6 +77,8 @@ constexpr std::string_view kHelp =
     "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
     "                         (1 to 4096), as file managers ask for thumbnails\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
+    "  -j, --jobs N           render N levels at a time (default: one for each\n"
+    "                         processor)\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -86,6 +96,7 @@ struct RenderOptions {
     int scale = 1;
     std::optional<int> size;
     bool exact = false;
+    std::optional<unsigned> jobs;
 };
 
 struct LevelCommandLine {
@@ -173,12 +184,20 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         } else if (name == "--exact") {
             error = flag(line.render.exact);
         } else if (name == "-o" || name == "--output" || name == "--sheet" ||
-                   name == "--background" || name == "--scale" || name == "--size") {
+                   name == "--background" || name == "--scale" || name == "--size" ||
+                   name == "-j" || name == "--jobs") {
             const std::optional<std::string> taken = takeValue();
             if (!taken) {
                 return UsageError{"option '" + name + "' needs a value"};
             }
-            if (name == "--size") {
+            if (name == "-j" || name == "--jobs") {
+                const std::optional<int> jobs = parseNumber(*taken, kMostJobs);
+                if (!jobs) {
+                    return UsageError{name + " takes a whole number from 1 to " +
+                                      std::to_string(kMostJobs) + ", not '" + *taken + "'"};
+                }
+                line.render.jobs = static_cast<unsigned>(*jobs);
+            } else if (name == "--size") {
                 const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
                 if (!size) {
                     return UsageError{"--size takes a whole number from 1 to " +
@@ -212,8 +231,8 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
 // What the render options allow, checked before any file is read.
 std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
     const RenderOptions& r = line.render;
-    const bool renderOptionsGiven =
-        r.output || r.sheet || r.background || r.noBackground || r.scale != 1 || r.size || r.exact;
+    const bool renderOptionsGiven = r.output || r.sheet || r.background || r.noBackground ||
+                                    r.scale != 1 || r.size || r.exact || r.jobs;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
                                                : "unknown command '" + line.command + "'"};
@@ -319,12 +338,17 @@ class LevelTool {
     }
 
   private:
-    void say(const std::string& message) { err_ << kProgram << ": " << message << "\n"; }
+    void say(const std::string& message) const { say(err_, message); }
+    static void say(std::ostream& to, const std::string& message) {
+        to << kProgram << ": " << message << "\n";
+    }
 
     // Reads a level, each record to sink as it is read; gives nothing (with the reason
     // told) when its file cannot be read. Memory does not grow with the file.
+    // Tells on `to` when given, else on stderr; runs on several threads at once.
     std::unique_ptr<LevelReader> readLevelFile(const std::string& name,
-                                               LevelReader::RecordSink sink = {}) {
+                                               LevelReader::RecordSink sink = {},
+                                               std::ostream* to = nullptr) const {
         auto reader = std::make_unique<LevelReader>(std::move(sink));
         const std::optional<std::string> failure =
             readPieces(os::pathFromUtf8(name), [&](std::span<const uint8_t> piece) {
@@ -332,23 +356,23 @@ class LevelTool {
                 return !reader->stopped();
             });
         if (failure) {
-            say(name + ": " + *failure);
+            say(to ? *to : err_, name + ": " + *failure);
             return nullptr;
         }
         reader->finish();
         return reader;
     }
 
-    void list(std::ostream& to, const std::string& name,
-              const std::vector<LevelProblem>& problems) {
+    static void list(std::ostream& to, const std::string& name,
+                     const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
             to << name << ":" << problem.line << ": " << problem.message << "\n";
         }
     }
 
     // Lists the problems; gives the exit code they call for.
-    int listed(std::ostream& to, const std::string& name,
-               const std::vector<LevelProblem>& problems) {
+    static int listed(std::ostream& to, const std::string& name,
+                      const std::vector<LevelProblem>& problems) {
         list(to, name, problems);
         return problems.empty() ? kLevelToolOk : kLevelToolProblems;
     }
@@ -419,79 +443,108 @@ class LevelTool {
         }
     }
 
+    // The background picture of a folder's levels, found and read once for all of them.
+    struct Background {
+        fs::path used;                       // empty: the built-in one
+        std::vector<uint8_t> bytes;          // the whole PCX file
+        std::optional<std::string> problem;  // why it cannot be read
+    };
+
     // The background picture for a level's folder: the one named on the command line, the
-    // folder's edback.pcx, or the built-in one. Gives nothing (with the reason told) when
-    // the file cannot be read.
-    std::optional<std::vector<uint8_t>> backgroundFor(const fs::path& level, fs::path& used) {
+    // folder's edback.pcx, or the built-in one. Looked for and read once for each folder
+    // (levels by the thousand in one folder would each search it); many threads may ask.
+    std::shared_ptr<const Background> backgroundFor(const fs::path& level) const {
+        const fs::path folder = line_.render.background       ? fs::path()
+                                : level.parent_path().empty() ? fs::path(".")
+                                                              : level.parent_path();
+        std::lock_guard lock(backgroundsMutex_);
+        std::shared_ptr<const Background>& known = backgrounds_[folder];
+        if (known) {
+            return known;
+        }
+        auto background = std::make_shared<Background>();
         std::optional<fs::path> path;
         if (line_.render.background) {
             path = os::pathFromUtf8(*line_.render.background);
         } else {
-            path = backgroundIn(level.parent_path().empty() ? fs::path(".") : level.parent_path());
+            path = backgroundIn(folder);
         }
         if (!path) {
-            used.clear();
             const std::span<const uint8_t> builtIn = builtInBackground();
-            return std::vector<uint8_t>(builtIn.begin(), builtIn.end());
+            background->bytes.assign(builtIn.begin(), builtIn.end());
+        } else {
+            background->used = *path;
+            std::string error;
+            std::optional<std::vector<uint8_t>> bytes =
+                readBounded(*path, kLargestBackground, error);
+            if (bytes) {
+                background->bytes = std::move(*bytes);
+            } else {
+                background->problem = os::utf8FromPath(*path) + ": " + error;
+            }
         }
-        used = *path;
-        std::string error;
-        std::optional<std::vector<uint8_t>> bytes = readBounded(*path, kLargestBackground, error);
-        if (!bytes) {
-            say(os::utf8FromPath(*path) + ": " + error);
-        }
-        return bytes;
+        known = std::move(background);
+        return known;
     }
 
-    // The picture of one level, or nothing with the reason told and the exit code worsened.
-    std::optional<RgbImage> picture(const std::string& name, int& code) {
+    // The picture of one level, or nothing with the reason told on `to` and the exit code
+    // worsened. Runs on several threads at once: it touches nothing but its arguments.
+    // With onlyCheck, finds whether the level can be drawn, and says what stops it, as
+    // drawing it would, but gives an empty picture: the bricks are never drawn.
+    std::optional<RgbImage> picture(const std::string& name, std::ostream& to, int& code,
+                                    bool onlyCheck = false) const {
         // Read once to check it, and again to draw it, record by record.
-        const std::unique_ptr<LevelReader> checked = readLevelFile(name);
+        const std::unique_ptr<LevelReader> checked = readLevelFile(name, {}, &to);
         if (!checked) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
         if (!checked->problems().empty()) {
-            list(err_, name, checked->problems());
-            say(name + ": not rendered: the editor could not have written it");
+            list(to, name, checked->problems());
+            say(to, name + ": not rendered: the editor could not have written it");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
-        fs::path used;
-        const std::optional<std::vector<uint8_t>> background =
-            backgroundFor(os::pathFromUtf8(name), used);
-        if (!background) {
+        const std::shared_ptr<const Background> background = backgroundFor(os::pathFromUtf8(name));
+        if (background->problem) {
+            say(to, *background->problem);
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        LevelScreen screen(LevelBackground{*background, !line_.render.noBackground});
+        const fs::path& used = background->used;
+        LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
         if (!screen.shown()) {
-            say(os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
+            say(to, os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
+        }
+        if (onlyCheck) {
+            return RgbImage{};
         }
         if (screen.passedOver()) {
-            say(os::utf8FromPath(used) +
-                ": the editor passes over this picture (it is no 256-colour PCX picture of "
-                "version 5 with a palette) and shows the level on black, as drawn here");
+            say(to, os::utf8FromPath(used) +
+                        ": the editor passes over this picture (it is no 256-colour PCX picture "
+                        "of version 5 with a palette) and shows the level on black, as drawn here");
         }
         StartMarks marks;
-        const std::unique_ptr<LevelReader> drawn =
-            readLevelFile(name, [&](const LevelRecord& record) {
+        const std::unique_ptr<LevelReader> drawn = readLevelFile(
+            name,
+            [&](const LevelRecord& record) {
                 screen.replay(record);
                 marks.add(record);
-            });
+            },
+            &to);
         if (!drawn) {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
         if (!drawn->problems().empty()) {
-            say(name + ": not rendered: it changed while it was read");
+            say(to, name + ": not rendered: it changed while it was read");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
         // What the editor could have left behind is drawn, with what check says of it.
-        worsen(code, listed(err_, name, drawn->check()));
+        worsen(code, listed(to, name, drawn->check()));
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
         if (!line_.render.exact) {
@@ -504,28 +557,30 @@ class LevelTool {
     }
 
     // Saves through the one save path (dos/os_save.h), or to standard output for "-".
-    bool write(const fs::path& path, const RgbImage& image) {
+    bool write(const fs::path& path, const RgbImage& image, std::ostream& to) const {
         if (path == kStandardOutput) {
             std::string png;
             std::string error;
             if (!encodePng(image, png, error)) {
-                say("standard output: " + error);
+                say(to, "standard output: " + error);
                 return false;
             }
             out_.flush();
             if (os::FileFailure failure = os::writeStandardOutput(png)) {
-                say("standard output: " + failure.reason);
+                say(to, "standard output: " + failure.reason);
                 return false;
             }
             return true;
         }
         std::string error;
         if (!writePng(path, image, error)) {
-            say(os::utf8FromPath(path) + ": " + error);
+            say(to, os::utf8FromPath(path) + ": " + error);
             return false;
         }
         return true;
     }
+
+    unsigned jobs() const { return line_.render.jobs.value_or(availableProcessors()); }
 
     // Where each level's picture goes, or nothing (with the reason told) on a usage error.
     std::optional<std::vector<fs::path>> outputs() {
@@ -574,6 +629,14 @@ class LevelTool {
         return paths;
     }
 
+    // What rendering a level left for the calling thread: its messages, in the order they
+    // were said, and its exit code.
+    struct Rendered {
+        std::string messages;
+        int code = kLevelToolOk;
+        std::optional<RgbImage> image;
+    };
+
     int render() {
         const RenderOptions& r = line_.render;
         if ((r.output == kStandardOutput || r.sheet == kStandardOutput) &&
@@ -582,46 +645,193 @@ class LevelTool {
             return kLevelToolTrouble;
         }
         if (r.sheet) {
-            const SheetSize size = contactSheetSize(line_.levels.size(), kScreenWidth * r.scale,
-                                                    kScreenHeight * r.scale);
-            if (int64_t{size.width} * size.height > kLargestPicture) {
-                say("a contact sheet of " + std::to_string(line_.levels.size()) +
-                    " levels at scale " + std::to_string(r.scale) +
-                    " would be too large; use a smaller --scale or fewer levels");
-                return kLevelToolTrouble;
-            }
-            return renderSheet();
+            return renderSheets();
         }
         const std::optional<std::vector<fs::path>> paths = outputs();
         if (!paths) {
             return kLevelToolTrouble;
         }
+        // Each level is drawn, encoded and written on a thread of its own; its messages
+        // are told in the order of the levels.
+        const size_t ahead = size_t{16} * jobs();
+        std::vector<Rendered> slots(ahead);
         int code = kLevelToolOk;
-        for (size_t i = 0; i < line_.levels.size(); ++i) {
-            const std::optional<RgbImage> image = picture(line_.levels[i], code);
-            if (image && !write((*paths)[i], *image)) {
-                worsen(code, kLevelToolTrouble);
-            }
-        }
+        runInOrder(
+            line_.levels.size(), jobs(), ahead,
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                std::ostringstream messages;
+                int levelCode = kLevelToolOk;
+                const std::optional<RgbImage> image = picture(line_.levels[i], messages, levelCode);
+                if (image && !write((*paths)[i], *image, messages)) {
+                    worsen(levelCode, kLevelToolTrouble);
+                }
+                slot.messages = messages.str();
+                slot.code = levelCode;
+            },
+            [&](size_t i) {
+                const Rendered& slot = slots[i % ahead];
+                err_ << slot.messages;
+                worsen(code, slot.code);
+            });
         return code;
     }
 
-    int renderSheet() {
-        int code = kLevelToolOk;
-        std::vector<NamedPicture> pictures;
-        for (const std::string& level : line_.levels) {
-            if (std::optional<RgbImage> image = picture(level, code)) {
-                pictures.push_back(
-                    {os::utf8FromPath(os::pathFromUtf8(level).filename()), std::move(*image)});
-            }
+    // The names of the contact sheets: the one asked for, or OUT-1.png, OUT-2.png, ...
+    // numbered with as many digits as the last one needs, so that they sort in order.
+    static std::vector<fs::path> sheetNames(const fs::path& asked, size_t sheets) {
+        if (sheets == 1) {
+            return {asked};
         }
-        if (pictures.empty()) {
+        const size_t digits = std::to_string(sheets).size();
+        std::vector<fs::path> names;
+        for (size_t sheet = 1; sheet <= sheets; ++sheet) {
+            std::string number = std::to_string(sheet);
+            number.insert(0, digits - number.size(), '0');
+            fs::path name = asked;
+            fs::path file = asked.stem();
+            file += "-" + number;
+            file += asked.extension();
+            name.replace_filename(file);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The levels that can be drawn are found first (read, checked and their background
+    // decoded, but not drawn), so that each sheet's size is known before its first row is
+    // written; then they are drawn, a few ahead of the row being written, and streamed into
+    // the sheets in order.
+    int renderSheets() {
+        int code = kLevelToolOk;
+        std::vector<size_t> drawable;
+        {
+            const size_t ahead = size_t{16} * jobs();
+            std::vector<Rendered> slots(ahead);
+            runInOrder(
+                line_.levels.size(), jobs(), ahead,
+                [&](size_t i) {
+                    Rendered& slot = slots[i % ahead];
+                    std::ostringstream messages;
+                    slot.code = kLevelToolOk;
+                    const bool drawn =
+                        picture(line_.levels[i], messages, slot.code, true).has_value();
+                    slot.messages = messages.str();
+                    slot.image = drawn ? std::optional<RgbImage>(RgbImage{}) : std::nullopt;
+                },
+                [&](size_t i) {
+                    const Rendered& slot = slots[i % ahead];
+                    err_ << slot.messages;
+                    worsen(code, slot.code);
+                    if (slot.image) {
+                        drawable.push_back(i);
+                    }
+                });
+        }
+        if (drawable.empty()) {
             say("no level to put on the contact sheet");
             worsen(code, kLevelToolTrouble);
             return code;
         }
-        if (!write(*line_.render.sheet, contactSheet(pictures))) {
+
+        const int width = kScreenWidth * line_.render.scale;
+        const int height = kScreenHeight * line_.render.scale;
+        // As few sheets as hold them, the levels shared out evenly in whole rows.
+        const size_t most = picturesPerSheet(width, height);
+        const size_t sheets = (drawable.size() + most - 1) / most;
+        const size_t perSheet = ((drawable.size() + sheets - 1) / sheets + 3) / 4 * 4;
+        if (sheets > 1 && *line_.render.sheet == kStandardOutput) {
+            say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
+                "open (" + std::to_string(kLargestSheetSide) + " pixels a side), and standard " +
+                "output takes one picture: name a file, which they go on as numbered sheets");
             worsen(code, kLevelToolTrouble);
+            return code;
+        }
+        const std::vector<fs::path> names =
+            sheetNames(os::pathFromUtf8(*line_.render.sheet), sheets);
+        if (sheets > 1) {
+            say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
+                "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
+                std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
+                os::utf8FromPath(names.front()) + " to " + os::utf8FromPath(names.back()));
+        }
+
+        // The sheets are encoded side by side, each on its own share of the processors:
+        // one zlib stream makes one sheet, and makes it on one processor.
+        const unsigned sheetsAtOnce = static_cast<unsigned>(std::min<size_t>(sheets, jobs()));
+        const unsigned jobsASheet = std::max(1u, jobs() / sheetsAtOnce);
+        std::vector<Rendered> written(sheetsAtOnce);
+        runInOrder(
+            sheets, sheetsAtOnce, sheetsAtOnce,
+            [&](size_t sheet) {
+                Rendered& result = written[sheet % sheetsAtOnce];
+                std::ostringstream messages;
+                const size_t first = sheet * perSheet;
+                const std::span<const size_t> levels(drawable.data() + first,
+                                                     std::min(perSheet, drawable.size() - first));
+                result.code = writeSheet(names[sheet], levels, jobsASheet, messages);
+                result.messages = messages.str();
+            },
+            [&](size_t sheet) {
+                const Rendered& result = written[sheet % sheetsAtOnce];
+                err_ << result.messages;
+                worsen(code, result.code);
+            });
+        return code;
+    }
+
+    // Draws the levels (indexes into the command line's) and streams them into one contact
+    // sheet at path, with `threads` drawing them; tells its messages on `to` in the
+    // levels' order, and gives the exit code.
+    int writeSheet(const fs::path& path, std::span<const size_t> levels, unsigned threads,
+                   std::ostream& to) const {
+        const int width = kScreenWidth * line_.render.scale;
+        const int height = kScreenHeight * line_.render.scale;
+        const size_t pictureBytes = static_cast<size_t>(width) * height * 3;
+        const size_t ahead = std::clamp<size_t>(
+            kSheetPicturesAheadBytes / pictureBytes / std::max(1u, jobs() / threads), 1,
+            size_t{4} * threads);
+        int code = kLevelToolOk;
+        std::string error;
+        ContactSheetWriter writer;
+        const bool toStandardOutput = path == kStandardOutput;
+        bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
+                                   levels.size(), width, height, error);
+        const auto fail = [&] {
+            say(to, (toStandardOutput ? std::string("standard output") : os::utf8FromPath(path)) +
+                        ": " + error);
+            worsen(code, kLevelToolTrouble);
+            writing = false;
+        };
+        if (!writing) {
+            fail();
+            return code;
+        }
+        std::vector<Rendered> slots(ahead);
+        runInOrder(
+            levels.size(), threads, ahead,
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                std::ostringstream messages;
+                slot.code = kLevelToolOk;
+                slot.image = picture(line_.levels[levels[i]], messages, slot.code);
+                slot.messages = messages.str();
+            },
+            [&](size_t i) {
+                Rendered& slot = slots[i % ahead];
+                to << slot.messages;
+                worsen(code, slot.code);
+                // A level that changed since it was first read keeps its place, empty.
+                NamedPicture named{
+                    os::utf8FromPath(os::pathFromUtf8(line_.levels[levels[i]]).filename()),
+                    slot.image ? std::move(*slot.image) : RgbImage{}};
+                slot.image.reset();
+                if (writing && !writer.add(std::move(named), error)) {
+                    fail();
+                }
+            });
+        if (writing && !writer.finish(error)) {
+            fail();
         }
         return code;
     }
@@ -629,6 +839,8 @@ class LevelTool {
     const LevelCommandLine& line_;
     std::ostream& out_;
     std::ostream& err_;
+    mutable std::mutex backgroundsMutex_;
+    mutable std::map<fs::path, std::shared_ptr<const Background>> backgrounds_;
 };
 
 }  // namespace

@@ -414,6 +414,81 @@ TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
     EXPECT_EQ(pixelAt(page, 8, 8), pixelAt(png(work / "one.png"), 0, 0));
 }
 
+// A level whose picture is its own: one brick at a place given by its number.
+std::string numberedLevel(int number) {
+    return levelText({"#1", std::to_string(15 + 10 * (number % 29)),
+                      std::to_string(10 + 10 * (number / 29 % 17)), "$1", "150", "100", "e"});
+}
+
+// Levels drawn on many threads come out as on one: the same files, and the same messages in
+// the order of the levels, whatever finishes first.
+TEST_F(QxlevelTest, LevelsRenderedInParallelGiveWhatOneAtATimeGives) {
+    std::vector<std::string> words = {"render"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "level" + std::to_string(i) + ".qx";
+        // Every seventh level cannot be drawn, one is missing.
+        writeFile(work / name, i % 7 == 3 ? levelText({"#1", "16", "10"}) : numberedLevel(i));
+        words.push_back(i == 20 ? "missing.qx" : name);
+    }
+    std::vector<std::string> one = words, many = words;
+    one.insert(one.end(), {"-j", "1", "-o", "one"});
+    many.insert(many.end(), {"--jobs=8", "-o", "many"});
+    const test::ProgramResult byOne = level(one);
+    const test::ProgramResult byMany = level(many);
+    EXPECT_EQ(byOne.exitCode, 2) << "missing.qx cannot be read";
+    EXPECT_EQ(byMany.exitCode, byOne.exitCode);
+    EXPECT_EQ(byMany.err, byOne.err);
+    EXPECT_LT(byOne.err.find("level3.qx:2:"), byOne.err.find("missing.qx"));
+    EXPECT_LT(byOne.err.find("missing.qx"), byOne.err.find("level24.qx:2:"));
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(work / "one")) {
+        EXPECT_EQ(readFile(work / "many" / entry.path().filename()), readFile(entry.path()))
+            << entry.path().filename();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 40 - 6 - 1);
+}
+
+// More levels than a picture that viewers open holds go on numbered sheets of whole rows,
+// shared out evenly, in the order of the levels, and stderr says so.
+TEST_F(QxlevelTest, ASheetTooLargeForViewersIsSplitIntoNumberedSheets) {
+    std::vector<std::string> words = {"render", "--sheet", "all.png"};
+    constexpr int kLevels = 300;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string name = "n" + std::to_string(1000 + i) + ".qx";
+        writeFile(work / name, numberedLevel(i));
+        words.push_back(name);
+    }
+    const test::ProgramResult result = level(words);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("they go on 2 sheets of up to 152, all-1.png to all-2.png"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "all.png"));
+    const RgbImage first = png(work / "all-1.png");
+    const RgbImage second = png(work / "all-2.png");
+    EXPECT_EQ(first.width, 4 * (320 + 8) + 8);
+    EXPECT_EQ(first.height, 38 * (200 + 4 + 16 + 8) + 8);
+    EXPECT_EQ(second.height, 37 * (200 + 4 + 16 + 8) + 8);
+    EXPECT_LE(first.height, 16384);
+
+    // The 153rd level is the first of the second sheet, the last one the last of it.
+    ASSERT_EQ(level({"render", "n1152.qx", "n1299.qx", "-o", "alone"}).exitCode, 0);
+    const auto sameAs = [](const RgbImage& sheet, int left, int top, const RgbImage& picture) {
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (pixelAt(sheet, left + x, top + y) != pixelAt(picture, x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(sameAs(second, 8, 8, png(work / "alone/n1152.png")));
+    EXPECT_TRUE(sameAs(second, 8 + 3 * 328, 8 + 36 * 228, png(work / "alone/n1299.png")));
+    EXPECT_FALSE(sameAs(second, 8, 8, png(work / "alone/n1299.png")));
+}
+
 // "-" is standard output, the one device a picture is written to; a device or a link named
 // as the output is refused with the reason, never replaced.
 TEST_F(QxlevelTest, StandardOutputIsAskedForByNameAndNothingElseButAFileIsWritten) {
@@ -520,6 +595,10 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
          "--background and --no-background do not go together"},
         {{"render", "-o", "x.png", "--sheet", "y.png", "a.qx"},
          "-o and --sheet do not go together"},
+        {{"render", "-j", "0", "a.qx"}, "-j takes a whole number from 1 to 256, not '0'"},
+        {{"render", "--jobs=many", "a.qx"},
+         "--jobs takes a whole number from 1 to 256, not 'many'"},
+        {{"info", "-j4", "a.qx"}, "the options of render do not go with info"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

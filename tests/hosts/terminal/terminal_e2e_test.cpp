@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,25 @@ TEST(TerminalE2eTest, SetupScreenLooksAsHeadlessAndSavesTheSameFiles) {
     EXPECT_EQ(folder.read("setup.qx1"), headless.read("setup.qx1"));
     EXPECT_EQ(folder.read("p1keys.qx1"), headless.read("p1keys.qx1"));
     EXPECT_FALSE(folder.exists("p2keys.qx1"));
+}
+
+// A terminal run maps nothing of the window host, so that it runs where SDL2's libraries
+// are not installed.
+TEST(TerminalE2eTest, ATerminalRunMapsNothingOfTheWindowHost) {
+    TempFolder folder;
+    folder.write("setup.qx1", kSetupFile);
+    RecordedRun run(80, 25, folder, true, {kBin + "/qxsetup"});
+    ASSERT_TRUE(TmuxSession::waitFor([&] {
+        return run.session.captureWithColors().find("EXIT AND SAVE") != std::string::npos;
+    }));
+    std::ifstream mapsFile("/proc/" + std::to_string(run.programPid()) + "/maps");
+    const std::string maps(std::istreambuf_iterator<char>(mapsFile), {});
+    EXPECT_NE(maps.find("libstdc++"), std::string::npos) << "no maps of the program";
+    for (const char* library : {"SDL2", "libX11", "qxtools-window"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " mapped";
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.exitStatus(), 0);
 }
 
 TEST(TerminalE2eTest, SetupScreenCentredIn256Colours) {

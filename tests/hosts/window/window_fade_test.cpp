@@ -1,8 +1,11 @@
 // The fades of both programs in a real window, as the window host's frame log
-// (QX_FRAME_LOG) records the pictures it presents: every fade shows its steps in order,
-// one picture a step, each on a later frame than the one before. How long they take is
-// for the window benchmark to measure, not for a test on a shared machine.
+// (QX_FRAME_LOG) records the pictures it presents or drops: every fade has its steps in
+// order, one picture a step, each on a later frame than the one before. A picture is
+// dropped only when the host was still busy with the one before when its frame came (on a
+// busy machine); how long the fades take is for the window benchmark to measure, not for a
+// test on a shared machine.
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/hosts/window/window_e2e_fixture.h"
@@ -21,6 +24,7 @@ struct Picture {
     uint64_t frame = 0;
     int mode = 0;
     uint64_t dacSum = 0;
+    bool shown = true;
 };
 
 std::vector<Picture> readFrameLog(const std::filesystem::path& path) {
@@ -31,7 +35,11 @@ std::vector<Picture> readFrameLog(const std::filesystem::path& path) {
         std::istringstream fields(line);
         Picture picture;
         uint64_t wallUs = 0, startUs = 0, drawUs = 0;
-        fields >> picture.frame >> wallUs >> startUs >> drawUs >> picture.mode >> picture.dacSum;
+        int shown = -1;
+        fields >> picture.frame >> wallUs >> startUs >> drawUs >> picture.mode >> picture.dacSum >>
+            shown;
+        EXPECT_TRUE(shown == 0 || shown == 1) << line;
+        picture.shown = shown == 1;
         EXPECT_TRUE(fields && fields.eof()) << "malformed frame log line: " << line;
         pictures.push_back(picture);
     }
@@ -76,11 +84,20 @@ class FadeWindowTest : public WindowE2eTest {
     std::filesystem::path logPath() const { return windowFolder() / "frames.log"; }
     std::vector<std::string> settings() const { return {"QX_FRAME_LOG=" + logPath().string()}; }
 
-    // The pictures of the run, checked for their order: one a frame at most.
+    // The pictures of the run, shown and dropped, checked for their order: never an earlier
+    // frame, and at most one shown a frame.
     std::vector<Picture> pictures() {
         std::vector<Picture> all = readFrameLog(logPath());
-        for (size_t i = 1; i < all.size(); ++i)
-            EXPECT_GT(all[i].frame, all[i - 1].frame) << "picture " << i;
+        std::optional<uint64_t> lastShown;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i > 0) {
+                EXPECT_GE(all[i].frame, all[i - 1].frame) << "picture " << i;
+            }
+            if (all[i].shown) {
+                EXPECT_TRUE(!lastShown || all[i].frame > *lastShown) << "picture " << i;
+                lastShown = all[i].frame;
+            }
+        }
         return all;
     }
 };
@@ -116,6 +133,7 @@ TEST_F(FadeWindowTest, TheSetupScreenFadesShowEveryStep) {
     EXPECT_EQ(fades[2].endSum, textColours);
     // The last step's picture is shown too, before the window closes.
     EXPECT_EQ(all.back().dacSum, textColours);
+    EXPECT_TRUE(all.back().shown);
 }
 
 // The editor: its help screen fades out, the background picture fades in with a delay in
