@@ -20,6 +20,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The folders cpack makes itself follow the umask: they are set right before packing.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CPackPreBuild.cmake)
 
 # The programs go to /usr/games in the package whatever CMAKE_INSTALL_BINDIR the build
 # has, so that the section below holds for a package made from any build folder.
@@ -36,4 +38,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The files' times come from the commit (cmake/CPackProjectConfig.cmake.in).
+configure_file(${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+
 include(CPack)
+
+# `cmake --build BUILD --target source_archive`: BUILD/qxtools-VERSION-source.tar.gz, the
+# committed tree as published beside the packages (tools/make-source-archive.sh).
+add_custom_target(source_archive
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/make-source-archive.sh ${CMAKE_BINARY_DIR}
+  COMMENT "Packing the committed source tree"
+  VERBATIM)

@@ -44,11 +44,13 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # Link GCC's own runtime in, so that a program needs no DLL but the libraries' (SDL2.dll,
-# libpng16.dll, zlib1.dll) and Windows' own. libstdc++ of the posix-threads compiler calls
-# libwinpthread: programs get its whole archive, as only that keeps the driver's later -lpthread
-# from pulling in libwinpthread-1.dll. DLLs get only static libgcc and libstdc++ (a second copy of
-# libwinpthread in each DLL would be worse); the C libraries built here need no libwinpthread.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive -Wl,-Bdynamic")
+# libpng16.dll, zlib1.dll) and Windows' own: programs link -static, which takes libgcc,
+# libstdc++ and libwinpthread (which the posix-threads libstdc++ calls) from their static
+# archives; SDL2, libpng and zlib are linked by the full paths of their import libraries, which
+# -static leaves as they are. Only the archive members a program uses are linked, so none of
+# winpthreads' own version information comes along. DLLs get only static libgcc and libstdc++
+# (a second copy of libwinpthread in each DLL would be worse); the C libraries built here need
+# no libwinpthread.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")

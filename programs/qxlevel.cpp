@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "dos/os_files.h"
+#include "hosts/common/host_os.h"
 #include "programs/qxlevel/level_tool.h"
 
 int main(int argc, char** argv) {
     qx::os::prepareProcess();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    qx::prepareConsole();
+    // Names in UTF-8 on every system (on Windows, argv is in the ANSI code page).
+    const std::vector<std::string> args = qx::commandLineWords(argc, argv);
     const int code = qx::runLevelTool(args, std::cout, std::cerr);
     std::cout.flush();
     if (!std::cout) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds qxeditor.exe and qxsetup.exe for 64-bit Windows with MinGW-w64 and packs them for
-# players: build-windows/qxtools-VERSION-win64.zip.
+# Builds qxeditor.exe, qxsetup.exe and qxlevel.exe for 64-bit Windows with MinGW-w64 and packs
+# them for players: build-windows/qxtools-VERSION-win64.zip, with the source it is built from
+# beside it: build-windows/qxtools-VERSION-source.tar.gz.
 #
 #   ./tools/build-windows.sh [--test]
 #
@@ -9,16 +10,24 @@
 #
 # Steps: the packages it needs (apt-get, as root or with sudo); the Windows libraries, built
 # once and cached (tools/windows/build-deps.sh); the build-time generators (font table,
-# pictures) built for this machine in build-windows/generators; the cross build in
-# build-windows/win64, which runs those generators; the programs in build-windows/; the
-# package. QX_JOBS sets the number of parallel compile jobs (default: all processors).
+# pictures, icons) built for this machine in build-windows/generators; the cross build in
+# build-windows/win64, which runs those generators; the programs in build-windows/, with a
+# check of their resources, imports and static links; the package and the source archive.
+# QX_JOBS sets the number of parallel compile jobs (default: all processors).
+#
+# The same commit gives the same bytes on any machine, in any folder, with any cache:
+# SOURCE_DATE_EPOCH (the commit's time unless set) dates every file, and nothing of the
+# build machine goes into a program, a DLL or the zip (tools/check-reproducible.sh shows it).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$root/build-windows
 jobs=${QX_JOBS:-$(nproc)}
-# The generators and the packing; the cross compilers and Wine come with build-deps.sh.
-packages=(build-essential cmake pkg-config libfreetype-dev fonts-pc zip binutils-mingw-w64-x86-64)
+# The generators and the packing; the cross compilers and Wine come with build-deps.sh. The
+# licence texts of the runtime linked into the programs come from the compiler's packages.
+packages=(build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc zip git
+          binutils-mingw-w64-x86-64 icoutils mingw-w64-x86-64-dev gcc-mingw-w64-base)
+programs=(qxeditor qxsetup qxlevel)
 dlls=(SDL2.dll libpng16.dll zlib1.dll)
 # What the programs may import besides the DLLs above: Windows' own libraries only.
 system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|imm32|winmm|version|setupapi|msvcrt)\.dll$'
@@ -60,18 +69,26 @@ prefix=$("$root/tools/windows/build-deps.sh" --print-prefix 2>"$logs/deps.log" |
 }
 [ -d "$prefix" ] || die "build-deps.sh gave no prefix (log: $logs/deps.log)"
 
+# Every file this build makes is dated by the commit (files of a checkout bear the time they
+# were checked out) and readable by all, whatever the user's umask.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+export SOURCE_DATE_EPOCH
+umask 022
+
 log "generators for this machine (build-windows/generators)"
 run "$logs/generators.log" cmake -S "$root" -B "$out/generators" -DQX_GENERATORS_ONLY=ON \
     -DCMAKE_BUILD_TYPE=Release
 run "$logs/generators.log" cmake --build "$out/generators" -j "$jobs" \
-    --target make_vga_font make_pictures
+    --target make_vga_font make_pictures make_icons
 
 log "cross build (build-windows/win64)"
 run "$logs/win64.log" cmake -S "$root" -B "$out/win64" \
     --toolchain "$root/cmake/mingw-w64-x86_64.cmake" -DQX_WIN_DEPS_PREFIX="$prefix" \
     -DQX_GENERATORS_DIR="$out/generators/tools" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
-run "$logs/win64.log" cmake --build "$out/win64" -j "$jobs" --target qxeditor qxsetup
+run "$logs/win64.log" cmake --build "$out/win64" -j "$jobs" --target "${programs[@]}"
 if grep -q 'warning:' "$logs/win64.log"; then
     grep 'warning:' "$logs/win64.log" | sed 's/^/    /' >&2
     die "the cross build gave warnings"
@@ -80,9 +97,63 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/win64/CMakeCache.txt")
 [ -n "$version" ] || die "no project version in $out/win64/CMakeCache.txt"
 
+# --- What the programs carry: their own resources ------------------------------------------------
+
+# version_strings FILE: the strings of FILE's version information, as NAME=VALUE lines.
+# Each string is a key and a value, both NUL-terminated UTF-16, after three 16-bit words of
+# length and type (never printable as a whole line: the type word is 0 or 1).
+version_strings() {
+    wrestool -x --raw -t 16 "$1" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
+        tr -c '[:print:]' '\n' | grep -v '^$' |
+        awk '/^(FileDescription|FileVersion|InternalName|LegalCopyright|OriginalFilename|ProductName|ProductVersion|CompanyName)$/ { key = $0; next }
+             key != "" { print key "=" $0; key = "" }'
+}
+
+# check_resources PROGRAM DESCRIPTION: PROGRAM.exe has one version information, its own (the
+# project's version, its own name, no library's), one icon of every drawn size, and the
+# manifest.
+check_resources() {
+    local exe=$out/$1.exe description=$2 listing strings expected
+    listing=$(wrestool -l "$exe" 2>&1) || die "$1.exe: wrestool cannot read its resources: $listing"
+    [ "$(grep -c -- '--type=16 ' <<<"$listing")" -eq 1 ] ||
+        die "$1.exe has not exactly one version information: $listing"
+    [ "$(grep -c -- '--type=14 ' <<<"$listing")" -eq 1 ] || die "$1.exe has no icon: $listing"
+    [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || die "$1.exe has no manifest: $listing"
+    strings=$(version_strings "$exe")
+    expected=$(printf '%s\n' "FileDescription=$description" "FileVersion=$version" \
+        "InternalName=$1" \
+        "LegalCopyright=Copyright (C) the qxtools developers. GNU GPL version 2 or later." \
+        "OriginalFilename=$1.exe" "ProductName=qxtools" "ProductVersion=$version")
+    if [ "$strings" != "$expected" ]; then
+        die "$1.exe's version information is not its own:"$'\n'"$strings"
+    fi
+    # The numbers of the fixed part, after its signature and structure version: the file's and
+    # the product's version, major.minor and patch.0, as two 32-bit words each.
+    local major minor patch words
+    IFS=. read -r major minor patch <<<"$version"
+    words=$(wrestool -x --raw -t 16 "$exe" | od -An -tx4 -w4 -v | tr -d ' ' |
+        awk '$0 == "feef04bd" { at = NR } at && NR >= at + 2 && NR <= at + 5' | tr '\n' ' ')
+    printf -v expected '%08x %08x %08x %08x ' $(((major << 16) | minor)) $((patch << 16)) \
+        $(((major << 16) | minor)) $((patch << 16))
+    [ "$words" = "$expected" ] || die "$1.exe's file and product versions are $words, not $version"
+    # The icon group: a 6-byte header, then 14 bytes a picture, starting with its width and
+    # height (0 for 256).
+    local sizes
+    sizes=$(wrestool -x --raw -t 14 "$exe" | od -An -tu1 -j6 -w14 -v | awk '{ print $1 "x" $2 }' |
+        tr '\n' ' ')
+    [ "$sizes" = "32x32 64x64 128x128 0x0 " ] ||
+        die "$1.exe's icon holds the pictures $sizes, not 32, 64, 128 and 256 pixels"
+    [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq 4 ] || die "$1.exe's icon pictures: $listing"
+    wrestool -x --raw -t 24 "$exe" >"$logs/$1.manifest"
+    for setting in 'PerMonitorV2' '<longPathAware[^>]*>true<' '<supportedOS Id=' \
+            "name=\"qxtools.$1\" version=\"$version.0\""; do
+        grep -q -- "$setting" "$logs/$1.manifest" || die "$1.exe's manifest lacks $setting"
+    done
+}
+
 imports() { x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print tolower($3)}'; }
 
-for program in qxeditor qxsetup; do
+for program in "${programs[@]}"; do
     # Stripped by the linker: strip would stamp the time into the header again.
     cp "$out/win64/bin/$program.exe" "$out/$program.exe"
     while read -r dll; do
@@ -91,9 +162,12 @@ for program in qxeditor qxsetup; do
         fi
     done < <(imports "$out/$program.exe")
 done
+check_resources qxeditor "BLORVIK-ZAP level editor"
+check_resources qxsetup "BLORVIK-ZAP setup screen"
+check_resources qxlevel "BLORVIK-ZAP level renderer and checker"
 for dll in "${dlls[@]}"; do cp "$prefix/bin/$dll" "$out/"; done
 cp "$out/win64/assets/edback.pcx" "$out/"
-log "programs: build-windows/qxeditor.exe, build-windows/qxsetup.exe (version $version)"
+log "programs: build-windows/{qxeditor,qxsetup,qxlevel}.exe (version $version)"
 
 # --- The package ---------------------------------------------------------------------------------
 # One folder, so that unpacking never lands files in a game folder unasked; the sample
@@ -103,24 +177,110 @@ name=qxtools-$version-win64
 stage=$out/package
 rm -rf "$stage"
 mkdir -p "$stage/$name/sample" "$stage/$name/licenses"
-for file in qxeditor.exe qxsetup.exe "${dlls[@]}" edback.pcx; do cp "$out/$file" "$stage/$name/"; done
+for file in "${programs[@]/%/.exe}" "${dlls[@]}" edback.pcx; do cp "$out/$file" "$stage/$name/"; done
 cp "$root/assets/setup.qx1" "$stage/$name/sample/setup.qx1"
-sed "s/@VERSION@/$version/" "$root/tools/windows/README-win64.txt" | sed 's/$/\r/' \
+# README.txt as Notepad of every Windows shows it: CR LF, and lines short enough for its
+# window.
+sed "s/@VERSION@/$version/g" "$root/tools/windows/README-win64.txt" | sed 's/$/\r/' \
     >"$stage/$name/README.txt"
-cp "$root/LICENSE" "$stage/$name/licenses/GPL-2.0.txt"
-cp /usr/share/doc/fonts-pc/copyright "$stage/$name/licenses/fonts-pc-CC-BY-SA-4.0.txt"
-cp "$prefix/share/licenses/SDL2/LICENSE.txt" "$stage/$name/licenses/SDL2.txt"
-cp "$prefix/share/licenses/libpng/LICENSE" "$stage/$name/licenses/libpng.txt"
-cp "$prefix/share/licenses/zlib/LICENSE" "$stage/$name/licenses/zlib.txt"
+long=$(tr -d '\r' <"$stage/$name/README.txt" | awk 'length($0) >= 80 { print NR": "$0 }')
+[ -z "$long" ] || die "README.txt has lines of 80 characters or more:"$'\n'"$long"
 
-# The same sources give the same zip: fixed times (the last commit's), names in order, no
-# owners or extra attributes.
-stamp=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
-find "$stage" -exec touch -h -d "@$stamp" {} +
+# The licences: every text a program or DLL of the package needs, named in the table below by
+# what it covers.
+licenses=$stage/$name/licenses
+cp "$root/LICENSE" "$licenses/GPL-2.0.txt"
+cp /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.0.txt"
+cp /usr/share/doc/fonts-pc/copyright "$licenses/fonts-pc-CC-BY-SA-4.0.txt"
+cp "$prefix/share/licenses/SDL2/LICENSE.txt" "$licenses/SDL2.txt"
+cp "$prefix/share/licenses/libpng/LICENSE" "$licenses/libpng.txt"
+cp "$prefix/share/licenses/zlib/LICENSE" "$licenses/zlib.txt"
+# As Debian's packages state them: GCC's runtime (libgcc, libstdc++; GPL 3 with the GCC Runtime
+# Library Exception, whose text is in it), and MinGW-w64's (its C runtime, the import libraries
+# of Windows' DLLs, and winpthreads).
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licenses/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$licenses/mingw-w64-runtime-and-winpthreads.txt"
+
+# What each linked piece is, by the name of the file the linker took it from; "own" is the
+# code of the program or DLL itself.
+declare -A licence_of=(
+    [crtbegin.o]=gcc-runtime.txt [crtend.o]=gcc-runtime.txt [libgcc.a]=gcc-runtime.txt
+    [libgcc_eh.a]=gcc-runtime.txt [libstdc++.a]=gcc-runtime.txt [libsupc++.a]=gcc-runtime.txt
+    [crt2.o]=mingw-w64-runtime-and-winpthreads.txt [dllcrt2.o]=mingw-w64-runtime-and-winpthreads.txt
+    [libmingw32.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libmingwex.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libmsvcrt.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libmoldname.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libpthread.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libwinpthread.a]=mingw-w64-runtime-and-winpthreads.txt
+    [libSDL2.dll.a]=SDL2.txt [libpng16.dll.a]=libpng.txt [libz.dll.a]=zlib.txt
+    [libqx_font_data.a]=fonts-pc-CC-BY-SA-4.0.txt
+)
+declare -A licence_of_dll=([sdl2.dll]=SDL2.txt [libpng16.dll]=libpng.txt [zlib1.dll]=zlib.txt)
+
+# linked_files MAP: the files a link took code from: the archives that gave members, and the
+# object files loaded.
+linked_files() {
+    awk '/^Archive member included/ { members = 1; next }
+         members && /^[^ ]/ && /\.a\(/ { sub(/\(.*/, ""); print; next }
+         members && /^$/ { next }
+         members && !/^ / { members = 0 }
+         /^LOAD .*\.o$/ { print $2 }' "$1" | sort -u
+}
+
+# check_licences NAME MAP OWN: every file NAME's link took code from has its licence in the
+# package; OWN is the licence of NAME's own code (its build folder's files).
+check_licences() {
+    local name=$1 map=$2 own=$3 file base licence
+    [ -s "$map" ] || die "no linker map for $name: $map"
+    while read -r file; do
+        base=${file##*/}
+        licence=${licence_of[$base]:-}
+        if [ -z "$licence" ] && [[ $base =~ ^lib(.*)\.a$ ]] &&
+                grep -Eq "$system_dlls" <<<"${BASH_REMATCH[1],,}.dll"; then
+            # The import library of one of Windows' own DLLs, made by MinGW-w64.
+            licence=mingw-w64-runtime-and-winpthreads.txt
+        fi
+        if [ -z "$licence" ] && [[ $file != /usr/* && $file != "$prefix"/* ]]; then
+            licence=$own
+        fi
+        [ -n "$licence" ] || die "$name links $file, whose licence this script does not know"
+        [ -f "$licenses/$licence" ] || die "$name links $file, but licenses/$licence is missing"
+        echo "$name $base $licence" >>"$logs/licences.txt"
+    done < <(linked_files "$map")
+}
+: >"$logs/licences.txt"
+for program in "${programs[@]}"; do
+    check_licences "$program.exe" "$out/win64/bin/$program.exe.map" GPL-2.0.txt
+done
+check_licences SDL2.dll "$prefix/share/link-maps/SDL2.map" SDL2.txt
+check_licences libpng16.dll "$prefix/share/link-maps/libpng16.map" libpng.txt
+check_licences zlib1.dll "$prefix/share/link-maps/zlib1.map" zlib.txt
+for file in "${programs[@]/%/.exe}" "${dlls[@]}"; do
+    while read -r dll; do
+        grep -Eq "$system_dlls" <<<"$dll" && continue
+        [ -n "${licence_of_dll[$dll]:-}" ] && [ -f "$licenses/${licence_of_dll[$dll]}" ] ||
+            die "$file imports $dll, which has no licence in the package"
+    done < <(imports "$stage/$name/$file")
+done
+log "licences: every file linked and every DLL imported has its text (logs/licences.txt)"
+
+# The same sources give the same zip: fixed times, names in order, the same permissions
+# whatever the umask, no owners or extra attributes.
+find "$stage" -type d -exec chmod 0755 {} +
+find "$stage" -type f -exec chmod 0644 {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 zip_file=$out/$name.zip
 rm -f "$zip_file"
 (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_file" -@)
 log "package: build-windows/$name.zip ($(du -k "$zip_file" | cut -f1) KB)"
+
+# The source of what is in the zip, to publish beside it.
+"$root/tools/make-source-archive.sh" "$out" >"$logs/source.log" 2>&1 || {
+    cat "$logs/source.log" >&2
+    die "the source archive could not be made"
+}
+log "source: build-windows/$(tail -1 "$logs/source.log")"
 
 if $test; then
     "$root/tools/windows/wine-tests.sh" "$out"

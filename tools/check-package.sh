@@ -7,7 +7,8 @@
 # one: its fields, its programs in /usr/games, lintian, and its files unpacked into a
 # scratch root. The installed programs are run headless from empty folders
 # (tools/check-installed.sh), and their desktop entries, level file type and thumbnailer
-# used as a desktop uses them (tools/check-desktop.sh).
+# used as a desktop uses them (tools/check-desktop.sh); and the source archive of the
+# committed tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_build=$1
@@ -56,7 +57,8 @@ check_deb() {
     local build=$1
     echo "-- the Debian package of $build"
     rm -f "$build"/qxtools_*.deb
-    (cd "$build" && cpack -G DEB >/dev/null)
+    # The umask gives the modes of the .deb's own members (cpack takes them from its files).
+    (umask 022 && cd "$build" && cpack -G DEB >/dev/null)
     local deb="$build/qxtools_${version}_$(dpkg --print-architecture).deb"
     [ -f "$deb" ] || { echo "check-package: cpack made no $deb" >&2; exit 1; }
     field() { dpkg-deb -f "$deb" "$1"; }
@@ -85,3 +87,18 @@ check_deb() {
 }
 check_deb "$package_build"
 check_deb "$install_build"
+
+echo "-- the source archive (the source_archive target)"
+archive="$package_build/qxtools-$version-source.tar.gz"
+rm -f "$archive"
+cmake --build "$package_build" --target source_archive >/dev/null
+listing=$(tar -tzf "$archive")
+for file in CMakeLists.txt LICENSE docs/copyright tools/make-source-archive.sh; do
+    grep -qx "qxtools-$version/$file" <<<"$listing" ||
+        { echo "check-package: $archive lacks $file" >&2; exit 1; }
+done
+if grep -q "^qxtools-$version/build" <<<"$listing"; then
+    echo "check-package: $archive holds a build folder" >&2
+    exit 1
+fi
+echo "check-package: $(basename "$archive") holds the committed tree"

@@ -57,9 +57,8 @@ class WindowHost : public Host, private PacedDisplay {
     // The window is shown as settings ask (already with its opening size and place);
     // settingsFile and its path are where the window's state is remembered at the end.
     WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title,
-               const WindowSettings& settings, std::optional<PixelPoint> openedAt,
-               Overrides overrides, SettingsFile settingsFile,
-               std::optional<std::filesystem::path> settingsPath)
+               const WindowSettings& settings, const OpeningGeometry& opened, Overrides overrides,
+               SettingsFile settingsFile, std::optional<std::filesystem::path> settingsPath)
         : window_(window),
           renderer_(renderer),
           title_(std::move(title)),
@@ -69,7 +68,7 @@ class WindowHost : public Host, private PacedDisplay {
           overrides_(overrides),
           settingsFile_(std::move(settingsFile)),
           settingsPath_(std::move(settingsPath)),
-          placement_(window, openedAt) {
+          placement_(window, opened) {
         placement_.setFullscreen(settings.fullscreen);
     }
 
@@ -199,10 +198,7 @@ class WindowHost : public Host, private PacedDisplay {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     machine.breakRequested = true;
                 } else {
-                    if (event.window.event == SDL_WINDOWEVENT_MOVED) {
-                        placement_.windowMoved({event.window.data1, event.window.data2},
-                                               SDL_GetTicks() - openedTicks_);
-                    }
+                    placement_.windowEvent(event.window, SDL_GetTicks() - openedTicks_);
                     pacer_.repaint();
                 }
                 break;
@@ -289,6 +285,7 @@ class WindowHost : public Host, private PacedDisplay {
         WindowSettings remembered = settingsFile_.settings();
         if (!overrides_.fullscreen || fullscreenToggled_)
             remembered.fullscreen = placement_.fullscreen();
+        remembered.maximised = placement_.maximised();
         if (!overrides_.guides || guidesToggled_)
             remembered.guides = guides_;
         remembered.size = placement_.windowedSize();
@@ -419,7 +416,8 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     int y = opening.position ? opening.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), x, y, opening.size.width, opening.size.height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (settings.maximised ? SDL_WINDOW_MAXIMIZED : 0));
     if (!window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -440,8 +438,8 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     releaseOwnConsole();
     onConsoleBreak(pushQuitEvent);
     watchBreakKey(pushQuitEvent);
-    return std::make_unique<WindowHost>(window, renderer, std::move(title), settings,
-                                        opening.position, overrides, std::move(settingsFile),
+    return std::make_unique<WindowHost>(window, renderer, std::move(title), settings, opening,
+                                        overrides, std::move(settingsFile),
                                         std::move(settingsPath));
 }
 

@@ -45,14 +45,92 @@ OpeningGeometry openingGeometry(const WindowSettings& settings,
     return geometry;
 }
 
-WindowPlacement::WindowPlacement(SDL_Window* window, std::optional<PixelPoint> requested)
-    : window_(window), requested_(requested) {
-    noteWindowed();
+WindowPlacement::WindowPlacement(SDL_Window* window, const OpeningGeometry& opened)
+    : window_(window), requested_(opened.position) {
+    maximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    openedMaximised_ = maximised_;
+    if (maximised_) {
+        // Already maximised (Windows maximises within SDL_CreateWindow): its own size is the
+        // one it was made with, and its place the one asked for or else the centre, as SDL
+        // places a window.
+        windowedSize_ = opened.size;
+        SDL_Rect bounds;
+        if (opened.position) {
+            windowedPosition_ = *opened.position;
+        } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) ==
+                   0) {
+            windowedPosition_ = {bounds.x + (bounds.w - opened.size.width) / 2,
+                                 bounds.y + (bounds.h - opened.size.height) / 2};
+        }
+    } else {
+        noteWindowed();
+    }
+}
+
+bool WindowPlacement::atOwnSize() const {
+    return !fullscreen_ && !maximised_ && !minimised_;
+}
+
+bool WindowPlacement::showsOwnSizeNow() const {
+    return atOwnSize() &&
+           (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+bool WindowPlacement::maximisedAt(PixelSize size) const {
+    PixelSize now;
+    SDL_GetWindowSize(window_, &now.width, &now.height);
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && size == now;
+}
+
+bool WindowPlacement::maximisedAt(PixelPoint position) const {
+    PixelPoint now;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && position == now;
+}
+
+void WindowPlacement::windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen) {
+    // Events are taken in their order with the sizes and places they carry: SDL may have read
+    // later ones already (the window's size and flags now are those of the last), so a size
+    // given just before the window was maximised is still its own. Windows, though, reports a
+    // maximised window's size and place before it reports it maximised: those are passed over
+    // as the maximised window's, by SDL's word now.
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (atOwnSize() && !maximisedAt(PixelSize{event.data1, event.data2}))
+                windowedSize_ = {event.data1, event.data2};
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            windowMoved({event.data1, event.data2}, millisecondsOpen);
+            if (atOwnSize() && !maximisedAt(PixelPoint{event.data1, event.data2}))
+                windowedPosition_ = {event.data1 - managerOffset_.x,
+                                     event.data2 - managerOffset_.y};
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            return;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            if (!fullscreen_)
+                maximised_ = true;
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+            minimised_ = false;
+            if (!fullscreen_)
+                maximised_ = false;
+            return;
+        default:
+            return;
+    }
 }
 
 void WindowPlacement::windowMoved(PixelPoint reported, uint32_t millisecondsOpen) {
     constexpr uint32_t kSettlingMs = 2000;
-    if (requested_ && millisecondsOpen < kSettlingMs && !fullscreen_)
+    // Fullscreen and maximised places say nothing about the frame: the first move at the
+    // window's own size does, soon after it opened or, for a window that opened maximised,
+    // when it is first given its own size back.
+    if (!atOwnSize() || maximisedAt(reported))
+        return;
+    if (requested_ && (millisecondsOpen < kSettlingMs || openedMaximised_))
         managerOffset_ = {reported.x - requested_->x, reported.y - requested_->y};
     requested_.reset();
 }
@@ -65,13 +143,13 @@ void WindowPlacement::noteWindowed() {
 }
 
 PixelSize WindowPlacement::windowedSize() {
-    if (!fullscreen_)
+    if (showsOwnSizeNow())
         noteWindowed();
     return windowedSize_;
 }
 
 PixelPoint WindowPlacement::windowedPosition() {
-    if (!fullscreen_)
+    if (showsOwnSizeNow())
         noteWindowed();
     return windowedPosition_;
 }
@@ -80,7 +158,8 @@ void WindowPlacement::setFullscreen(bool on) {
     if (on == fullscreen_)
         return;
     if (on) {
-        noteWindowed();
+        if (showsOwnSizeNow())
+            noteWindowed();
         fullscreen_ = true;
         coveringDisplay_ = !windowManagerRunning(window_);
         if (!coveringDisplay_) {

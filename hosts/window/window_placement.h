@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_video.h>
 
 #include <cstdint>
@@ -27,33 +28,51 @@ OpeningGeometry openingGeometry(const WindowSettings& settings,
 // display itself.
 bool windowManagerRunning(SDL_Window* window);
 
-// A window's fullscreen state and the size and place it has, or had, as a window.
-// Fullscreen is desktop fullscreen where a window manager gives it, and otherwise a
-// window moved and sized to cover its display; leaving it restores the window's size and
-// place either way.
+// A window's fullscreen state, whether it is maximised, and the size and place it has, or
+// had, as a window of its own size (neither fullscreen, maximised nor minimised): the ones
+// it returns to. Fullscreen is desktop fullscreen where a window manager gives it, and
+// otherwise a window moved and sized to cover its display; leaving it restores the window's
+// size and place either way.
 class WindowPlacement {
   public:
-    // requested: the place the window was opened at, if one was asked for.
-    WindowPlacement(SDL_Window* window, std::optional<PixelPoint> requested);
+    // opened: the size the window was made with and the place asked for, if any: its own
+    // size and place even when it was made to open maximised.
+    WindowPlacement(SDL_Window* window, const OpeningGeometry& opened);
 
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
 
-    // A window manager may put a window somewhere else than asked (beside its frame):
-    // the first move the window reports, soon after it opened, tells how far, so that the
-    // place remembered is the one to ask for next time.
-    void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
+    // Maximised as a window: now, or when it went fullscreen.
+    bool maximised() const { return maximised_; }
+
+    // Every window event of SDL's, in their order: sizes, moves, maximising, minimising and
+    // restoring keep the window's own size and place up to date. A window manager may put a
+    // window somewhere else than asked (beside its frame): the first move the window
+    // reports, soon after it opened, tells how far, so that the place remembered is the one
+    // to ask for next time.
+    void windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen);
 
     // The window's size and place as a window: now, or the last ones before fullscreen.
     PixelSize windowedSize();
     PixelPoint windowedPosition();
 
   private:
+    // Whether the window is at its own size (not fullscreen, maximised or minimised) as of
+    // the events taken so far; and whether SDL says so now too.
+    bool atOwnSize() const;
+    bool showsOwnSizeNow() const;
+    void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
+    // Whether the window is maximised now, at this size or place.
+    bool maximisedAt(PixelSize size) const;
+    bool maximisedAt(PixelPoint position) const;
     void noteWindowed();
 
     SDL_Window* window_;
     bool fullscreen_ = false;
     bool coveringDisplay_ = false;  // fullscreen by covering the display
+    bool maximised_ = false;
+    bool minimised_ = false;
+    bool openedMaximised_ = false;
     PixelSize windowedSize_;
     PixelPoint windowedPosition_;
     std::optional<PixelPoint> requested_;

@@ -25,12 +25,13 @@ constexpr std::string_view kHeader =
 
 constexpr int kLargestSize = 32767;
 
-constexpr std::array<std::string_view, 6> kNames{"scaling", "aspect",   "fullscreen",
+constexpr std::array<std::string_view, 7> kNames{"scaling", "aspect",   "fullscreen", "maximised",
                                                  "size",    "position", "guides"};
 
 // The values a program's end writes back.
 bool isRemembered(std::string_view name) {
-    return name == "fullscreen" || name == "size" || name == "position" || name == "guides";
+    return name == "fullscreen" || name == "maximised" || name == "size" || name == "position" ||
+           name == "guides";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -125,6 +126,13 @@ std::optional<std::string> take(const std::string& name, std::string_view value,
         }
         return "fullscreen " + inQuotes(value) + " is not yes or no";
     }
+    if (name == "maximised") {
+        if (auto on = yesOrNo(value)) {
+            settings.maximised = *on;
+            return std::nullopt;
+        }
+        return "maximised " + inQuotes(value) + " is not yes or no";
+    }
     if (name == "size") {
         if (auto size = sizeNamed(value)) {
             settings.size = size;
@@ -157,6 +165,8 @@ std::string lineFor(std::string_view name, const WindowSettings& settings) {
         value = aspectName(settings.aspect);
     } else if (name == "fullscreen") {
         value = settings.fullscreen ? "yes" : "no";
+    } else if (name == "maximised") {
+        value = settings.maximised ? "yes" : "no";
     } else if (name == "size" && settings.size) {
         value = std::to_string(settings.size->width) + "x" + std::to_string(settings.size->height);
     } else if (name == "guides") {
@@ -216,6 +226,7 @@ SettingsFile SettingsFile::parse(std::string_view text, std::vector<std::string>
 std::string SettingsFile::withRemembered(const WindowSettings& remembered) const {
     WindowSettings merged = settings_;
     merged.fullscreen = remembered.fullscreen;
+    merged.maximised = remembered.maximised;
     merged.size = remembered.size;
     merged.position = remembered.position;
     merged.guides = remembered.guides;

@@ -27,6 +27,7 @@ struct WindowSettings {
     std::optional<PixelSize> size;       // the window's size when not fullscreen
     std::optional<PixelPoint> position;  // and its place on the desktop
     GuideMode guides = GuideMode::On;    // drawn over an editing program's picture
+    bool maximised = false;  // opens maximised; size and position are those it returns to
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
@@ -41,9 +42,9 @@ class SettingsFile {
 
     const WindowSettings& settings() const { return settings_; }
 
-    // The file's text with fullscreen, size, position and guides set to those of remembered
-    // (lines for them replaced, or added at the end) and every other line unchanged. A
-    // file that lacks scaling or aspect gets a line for its own value, so that the
+    // The file's text with fullscreen, maximised, size, position and guides set to those of
+    // remembered    // (lines for them replaced, or added at the end) and every other line
+    // unchanged. A file that lacks scaling or aspect gets a line for its own value, so that the
     // choices can be found; one that lacks guides gets a line once they are not on.
     std::string withRemembered(const WindowSettings& remembered) const;
 

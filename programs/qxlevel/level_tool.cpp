@@ -311,7 +311,7 @@ std::optional<fs::path> backgroundIn(const fs::path& folder) {
     std::error_code code;
     std::optional<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = os::utf8FromPath(entry.path().filename());
         if (name == "edback.pcx") {
             return entry.path();
         }
@@ -351,7 +351,7 @@ class LevelTool {
                                                std::ostream* to = nullptr) const {
         auto reader = std::make_unique<LevelReader>(std::move(sink));
         const std::optional<std::string> failure =
-            readPieces(name, [&](std::span<const uint8_t> piece) {
+            readPieces(os::pathFromUtf8(name), [&](std::span<const uint8_t> piece) {
                 reader->read(piece);
                 return !reader->stopped();
             });
@@ -465,7 +465,7 @@ class LevelTool {
         auto background = std::make_shared<Background>();
         std::optional<fs::path> path;
         if (line_.render.background) {
-            path = fs::path(*line_.render.background);
+            path = os::pathFromUtf8(*line_.render.background);
         } else {
             path = backgroundIn(folder);
         }
@@ -480,7 +480,7 @@ class LevelTool {
             if (bytes) {
                 background->bytes = std::move(*bytes);
             } else {
-                background->problem = path->string() + ": " + error;
+                background->problem = os::utf8FromPath(*path) + ": " + error;
             }
         }
         known = std::move(background);
@@ -505,7 +505,7 @@ class LevelTool {
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
-        const std::shared_ptr<const Background> background = backgroundFor(name);
+        const std::shared_ptr<const Background> background = backgroundFor(os::pathFromUtf8(name));
         if (background->problem) {
             say(to, *background->problem);
             worsen(code, kLevelToolTrouble);
@@ -514,7 +514,7 @@ class LevelTool {
         const fs::path& used = background->used;
         LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
         if (!screen.shown()) {
-            say(to, used.string() + ": not a 256-colour PCX picture the editor can show");
+            say(to, os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -522,7 +522,7 @@ class LevelTool {
             return RgbImage{};
         }
         if (screen.passedOver()) {
-            say(to, used.string() +
+            say(to, os::utf8FromPath(used) +
                         ": the editor passes over this picture (it is no 256-colour PCX picture "
                         "of version 5 with a palette) and shows the level on black, as drawn here");
         }
@@ -574,7 +574,7 @@ class LevelTool {
         }
         std::string error;
         if (!writePng(path, image, error)) {
-            say(to, path.string() + ": " + error);
+            say(to, os::utf8FromPath(path) + ": " + error);
             return false;
         }
         return true;
@@ -597,30 +597,30 @@ class LevelTool {
         // A folder is one itself, or a link to one written with a trailing "/": a link
         // named like the picture is refused as every writer refuses links.
         if (r.output && line_.levels.size() == 1 &&
-            !fs::is_directory(fs::symlink_status(*r.output, code))) {
-            return std::vector<fs::path>{fs::path(*r.output)};
+            !fs::is_directory(fs::symlink_status(os::pathFromUtf8(*r.output), code))) {
+            return std::vector<fs::path>{os::pathFromUtf8(*r.output)};
         }
         if (r.output) {
-            folder = fs::path(*r.output);
+            folder = os::pathFromUtf8(*r.output);
             if (fs::exists(fs::symlink_status(*folder, code)) &&
                 !fs::is_directory(fs::symlink_status(*folder, code))) {
-                say("-o " + folder->string() + ": with several levels, -o names a folder");
+                say("-o " + os::utf8FromPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
             fs::create_directories(*folder, code);
             if (code) {
-                say(folder->string() + ": " + code.message());
+                say(os::utf8FromPath(*folder) + ": " + code.message());
                 return std::nullopt;
             }
         }
         std::vector<fs::path> paths;
         std::set<fs::path> taken;
         for (const std::string& level : line_.levels) {
-            fs::path name = fs::path(level).filename();
+            fs::path name = os::pathFromUtf8(level).filename();
             name.replace_extension(".png");
             const fs::path path = folder ? *folder / name : name;
             if (!taken.insert(path.lexically_normal()).second) {
-                say("two levels would both be drawn into " + path.string() +
+                say("two levels would both be drawn into " + os::utf8FromPath(path) +
                     "; use --sheet, or render them one by one");
                 return std::nullopt;
             }
@@ -689,8 +689,10 @@ class LevelTool {
             std::string number = std::to_string(sheet);
             number.insert(0, digits - number.size(), '0');
             fs::path name = asked;
-            name.replace_filename(asked.stem().string() + "-" + number +
-                                  asked.extension().string());
+            fs::path file = asked.stem();
+            file += "-" + number;
+            file += asked.extension();
+            name.replace_filename(file);
             names.push_back(name);
         }
         return names;
@@ -745,12 +747,13 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return code;
         }
-        const std::vector<fs::path> names = sheetNames(*line_.render.sheet, sheets);
+        const std::vector<fs::path> names =
+            sheetNames(os::pathFromUtf8(*line_.render.sheet), sheets);
         if (sheets > 1) {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
                 "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
                 std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
-                names.front().string() + " to " + names.back().string());
+                os::utf8FromPath(names.front()) + " to " + os::utf8FromPath(names.back()));
         }
 
         // The sheets are encoded side by side, each on its own share of the processors:
@@ -795,8 +798,8 @@ class LevelTool {
         bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
                                    levels.size(), width, height, error);
         const auto fail = [&] {
-            say(to,
-                (toStandardOutput ? std::string("standard output") : path.string()) + ": " + error);
+            say(to, (toStandardOutput ? std::string("standard output") : os::utf8FromPath(path)) +
+                        ": " + error);
             worsen(code, kLevelToolTrouble);
             writing = false;
         };
@@ -819,8 +822,9 @@ class LevelTool {
                 to << slot.messages;
                 worsen(code, slot.code);
                 // A level that changed since it was first read keeps its place, empty.
-                NamedPicture named{fs::path(line_.levels[levels[i]]).filename().string(),
-                                   slot.image ? std::move(*slot.image) : RgbImage{}};
+                NamedPicture named{
+                    os::utf8FromPath(os::pathFromUtf8(line_.levels[levels[i]]).filename()),
+                    slot.image ? std::move(*slot.image) : RgbImage{}};
                 slot.image.reset();
                 if (writing && !writer.add(std::move(named), error)) {
                     fail();

@@ -1,7 +1,8 @@
 // Draws the programs' icons from the editor's own pictures and the setup screen's colours:
 //   make_icons ASSETS_SOURCE_FOLDER OUTPUT_FOLDER
 // It writes OUTPUT_FOLDER/SIZExSIZE/apps/qxeditor.png and qxsetup.png for each icon size,
-// the layout of share/icons/hicolor/. Each icon is a 32x32 drawing scaled up by whole
+// the layout of share/icons/hicolor/, and OUTPUT_FOLDER/qxeditor.ico and qxsetup.ico with
+// every size, for the Windows programs. Each icon is a 32x32 drawing scaled up by whole
 // pixels, so that the bricks stay as sharp as the editor shows them.
 #include <array>
 #include <exception>
@@ -9,9 +10,11 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pc/bios_palettes.h"
 #include "tools/pictures/brick_pictures.h"
+#include "tools/pictures/ico_file.h"
 #include "tools/pictures/palette_source.h"
 #include "tools/pictures/png_file.h"
 
@@ -100,6 +103,7 @@ Drawing setupIcon() {
 }
 
 void writeIcon(const fs::path& output, const std::string& name, const Drawing& drawing) {
+    std::vector<IconImage> pictures;
     for (int scale : kScales) {
         const int size = kDrawingSize * scale;
         RgbaImage image(size, size);
@@ -114,8 +118,10 @@ void writeIcon(const fs::path& output, const std::string& name, const Drawing& d
             }
         }
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        writePng(output / folder / "apps" / (name + ".png"), image);
+        pictures.push_back({size, encodePng(image)});
+        writeFile(output / folder / "apps" / (name + ".png"), pictures.back().png);
     }
+    writeFile(output / (name + ".ico"), encodeIco(pictures));
 }
 
 }  // namespace

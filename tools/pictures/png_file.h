@@ -16,6 +16,13 @@ struct RgbaImage {
     std::vector<uint8_t> pixels;
 };
 
+// The picture as the bytes of an 8-bit RGBA PNG file; throws on failure.
+std::vector<uint8_t> encodePng(const RgbaImage& image);
+
+// Writes bytes as the file at path, through a temporary file beside it (folders are made
+// when missing); throws on failure.
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
 // Writes the picture as an 8-bit RGBA PNG file, through a temporary file beside it; throws
 // on failure.
 void writePng(const std::filesystem::path& path, const RgbaImage& image);

@@ -24,7 +24,7 @@ toolchain=$(cd "$here/../../cmake" && pwd)/mingw-w64-x86_64.cmake
 triplet=x86_64-w64-mingw32
 cc=$triplet-gcc-posix
 # Raise when a change to this script changes what lands in the prefix: a new key, a new build.
-recipe=1
+recipe=2
 archive=http://deb.debian.org/debian
 suites=(bookworm bookworm-updates)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -49,7 +49,7 @@ for arg in "$@"; do
     esac
 done
 [ -f "$toolchain" ] || die "toolchain file missing: $toolchain"
-jobs=$(nproc)
+jobs=${QX_JOBS:-$(nproc)}
 
 # --- The build machine's packages ---------------------------------------------------------------
 
@@ -256,6 +256,22 @@ for name in zlib libpng1.6 libsdl2; do
     [ -d "${srcdir[$name]}" ] || die "apt-get source left no folder ${srcdir[$name]}"
 done
 
+# --- The same bytes from any machine --------------------------------------------------------------
+# Nothing of the build machine or the moment goes into a DLL: the temporary work folder and the
+# cache folder are mapped to fixed names in every path the compiler writes (__FILE__ in SDL's
+# assertions), the linker writes no time stamp, each DLL has a fixed image base (ld would
+# otherwise derive one from the output's path), and the symbols are left out by the linker
+# itself (strip would stamp the time again). The linker's map of each DLL goes to
+# share/link-maps/, for the packager's check of what each DLL links statically.
+prefix_map="-ffile-prefix-map=$work=/qxtools-win-deps -ffile-prefix-map=$prefix=/qxtools-win-deps/prefix"
+# ldflags NAME BASE: a DLL's link flags.
+ldflags() {
+    printf '%s' "-static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp -Wl,--image-base=$2" \
+        " -Wl,-Map=$prefix/share/link-maps/$1.map"
+}
+mkdir -p "$prefix/share/link-maps"
+export SOURCE_DATE_EPOCH=315532800
+
 # --- zlib ---------------------------------------------------------------------------------------
 # Debian's zlib source leaves out win32/ (zlib's Makefile.gcc, .def and .rc), and zlib's CMake
 # build needs win32/zlib1.rc with MinGW: the DLL is built here directly, named as upstream's
@@ -268,10 +284,12 @@ mkdir -p "$out"
 objects=()
 for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
             inftrees trees uncompr zutil; do
-    run "$out/build.log" "$cc" -O2 -Wall -DZLIB_DLL -I"$src" -c "$src/$file.c" -o "$out/$file.o"
+    # shellcheck disable=SC2086  # prefix_map is a list of words
+    run "$out/build.log" "$cc" -O2 $prefix_map -Wall -DZLIB_DLL -I"$src" -c "$src/$file.c" -o "$out/$file.o"
     objects+=("$out/$file.o")
 done
-run "$out/build.log" "$cc" -shared -static-libgcc -s -o "$out/zlib1.dll" "${objects[@]}" \
+# shellcheck disable=SC2046  # ldflags gives a list of words
+run "$out/build.log" "$cc" -shared $(ldflags zlib1 0x6c600000) -o "$out/zlib1.dll" "${objects[@]}" \
     -Wl,--out-implib,"$out/libz.dll.a"
 mkdir -p "$prefix/bin" "$prefix/lib/pkgconfig" "$prefix/include"
 cp "$out/zlib1.dll" "$prefix/bin/"
@@ -285,23 +303,26 @@ sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_pre
 
 # --- libpng and SDL2: CMake with the project's toolchain file ----------------------------------
 
+# cmake_build NAME DLL_NAME IMAGE_BASE SOURCE CMAKE_OPTIONS...
 cmake_build() {
-    local name=$1 src=$2
-    shift 2
+    local name=$1 dll=$2 base=$3 src=$4
+    shift 4
     local out=$work/build/$name
     log "building $name"
     run "$out.log" cmake -S "$src" -B "$out" -G "Unix Makefiles" --toolchain "$toolchain" \
-        -DQX_WIN_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+        -DQX_WIN_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_C_FLAGS="$prefix_map" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$(ldflags "$dll" "$base")" "$@"
     run "$out.log" cmake --build "$out" -j"$jobs"
-    run "$out.log" cmake --install "$out" --strip
+    run "$out.log" cmake --install "$out"
 }
 
-cmake_build libpng "${srcdir[libpng1.6]}" -DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF \
+cmake_build libpng libpng16 0x6c400000 "${srcdir[libpng1.6]}" -DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF
 
 # Windows' video, events and renderers (software, Direct3D 9/11/12, OpenGL) are on by default;
 # left out: the static library, the test library and tests, ccache.
-cmake_build SDL2 "${srcdir[libsdl2]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+cmake_build SDL2 SDL2 0x6c000000 "${srcdir[libsdl2]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
     -DSDL_TESTS=OFF -DSDL_CCACHE=OFF -DSDL2_DISABLE_UNINSTALL=ON
 
 # --- Licences, the check, and the stamp ---------------------------------------------------------

@@ -37,7 +37,7 @@ windows_bin=${packaged[0]}
 log "Linux programs (build/)"
 "$root/tools/install-deps.sh"
 (cd "$root" && cmake --preset default >/dev/null &&
-    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup >/dev/null) ||
+    cmake --build --preset default -j "${QX_JOBS:-$(nproc)}" --target qxeditor qxsetup qxlevel >/dev/null) ||
     die "the Linux build failed"
 linux_bin=$root/build/bin
 edback=$root/build/assets/edback.pcx
@@ -71,24 +71,31 @@ fi
 if [ ! -f "$WINEPREFIX/.complete" ]; then
     log "making the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    made=true
-    env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
-        >"$tmp/wineboot.log" 2>&1 9>&- || made=false
-    "$wineserver" -w 9>&-
-    # Wine brings a zlib1.dll of its own and would load it instead of the package's: the two
-    # programs are told to take the package's (only they: Wine's own programs need Wine's).
-    for program in qxeditor.exe qxsetup.exe; do
-        $made || break
-        env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
-            "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
-            >>"$tmp/wineboot.log" 2>&1 9>&- || made=false
-    done
-    "$wineserver" -w 9>&-
-    if ! $made; then
+    if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" wineboot --init \
+            >"$tmp/wineboot.log" 2>&1 9>&-; then
+        "$wineserver" -w 9>&- || true
         cat "$tmp/wineboot.log" >&2
         die "the Wine prefix could not be made"
     fi
+    "$wineserver" -w 9>&-
     touch "$WINEPREFIX/.complete"
+fi
+# Wine brings a zlib1.dll of its own and would load it instead of the package's: the programs
+# are told to take the package's (only they: Wine's own programs need Wine's). Noted in the
+# prefix once per list of programs, so that a prefix made before a program was added learns it.
+programs=(qxeditor.exe qxsetup.exe qxlevel.exe)
+overrides=$WINEPREFIX/.zlib1-native-for-$(IFS=-; echo "${programs[*]}")
+if [ ! -f "$overrides" ]; then
+    for program in "${programs[@]}"; do
+        if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "$wine" reg add \
+                "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d native /f \
+                >>"$tmp/wineboot.log" 2>&1 9>&-; then
+            cat "$tmp/wineboot.log" >&2
+            die "Wine's settings for $program could not be made"
+        fi
+    done
+    "$wineserver" -w 9>&-
+    touch "$overrides"
 fi
 
 # --- Headless cases ------------------------------------------------------------------------------
@@ -364,12 +371,39 @@ check setup-bad-number qxsetup 106 '<Esc>' with_bad_setup
 check setup-usage-error qxsetup 2 '' with_setup -x
 check setup-version qxsetup 0 '' with_setup --version
 
+# qxlevel: check, info and render give the same messages, exit codes and PNG bytes. Two levels
+# of every kind of line, one the editor could not have written, and a folder with a
+# background of its own. (A missing file is told in each system's own words.)
+printf -v level_castle '%s\r\n' '#1' 15 10 25 10 '#11' '#13' 25 20 '$1' 28 22 e '#21' 35 30 \
+    '$2' 105 95 w
+printf -v level_tower '%s\r\n' '#1' '#5' 45 40 55 40 '#0' 45 40 '$2' 50 45 s
+printf -v level_bad '%s\r\n' '#1' 15 10 '#9' 17
+with_levels() {
+    printf '%s' "$level_castle" >"$1/castle.qx"
+    printf '%s' "$level_tower" >"$1/tower.qx"
+    printf '%s' "$level_bad" >"$1/bad.qx"
+}
+with_levels_and_background() { with_levels "$1"; with_own_background "$1"; }
+check qxlevel-check qxlevel 1 '' with_levels check castle.qx tower.qx bad.qx
+check qxlevel-info qxlevel 0 '' with_levels info castle.qx tower.qx
+check qxlevel-render qxlevel 0 '' with_levels render castle.qx tower.qx
+expect_files qxlevel-render bad.qx castle.png castle.qx tower.png tower.qx
+check qxlevel-render-own-background qxlevel 0 '' with_levels_and_background render castle.qx \
+    --scale 2 -o big.png
+check qxlevel-render-sheet qxlevel 0 '' with_levels render --no-background --sheet sheet.png \
+    castle.qx tower.qx
+check qxlevel-render-refused qxlevel 1 '' with_levels render bad.qx
+check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
+
 # Folders with blanks and letters of other languages: the work folder, the key script's and
 # the snapshots' folder (named after the case), and, for the Windows side, the programs'
 # own folder; a level name of such letters.
 folder='Spiel Ordner Äé ünï'
 check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
 expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+with_unicode_level() { printf '%s' "$level_castle" >"$1/château.qx"; }
+check 'unicode qxlevel ñ' qxlevel 0 '' with_unicode_level render château.qx -o 'Übersicht ñ.png'
+expect_files 'unicode qxlevel ñ' château.qx 'Übersicht ñ.png'
 packaged_bin=$windows_bin
 windows_bin="$tmp/Programme (x86)/qxtools Überall"
 mkdir -p "$windows_bin"
@@ -545,6 +579,57 @@ if window_start window-session; then
             "$(ls -A "$tmp/window-session/work")"
     fi
 fi
+
+# A window left maximised opens maximised next time, and its own size is the one remembered
+# and given back. A person maximises and restores it with a double click on openbox's title
+# bar, just above the window's top left corner (which xwininfo tells).
+window_id() { xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1 || true; }
+window_box() { xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left|Width:|Height:/ {printf "%s ", $NF}'; }
+double_click_title_bar() {
+    local x y
+    read -r x y _ <<<"$(window_box)"
+    xdotool mousemove $((${x:-0} + 100)) $((${y:-0} - 10)) click --repeat 2 --delay 80 1 || true
+}
+window_is() {
+    local x y w h
+    read -r x y w h <<<"$(window_box)"
+    [ "$w" = "$1" ] && [ "${2:-$h}" = "$h" ]
+}
+# window_escape NAME: leaves the editor with ESC and waits for its end (exit code 0).
+window_escape() {
+    xdotool key Escape
+    if ! wait_until 60 test -s "$tmp/$1/rc" || [ "$(cat "$tmp/$1/rc")" != 0 ]; then
+        fail "$1: the editor did not end with 0 after ESC: $(cat "$tmp/$1/err")"
+        return 1
+    fi
+}
+maximised_ok=true
+rm -f "$window_ini"
+if window_start window-maximised; then
+    xdotool windowsize --sync "$(window_id)" 800 600 || true
+    wait_until 10 window_is 800 600 || true
+    double_click_title_bar
+    wait_until 10 window_is 1280 || { fail "window-maximised: not maximised: $(window_box)"; maximised_ok=false; }
+    window_escape window-maximised || maximised_ok=false
+    if ! grep -qx 'maximised = yes' "$window_ini" || ! grep -qx 'size = 800x600' "$window_ini"; then
+        fail "window-maximised: window.ini does not remember it: $(tr '\n' ' ' <"$window_ini")"
+        maximised_ok=false
+    fi
+else
+    maximised_ok=false
+fi
+if $maximised_ok && window_start window-opens-maximised; then
+    wait_until 20 window_is 1280 || { fail "window-opens-maximised: opened as $(window_box)"; maximised_ok=false; }
+    double_click_title_bar
+    wait_until 10 window_is 800 600 || { fail "window-opens-maximised: restored to $(window_box)"; maximised_ok=false; }
+    window_escape window-opens-maximised || maximised_ok=false
+    if ! grep -qx 'maximised = no' "$window_ini" || ! grep -qx 'size = 800x600' "$window_ini"; then
+        fail "window-opens-maximised: window.ini: $(tr '\n' ' ' <"$window_ini")"
+        maximised_ok=false
+    fi
+    if $maximised_ok; then log "ok: window-maximised: opens maximised, gives its own size back"; fi
+fi
+rm -f "$window_ini"
 
 # Ctrl+Pause (Windows' Ctrl+Break key) ends the run as Ctrl-Break; the lines stay.
 if window_start window-ctrl-break; then

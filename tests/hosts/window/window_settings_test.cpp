@@ -16,11 +16,11 @@ TEST(SettingsFileTest, ReadsEveryValue) {
     std::vector<std::string> warnings;
     SettingsFile file = SettingsFile::parse(
         "# mine\n\nscaling = integer\r\n  Aspect=square  \nfullscreen = yes\n"
-        "size = 1024x768\n; a note\nposition = -20,35\n",
+        "size = 1024x768\n; a note\nposition = -20,35\nMaximised = yes\n",
         warnings);
     EXPECT_TRUE(warnings.empty());
-    WindowSettings expected{Scaling::Integer, Aspect::Square, true, PixelSize{1024, 768},
-                            PixelPoint{-20, 35}};
+    WindowSettings expected{Scaling::Integer,    Aspect::Square, true, PixelSize{1024, 768},
+                            PixelPoint{-20, 35}, GuideMode::On,  true};
     EXPECT_EQ(file.settings(), expected);
 }
 
@@ -64,7 +64,7 @@ TEST(SettingsFileTest, AMalformedLineIsNamedAndPassedOver) {
     SettingsFile file = SettingsFile::parse(
         "scaling = fuzzy\naspect = square\nthis is no setting\ncolour = red\n"
         "size = 0x100\nsize = 12x\nposition = 1,2,3\nfullscreen = maybe\nsize = 800x600\n"
-        "\x01\xff = \xfe\n",
+        "\x01\xff = \xfe\nmaximised = sometimes\n",
         warnings);
     WindowSettings expected;
     expected.aspect = Aspect::Square;
@@ -73,7 +73,7 @@ TEST(SettingsFileTest, AMalformedLineIsNamedAndPassedOver) {
     std::vector<std::string> lines;
     for (const std::string& warning : warnings)
         lines.push_back(warning.substr(0, warning.find(':')));
-    EXPECT_EQ(lines, (std::vector<std::string>{"1", "3", "4", "5", "6", "7", "8", "10"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1", "3", "4", "5", "6", "7", "8", "10", "11"}));
     EXPECT_NE(warnings[0].find("\"fuzzy\""), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[2].find("unknown setting \"colour\""), std::string::npos) << warnings[2];
 }
@@ -84,9 +84,10 @@ TEST(SettingsFileTest, AnEmptyFileGetsEveryLineWithItsChoices) {
     WindowSettings remembered;
     remembered.size = PixelSize{960, 720};
     remembered.position = PixelPoint{10, 20};
+    remembered.maximised = true;
     std::string text = file.withRemembered(remembered);
     EXPECT_EQ(text.substr(text.find("scaling =")),
-              "scaling = sharp\naspect = 4:3\nfullscreen = no\nsize = 960x720\n"
+              "scaling = sharp\naspect = 4:3\nfullscreen = no\nmaximised = yes\nsize = 960x720\n"
               "position = 10,20\n");
     EXPECT_EQ(text.front(), '#');
     // And reads back as written.
@@ -107,7 +108,7 @@ TEST(SettingsFileTest, ACommentMayFollowAValueAndStaysWhenTheValueChanges) {
     remembered.fullscreen = false;
     EXPECT_EQ(file.withRemembered(remembered),
               "scaling = integer   # crisp\nsize = 1024x768 # mine\nfullscreen = no#full\n"
-              "aspect = 4:3\n");
+              "aspect = 4:3\nmaximised = no\n");
 }
 
 // Writing back changes the remembered values only: comments, unknown lines and the
@@ -123,7 +124,7 @@ TEST(SettingsFileTest, WritingBackKeepsEveryOtherLine) {
     remembered.position = PixelPoint{5, 6};
     EXPECT_EQ(file.withRemembered(remembered),
               "# my window\nscaling = Nearest\nsize = 640x480\nextra = kept\nfullscreen = yes\n"
-              "aspect = 4:3\nposition = 5,6\n");
+              "aspect = 4:3\nmaximised = no\nposition = 5,6\n");
 }
 
 WindowSettings settingsOf(Scaling scaling, Aspect aspect = Aspect::FourByThree,

@@ -1,6 +1,7 @@
 // The window's own state in a real window on a private X server: fullscreen with and
 // without a window manager, and the settings file that remembers it between runs.
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "tests/hosts/window/window_e2e_fixture.h"
@@ -112,6 +113,76 @@ TEST_F(WindowStateTest, SizeAndFullscreenAreRememberedAcrossRuns) {
                               std::to_string(windowed->y) + "\n"),
               std::string::npos)
         << remembered;
+}
+
+// A double click on the title bar, as a person maximises a window or gives it its own size
+// back under openbox: the title bar is just above the window's top left corner (which
+// xwininfo tells; xdotool counts the frame twice).
+void doubleClickTitleBar(const WindowProgram& program) {
+    ToolResult info = runTool({"xwininfo", "-id", program.windowId()}, program.display());
+    int x = 0;
+    int y = 0;
+    const size_t at = info.out.find("Absolute upper-left X:");
+    ASSERT_NE(at, std::string::npos) << info.err;
+    ASSERT_EQ(std::sscanf(info.out.c_str() + at,
+                          "Absolute upper-left X: %d Absolute upper-left Y: %d", &x, &y),
+              2)
+        << info.out;
+    ASSERT_EQ(runTool({"xdotool", "mousemove", std::to_string(x + 100), std::to_string(y - 10),
+                       "click", "--repeat", "2", "--delay", "80", "1"},
+                      program.display())
+                  .exitCode,
+              0);
+}
+
+// A window left maximised opens maximised next time; the size and place it had before, the
+// ones it returns to, are what is remembered, and it returns to them in the next run too.
+TEST_F(WindowStateDesktopTest, AMaximisedWindowOpensMaximisedAndReturnsToItsOwnSize) {
+    // openbox leaves the screen less the title bar to a maximised window.
+    auto maximised = [](const std::optional<WindowGeometry>& g) {
+        return g && g->width == kScreenWidth && g->height > kScreenHeight - 40;
+    };
+    ToolResult headless = runHeadless(kDemo, {}, "<Shot start><Enter>x");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    {
+        WindowProgram first(kDemo, {}, windowFolder(), display());
+        ASSERT_TRUE(first.waitForWindow("qxdemo")) << first.standardError();
+        ASSERT_EQ(
+            runTool({"xdotool", "windowsize", "--sync", first.windowId(), "800", "600"}, display())
+                .exitCode,
+            0);
+        std::optional<WindowGeometry> resized = waitForWindowSize(first, 800, 600);
+        ASSERT_TRUE(resized && resized->width == 800 && resized->height == 600);
+        // Drawn again at its new size: the program has taken the resize, as it would long
+        // before a person clicks again. (SDL keeps only the last of the size changes that
+        // wait for a program, so one taken after the maximising would be lost.)
+        expectShows(first, "start");
+        doubleClickTitleBar(first);
+        EXPECT_TRUE(maximised(waitForWindowSize(first, kScreenWidth, kScreenHeight - 19)));
+        endDemo(first);
+    }
+    std::string remembered = fileBytes(settingsFile());
+    EXPECT_NE(remembered.find("maximised = yes\n"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("size = 800x600\n"), std::string::npos) << remembered;
+    const size_t position = remembered.find("position = ");
+    ASSERT_NE(position, std::string::npos) << remembered;
+    const std::string place =
+        remembered.substr(position, remembered.find('\n', position) - position);
+
+    WindowProgram second(kDemo, {}, windowFolder(), display());
+    ASSERT_TRUE(second.waitForWindow("qxdemo")) << second.standardError();
+    EXPECT_TRUE(maximised(waitForWindowSize(second, kScreenWidth, kScreenHeight - 19)));
+    doubleClickTitleBar(second);
+    std::optional<WindowGeometry> own = waitForWindowSize(second, 800, 600);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->width, 800);
+    EXPECT_EQ(own->height, 600);
+    endDemo(second);
+    remembered = fileBytes(settingsFile());
+    EXPECT_NE(remembered.find("maximised = no\n"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("size = 800x600\n"), std::string::npos) << remembered;
+    // The same place to ask for: the window manager's frame is not added once more.
+    EXPECT_NE(remembered.find(place + "\n"), std::string::npos) << place << " in " << remembered;
 }
 
 // QX_SCALING and QX_FULLSCREEN hold for one run; the file keeps its own choices.
