@@ -1,4 +1,4 @@
-// The file services on POSIX systems.
+// The file services on POSIX systems, and in a browser on the page's memory file system.
 #include "dos/os_files_posix.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include "dos/dos_errors.h"
 #include "dos/os_errors_posix.h"
 #include "dos/os_files.h"
+#include "dos/os_lasting_posix.h"
 #include "dos/save_file_names.h"
 
 namespace qx::os {
@@ -155,7 +156,7 @@ int removeFile(const std::filesystem::path& path) {
         return kErrorAccessDenied;
     if (::unlink(path.c_str()) != 0)
         return dosErrorFromErrno(errno, kErrorAccessDenied);
-    return 0;
+    return keepRemoval(path);
 }
 
 std::filesystem::path pathFromUtf8(std::string_view name) {

@@ -14,7 +14,7 @@
 #include "dos/dos_errors.h"
 #include "dos/os_errors_posix.h"
 #include "dos/os_files_posix.h"
-#include "dos/os_files_web.h"
+#include "dos/os_game_folder_web.h"
 #include "dos/os_save.h"
 #include "dos/save_file_names.h"
 
