@@ -126,10 +126,10 @@ if [ ! -f "$cache/node_modules/puppeteer-core/package.json" ]; then
         --no-audit --no-fund
 fi
 native=${QX_NATIVE_BIN:-$root/build/bin}
-if [ ! -x "$native/qxeditor" ] || [ ! -x "$native/qxsetup" ]; then
+if [ ! -x "$native/qxeditor" ] || [ ! -x "$native/qxsetup" ] || [ ! -x "$native/qxlevel" ]; then
     log "the Linux programs to compare with (build/bin)"
     run "$logs/native.log" cmake --preset default
-    run "$logs/native.log" cmake --build --preset default -j "$jobs" --target qxeditor qxsetup
+    run "$logs/native.log" cmake --build --preset default -j "$jobs" --target qxeditor qxsetup qxlevel
 fi
 log "browser tests (tools/web/web-tests.js)"
 NODE_PATH="$cache/node_modules" node "$root/tools/web/web-tests.js" \
