@@ -12,6 +12,7 @@
 #include "dos/os_errors_posix.h"
 #include "dos/os_files_posix.h"
 #include "dos/os_read.h"
+#include "dos/os_read_bounded.h"
 
 namespace qx::os {
 namespace {
@@ -30,41 +31,6 @@ FileFailure openStream(const std::filesystem::path& path, File& file) {
         return {kErrorAccessDenied, std::string(kIsFolder)};
     }
     FileAccess::adopt(file, fd);
-    return {};
-}
-
-FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut, bool stream = false) {
-    bytes.clear();
-    cut = false;
-    File file;
-    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
-        return failure;
-    const int fd = FileAccess::fd(file);
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        bytes.reserve(std::min<size_t>(static_cast<size_t>(status.st_size), limit) + 1);
-    // One byte past the bound tells whether the file holds more; the size the system gives
-    // is not trusted (a file may grow while it is read).
-    char buffer[65536];
-    while (bytes.size() <= limit) {
-        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
-        const ssize_t got = ::read(fd, buffer, wanted);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            bytes.clear();
-            return {kErrorDiskRead, std::strerror(error)};
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
-        cut = true;
-    }
     return {};
 }
 
@@ -96,25 +62,39 @@ FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     return {};
 }
 
-FileFailure readWholeFile(const std::filesystem::path& path, size_t limit, std::string& bytes) {
-    bool cut = false;
-    if (FileFailure failure = readBounded(path, limit, bytes, cut))
+FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
+                        bool& cut, bool stream) {
+    bytes.clear();
+    cut = false;
+    File file;
+    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
         return failure;
-    if (cut) {
-        bytes.clear();
-        return {kErrorDiskRead, "larger than " + std::to_string(limit) + " bytes"};
+    const int fd = FileAccess::fd(file);
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.reserve(std::min<size_t>(static_cast<size_t>(status.st_size), limit) + 1);
+    // One byte past the bound tells whether the file holds more; the size the system gives
+    // is not trusted (a file may grow while it is read).
+    char buffer[65536];
+    while (bytes.size() <= limit) {
+        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t got = ::read(fd, buffer, wanted);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            bytes.clear();
+            return {kErrorDiskRead, std::strerror(error)};
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+        cut = true;
     }
     return {};
-}
-
-FileFailure readFileStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                          bool& cut) {
-    return readBounded(path, limit, bytes, cut);
-}
-
-FileFailure readStreamStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                            bool& cut) {
-    return readBounded(path, limit, bytes, cut, true);
 }
 
 }  // namespace qx::os

@@ -8,6 +8,7 @@
 #include "dos/os_errors_win32.h"
 #include "dos/os_files_win32.h"
 #include "dos/os_read.h"
+#include "dos/os_read_bounded.h"
 
 namespace qx::os {
 namespace {
@@ -21,35 +22,6 @@ FileFailure openStream(const std::filesystem::path& path, File& file) {
         return {dosErrorFromWin32(error, kErrorAccessDenied), systemMessage(error)};
     }
     FileAccess::adopt(file, handle);
-    return {};
-}
-
-FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut, bool stream = false) {
-    bytes.clear();
-    cut = false;
-    File file;
-    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
-        return failure;
-    char buffer[65536];
-    while (bytes.size() <= limit) {
-        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - bytes.size()));
-        DWORD got = 0;
-        if (!ReadFile(FileAccess::handle(file), buffer, wanted, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
-                break;
-            bytes.clear();
-            return {kErrorDiskRead, systemMessage(error)};
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
-        cut = true;
-    }
     return {};
 }
 
@@ -77,25 +49,33 @@ FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     return {};
 }
 
-FileFailure readWholeFile(const std::filesystem::path& path, size_t limit, std::string& bytes) {
-    bool cut = false;
-    if (FileFailure failure = readBounded(path, limit, bytes, cut))
+FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
+                        bool& cut, bool stream) {
+    bytes.clear();
+    cut = false;
+    File file;
+    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
         return failure;
-    if (cut) {
-        bytes.clear();
-        return {kErrorDiskRead, "larger than " + std::to_string(limit) + " bytes"};
+    char buffer[65536];
+    while (bytes.size() <= limit) {
+        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - bytes.size()));
+        DWORD got = 0;
+        if (!ReadFile(FileAccess::handle(file), buffer, wanted, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
+                break;
+            bytes.clear();
+            return {kErrorDiskRead, systemMessage(error)};
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+        cut = true;
     }
     return {};
-}
-
-FileFailure readFileStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                          bool& cut) {
-    return readBounded(path, limit, bytes, cut);
-}
-
-FileFailure readStreamStart(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                            bool& cut) {
-    return readBounded(path, limit, bytes, cut, true);
 }
 
 }  // namespace qx::os
