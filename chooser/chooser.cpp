@@ -9,6 +9,7 @@
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/keyboard.h"
+#include "dos/os_drives.h"
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/start_up.h"
@@ -66,7 +67,7 @@ class Chooser {
   private:
     void enter(const std::filesystem::path& folder) {
         machine_.currentDirectory = plainFolderPath(folder);
-        folder_ = readChooserFolder(machine_, view_.kind);
+        folder_ = readChooserFolder(machine_, view_.kind, os::driveTopFolders());
         view_.folder = &folder_;
         view_.firstShown = 0;
         select(firstSelection(folder_));
@@ -125,6 +126,9 @@ class Chooser {
                 selectFolder(left);
                 return false;
             }
+            case ChooserEntry::Kind::Drive:
+                enter(entry.name);
+                return false;
             case ChooserEntry::Kind::Folder:
                 enter(folder_.path / entry.name);
                 return false;

@@ -18,13 +18,16 @@
 namespace qx {
 namespace {
 
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool isSetupFileName(const std::filesystem::path& name) {
     const std::string text = os::utf8FromPath(name);
     constexpr std::string_view kName = kSetupFileName;
     return text.size() == kName.size() &&
-           std::equal(text.begin(), text.end(), kName.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
+           std::equal(text.begin(), text.end(), kName.begin(),
+                      [](char a, char b) { return lowerAscii(a) == b; });
 }
 
 bool holdsSetupFile(const std::filesystem::path& folder) {
@@ -32,6 +35,14 @@ bool holdsSetupFile(const std::filesystem::path& folder) {
     return std::any_of(
         listing.entries.begin(), listing.entries.end(),
         [](const FolderEntry& entry) { return !entry.isFolder && isSetupFileName(entry.name); });
+}
+
+// Drive letters are the same drive in either case: "c:\" is "C:\".
+bool sameTopFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::string left = os::utf8FromPath(a);
+    const std::string right = os::utf8FromPath(b);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& name) {
@@ -80,7 +91,8 @@ ChooserEntry levelEntry(Machine& machine, const std::string& name) {
 
 }  // namespace
 
-ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind) {
+ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
+                                const std::vector<std::filesystem::path>& drives) {
     ChooserFolder folder;
     folder.path = machine.currentDirectory;
     const FolderListing listing = listFolder(folder.path);
@@ -92,8 +104,19 @@ ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind) {
         here.holdsSetupFile = holdsSetupFile(folder.path);
         folder.entries.push_back(here);
     }
-    if (!isTopFolder(folder.path))
+    if (!isTopFolder(folder.path)) {
         folder.entries.push_back(folderEntry(ChooserEntry::Kind::Up, ".."));
+    } else {
+        // The way to the other drives, where ".." would be. They are not read here: a drive
+        // without its disc or card would only say so, and a far one would keep the list
+        // waiting.
+        for (const std::filesystem::path& drive : drives) {
+            if (sameTopFolder(drive, folder.path.root_path()))
+                folder.isDriveTop = true;
+            else
+                folder.entries.push_back(folderEntry(ChooserEntry::Kind::Drive, drive));
+        }
+    }
     for (const FolderEntry& entry : listing.entries) {
         if (!entry.isFolder)
             continue;
@@ -122,9 +145,11 @@ size_t firstSelection(const ChooserFolder& folder) {
         if (folder.entries[i].kind == ChooserEntry::Kind::UseThisFolder)
             return i;
     }
-    for (size_t i = 0; i < folder.entries.size(); ++i) {
-        if (folder.entries[i].kind == ChooserEntry::Kind::Up)
-            return i;
+    for (const ChooserEntry::Kind kind : {ChooserEntry::Kind::Up, ChooserEntry::Kind::Folder}) {
+        for (size_t i = 0; i < folder.entries.size(); ++i) {
+            if (folder.entries[i].kind == kind)
+                return i;
+        }
     }
     return 0;
 }

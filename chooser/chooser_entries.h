@@ -14,9 +14,9 @@ class Machine;
 enum class ChooserKind { Levels, SetupFolders };
 
 struct ChooserEntry {
-    enum class Kind { UseThisFolder, Up, Folder, Level };
+    enum class Kind { UseThisFolder, Up, Drive, Folder, Level };
     Kind kind = Kind::Level;
-    // Folder: its name on disk.
+    // Folder: its name on disk. Drive: its top folder ("D:\").
     std::filesystem::path name;
     // Level: its DOS name in code page 437, "CASTLE.QX".
     std::string dosName;
@@ -36,17 +36,23 @@ struct ChooserEntry {
 struct ChooserFolder {
     std::filesystem::path path;
     bool readable = true;
+    // The folder is the top folder of one of the drives.
+    bool isDriveTop = false;
     std::vector<ChooserEntry> entries;
     size_t levelCount = 0;
 };
 
 // Lists the machine's current directory: "use this folder" (setup chooser only), ".." (but
-// at the top of the file system), the subfolders, and the levels of the folder that the
-// editor can open, each with its bricks and start positions from the level reader.
-ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind);
+// at the top of the file system), at the top of a drive the other drives (of drives, the
+// system's drive top folders: os::driveTopFolders), the subfolders, and the levels of the
+// folder that the editor can open, each with its bricks and start positions from the level
+// reader. The drives are listed unread: one that is not ready shows so once entered.
+ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
+                                const std::vector<std::filesystem::path>& drives);
 
 // Where the selection starts in a folder: the setup chooser on "use this folder"; the
-// level chooser on the first level, else on "..", else on the first entry.
+// level chooser on the first level, else on "..", else on the first folder (at the top of a
+// drive, its own folders before the other drives), else on the first entry.
 size_t firstSelection(const ChooserFolder& folder);
 
 // The level of that DOS name ("CASTLE.QX") in the folder, if it is listed.

@@ -93,6 +93,8 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
             return entry.holdsSetupFile ? "SETUP.QX1" : "NO SETUP.QX1 YET";
         case ChooserEntry::Kind::Up:
             return "<UP>";
+        case ChooserEntry::Kind::Drive:
+            return "<DRIVE>";
         case ChooserEntry::Kind::Folder:
             return kind == ChooserKind::SetupFolders && entry.holdsSetupFile ? "SETUP.QX1"
                                                                              : "<FOLDER>";
@@ -122,6 +124,7 @@ std::string entryName(const ChooserEntry& entry) {
             return "USE THIS FOLDER";
         case ChooserEntry::Kind::Up:
             return "..";
+        case ChooserEntry::Kind::Drive:
         case ChooserEntry::Kind::Folder:
             return screenText(entry.name, kNameWidth, false);
         case ChooserEntry::Kind::Level:
@@ -245,7 +248,9 @@ void drawChooserPanel(Machine& machine, const ChooserView& view) {
 
     clearPanelRow(machine, kMessageRow);
     std::string message = view.message;
-    if (message.empty() && !view.folder->readable)
+    if (message.empty() && !view.folder->readable && view.folder->isDriveTop)
+        message = "THIS DRIVE CANNOT BE READ: IS A DISC OR A CARD IN IT?";
+    else if (message.empty() && !view.folder->readable)
         message = "THIS FOLDER CANNOT BE READ";
     else if (message.empty() && view.kind == ChooserKind::Levels && view.folder->levelCount == 0)
         message = "NO LEVELS HERE: TYPE A NAME TO MAKE A NEW ONE";
