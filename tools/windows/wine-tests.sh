@@ -46,10 +46,12 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/qx-wine-tests.XXXXXX")
 xvfb_pid=""
 wm_pid=""
 tmux_socket=qx-wine-tests-$$
+stick_drive=""
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
     "$wineserver" -k 2>/dev/null || true
+    if [ -n "$stick_drive" ]; then rm -f "$stick_drive"; fi
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     if [ "${QX_WINE_TESTS_KEEP:-}" = 1 ]; then log "test folders kept: $tmp"; else rm -rf "$tmp"; fi
@@ -445,6 +447,144 @@ sample=$(cat "$root/assets/setup.qx1"; printf x)
 expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
 check setup-choose-declined qxsetup 0 '<Enter>n' nothing --choose
 expect_files setup-choose-declined
+
+# Windows only: the choosers move between drives. At the top folder of a drive, where ".."
+# would be, they list the other drives (by letter); ENTER on one goes to its top folder. Wine
+# has C: (the prefix's drive_c) and Z: (this machine's root folder); a drive of the test's
+# own, a folder standing for a USB stick, is added to the prefix for this run only (the
+# prefix's lock is held; cleanup takes it away). Started at C:\: to Z:\, whose list is the
+# root folder's folders; then to the stick, into its folder, and its level continued.
+for letter in y x w v; do
+    if [ ! -e "$WINEPREFIX/dosdevices/$letter:" ] && [ ! -L "$WINEPREFIX/dosdevices/$letter:" ]; then
+        stick_drive=$WINEPREFIX/dosdevices/$letter:
+        break
+    fi
+done
+[ -n "$stick_drive" ] || die "no free drive letter in $WINEPREFIX/dosdevices"
+stick_letter=${stick_drive##*/}
+stick_letter=${stick_letter%:}
+stick_letter=${stick_letter^^}
+drives=$tmp/drives
+mkdir -p "$drives/stick/Meine Level é"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/château.qx"
+ln -s "$drives/stick" "$stick_drive"
+# The drives each top folder lists: the prefix's, but itself, as Windows names them.
+# other_drives LETTER: those of the drive LETTER.
+other_drives() {
+    local link letter
+    for link in "$WINEPREFIX"/dosdevices/?:; do
+        letter=${link##*/}
+        letter=${letter%:}
+        letter=${letter^^}
+        if [ -d "$link" ] && [ "$letter" != "$1" ]; then printf '%s:\\\n' "$letter"; fi
+    done | LC_ALL=C sort
+}
+# at LETTER DRIVE: the keys from the top of drive LETTER, its list's first entry selected, to
+# DRIVE ("Z:\").
+keys_to() {
+    local index
+    index=$(other_drives "$1" | grep -nFx "$2" | cut -d: -f1)
+    printf '<Home><Down*%s><Enter>' "$((index - 1))"
+}
+# chooser_list SHOT: the FOLDER line and the list of a chooser's text snapshot, a line an
+# entry: "NAME|INFO", "> " before the selected one.
+chooser_list() {
+    local LC_ALL=C.UTF-8 line row=0 name info
+    while IFS= read -r line; do
+        row=$((row + 1))
+        if [ "$row" -eq 5 ]; then
+            name=${line:14:60}
+            printf 'FOLDER %s\n' "${name%"${name##*[! ]}"}"
+        elif [ "$row" -ge 8 ] && [ "$row" -le 17 ]; then
+            name=${line:8:43}
+            name=${name%"${name##*[! ]}"}
+            info=${line:51:20}
+            info=${info%"${info##*[! ]}"}
+            [ -n "$name" ] || continue
+            if [ "${line:6:1}" = "►" ]; then printf '> '; fi
+            printf '%s|%s\n' "$name" "$info"
+        fi
+    done <"$1"
+}
+mkdir -p "$drives/run"
+script="<Shot c>$(keys_to C 'Z:\')<Shot z>$(keys_to Z "$stick_letter:\\")<Shot stick>"
+script+='<Enter><Shot folder><Enter><Enter><Right>5<Space>Q'
+printf '%s' "$script" >"$drives/keys.txt"
+rm -f "$wine_appdata/chooser.ini"
+status=0
+(cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
+    QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
+    timeout 120 "$wine" "$windows_bin/qxeditor.exe" --choose >"$drives/out" 2>"$drives/err" 9>&-) ||
+    status=$?
+drives_ok=true
+drive_fail() { fail "drives: $*"; drives_ok=false; }
+# expect_list SHOT EXPECTED: the snapshot's FOLDER line and list are EXPECTED.
+expect_list() {
+    local got
+    got=$(chooser_list "$drives/shots/$1.txt")
+    [ "$got" = "$2" ] || drive_fail "$1 shows"$'\n'"$got"$'\n'"not"$'\n'"$2"
+}
+# The top folder's own folders, as the chooser orders them.
+folders_of() {
+    find -L "$1" -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f\n' 2>/dev/null |
+        LC_ALL=C sort -f
+}
+if [ "$status" -ne 0 ]; then
+    drive_fail "exit code $status; stderr: $(cat "$drives/err")"
+else
+    # At C:\: no "..", the other drives, then C:'s folders, the first of them selected.
+    expected=$(printf 'FOLDER C:\\\n'
+        other_drives C | sed 's/$/|<DRIVE>/'
+        folders_of "$WINEPREFIX/drive_c" | sed '1s/^/> /; s/$/|<FOLDER>/')
+    expect_list c "$(head -n 11 <<<"$expected")"
+    # At Z:\: the other drives, then folders of this machine's root folder, in their order
+    # (Wine leaves some out, such as /dev), as many as the list shows.
+    got=$(chooser_list "$drives/shots/z.txt")
+    want_drives=$(other_drives Z | sed 's/$/|<DRIVE>/')
+    count=$(wc -l <<<"$want_drives")
+    if [ "$(sed -n "2,$((count + 1))p" <<<"$got")" != "$want_drives" ] ||
+        [ "$(head -1 <<<"$got")" != 'FOLDER Z:\' ]; then
+        drive_fail "z shows"$'\n'"$got"
+    fi
+    root_listed=$(tail -n +$((count + 2)) <<<"$got" | sed 's/^> //; s/|<FOLDER>$//')
+    if [ "$(wc -l <<<"$root_listed")" -ne $((10 - count)) ] ||
+        [ "$(grep -Fxf <(printf '%s\n' "$root_listed") <(folders_of /))" != "$root_listed" ] ||
+        ! grep -q '^> ' <<<"$(tail -n +$((count + 2)) <<<"$got" | head -1)"; then
+        drive_fail "z does not list the root folder's folders:"$'\n'"$got"
+    fi
+    expected=$(printf 'FOLDER %s:\\\n' "$stick_letter"
+        other_drives "$stick_letter" | sed 's/$/|<DRIVE>/'
+        printf '> Meine Level é|<FOLDER>\n')
+    expect_list stick "$expected"
+    expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n> CHâTEAU.QX|     0    1\n' \
+        "$stick_letter")"
+    printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
+    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/château.qx"; then
+        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/château.qx" | head -4)"
+    fi
+    if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null; then
+        drive_fail "chooser.ini: $(cat "$wine_appdata/chooser.ini" 2>/dev/null)"
+    fi
+fi
+# The setup chooser at C:\: "use this folder", then the other drives, then the folders.
+printf '%s' '<Shot setup><Esc>' >"$drives/keys.txt"
+rm -f "$wine_appdata/chooser.ini"
+status=0
+(cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
+    QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
+    timeout 120 "$wine" "$windows_bin/qxsetup.exe" --choose >"$drives/out" 2>"$drives/err" 9>&-) ||
+    status=$?
+if [ "$status" -ne 0 ]; then
+    drive_fail "qxsetup: exit code $status; stderr: $(cat "$drives/err")"
+else
+    expected=$(printf 'FOLDER C:\\\n> USE THIS FOLDER|NO SETUP.QX1 YET\n'
+        other_drives C | sed 's/$/|<DRIVE>/'
+        folders_of "$WINEPREFIX/drive_c" | sed 's/$/|<FOLDER>/')
+    expect_list setup "$(head -n 11 <<<"$expected")"
+fi
+if $drives_ok; then log "ok: drives: C:\\ to Z:\\ and to a drive of the test's, its level continued"; fi
+rm -f "$stick_drive"
+stick_drive=""
 
 # Windows only: the terminal host is not there.
 mkdir -p "$tmp/terminal"
