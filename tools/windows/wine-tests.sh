@@ -451,12 +451,14 @@ expect_files setup-choose-declined
 # Windows only: the choosers move between drives. At the top folder of a drive, where ".."
 # would be, they list the other drives (by letter); ENTER on one goes to its top folder. Wine
 # has C: (the prefix's drive_c) and Z: (this machine's root folder); a drive of the test's
-# own, a folder standing for a USB stick, is added to the prefix for this run only (the
-# prefix's lock is held; cleanup takes it away). Started at C:\: to Z:\, whose list is the
-# root folder's folders; then to the stick, into its folder, and its level continued.
+# own, a folder standing for a USB stick, is added to the prefix for these runs only (the
+# prefix's lock is held; cleanup takes it away if they fail). Started at C:\: to Z:\, whose
+# list is the root folder's folders; then to the stick, into its folder, and its level
+# continued.
 for letter in y x w v; do
-    if [ ! -e "$WINEPREFIX/dosdevices/$letter:" ] && [ ! -L "$WINEPREFIX/dosdevices/$letter:" ]; then
-        stick_drive=$WINEPREFIX/dosdevices/$letter:
+    link=$WINEPREFIX/dosdevices/$letter:
+    if [ ! -e "$link" ] && [ ! -L "$link" ]; then
+        stick_drive=$link
         break
     fi
 done
@@ -468,6 +470,12 @@ drives=$tmp/drives
 mkdir -p "$drives/stick/Meine Level é"
 printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/château.qx"
 ln -s "$drives/stick" "$stick_drive"
+# Wine's server reads the drives when it starts: a new one, as after a stick is plugged in.
+restart_wine() {
+    "$wineserver" -k 9>&- 2>/dev/null || true
+    "$wineserver" -w 9>&- 2>/dev/null || true
+}
+restart_wine
 # The drives each top folder lists: the prefix's, but itself, as Windows names them.
 # other_drives LETTER: those of the drive LETTER.
 other_drives() {
@@ -479,8 +487,7 @@ other_drives() {
         if [ -d "$link" ] && [ "$letter" != "$1" ]; then printf '%s:\\\n' "$letter"; fi
     done | LC_ALL=C sort
 }
-# at LETTER DRIVE: the keys from the top of drive LETTER, its list's first entry selected, to
-# DRIVE ("Z:\").
+# keys_to LETTER DRIVE: the keys from the top of drive LETTER to DRIVE ("Z:\").
 keys_to() {
     local index
     index=$(other_drives "$1" | grep -nFx "$2" | cut -d: -f1)
@@ -506,7 +513,6 @@ chooser_list() {
         fi
     done <"$1"
 }
-mkdir -p "$drives/run"
 script="<Shot c>$(keys_to C 'Z:\')<Shot z>$(keys_to Z "$stick_letter:\\")<Shot stick>"
 script+='<Enter><Shot folder><Enter><Enter><Right>5<Space>Q'
 printf '%s' "$script" >"$drives/keys.txt"
@@ -556,13 +562,14 @@ else
         other_drives "$stick_letter" | sed 's/$/|<DRIVE>/'
         printf '> Meine Level é|<FOLDER>\n')
     expect_list stick "$expected"
-    expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n> CHâTEAU.QX|     0    1\n' \
-        "$stick_letter")"
+    expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n' "$stick_letter"
+        printf '> CHâTEAU.QX|     0    1\n')"
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
     if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/château.qx"; then
         drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/château.qx" | head -4)"
     fi
-    if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null; then
+    if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null
+    then
         drive_fail "chooser.ini: $(cat "$wine_appdata/chooser.ini" 2>/dev/null)"
     fi
 fi
@@ -582,9 +589,12 @@ else
         folders_of "$WINEPREFIX/drive_c" | sed 's/$/|<FOLDER>/')
     expect_list setup "$(head -n 11 <<<"$expected")"
 fi
-if $drives_ok; then log "ok: drives: C:\\ to Z:\\ and to a drive of the test's, its level continued"; fi
+if $drives_ok; then
+    log "ok: drives: C:\\ to Z:\\ and to a drive of the test's, its level continued"
+fi
 rm -f "$stick_drive"
 stick_drive=""
+restart_wine
 
 # Windows only: the terminal host is not there.
 mkdir -p "$tmp/terminal"
