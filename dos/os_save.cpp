@@ -20,12 +20,16 @@ constexpr size_t kLargestInPlace = size_t{256} << 20;
 // What the rules refuse at an existing entry before anything is written; nothing when it
 // may be.
 FileFailure refusedForWriting(const Entry& entry) {
-    if (entry.link)
-        return refused(kIsLink);
-    if (entry.folder)
-        return refused(kIsFolder);
-    if (entry.special)
-        return refused(kNotOrdinary);
+    switch (entry.kind) {
+        case Entry::Kind::Link:
+            return refused(kIsLink);
+        case Entry::Kind::Folder:
+            return refused(kIsFolder);
+        case Entry::Kind::Special:
+            return refused(kNotOrdinary);
+        case Entry::Kind::Ordinary:
+            break;
+    }
     if (entry.readOnly)
         return refused(kIsReadOnly);
     return {};
@@ -97,7 +101,7 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
     state->folder = folderOf(path);
 
     if (FileFailure failure = lookAt(path, state->old)) {
-        if (!state->old.missing)
+        if (failure.dosError != kErrorFileNotFound)
             return failure;
         state->createsNew = true;
     } else if (rules.newOnly) {

@@ -11,26 +11,23 @@
 
 // The steps of each system beneath the writers of dos/os_save.h, which os_save.cpp puts in
 // the same order on every system: POSIX (os_save_steps_posix.cpp, which a disk and the
-// browser share, then os_save_posix.cpp or os_save_web.cpp), Windows (os_save_win32.cpp).
+// browser share; then os_save_posix.cpp and os_own_files_posix.cpp on a disk,
+// os_save_web.cpp in the browser), Windows (os_save_win32.cpp).
 // Every failure comes in the seam's terms, with the system's own words.
 namespace qx::os {
 
 // What a writer found at a name before writing it.
 struct Entry {
-    bool missing = false;  // nothing there: the look failed for that reason
-    bool link = false;
-    bool folder = false;
-    bool special = false;  // a FIFO, socket or device, or nothing a file can be told by
+    // Special: a FIFO, socket or device, or anything a file cannot be told by.
+    enum class Kind { Ordinary, Link, Folder, Special };
+    Kind kind = Kind::Ordinary;
     bool readOnly = false;
     uint64_t names = 1;  // hard links
     int64_t size = 0;
-    // Who owns the file, its permissions and what it is on its device, where the system has
-    // them (POSIX), to keep and to compare.
-    uint32_t owner = 0;
-    uint32_t group = 0;
-    uint32_t mode = 0;
-    uint64_t device = 0;
-    uint64_t number = 0;
+    // Where the system has them (POSIX): the owner, group and permissions to keep, and the
+    // device and number that tell the file from another.
+    uint32_t owner = 0, group = 0, mode = 0;
+    uint64_t device = 0, number = 0;
 };
 
 // A refusal by the seam's own rules.
@@ -39,7 +36,7 @@ FileFailure refused(std::string_view reason, int dosError = kErrorAccessDenied);
 // --- The same calls on a disk and in the browser, each system's own ---------------------------
 
 // Looks at the entry at path without following a link. A failure when it cannot be looked
-// at; then entry.missing tells that nothing is there.
+// at: 2 (file not found) when nothing is there.
 FileFailure lookAt(const std::filesystem::path& path, Entry& entry);
 // The refusal of a name that must be free but is taken (80, in the system's words).
 FileFailure nameTaken();

@@ -27,9 +27,10 @@ bool readOnly(const struct stat& status) {
 }
 
 void describe(const struct stat& status, Entry& entry) {
-    entry.link = S_ISLNK(status.st_mode);
-    entry.folder = S_ISDIR(status.st_mode);
-    entry.special = !entry.link && !entry.folder && !S_ISREG(status.st_mode);
+    entry.kind = S_ISLNK(status.st_mode)   ? Entry::Kind::Link
+                 : S_ISDIR(status.st_mode) ? Entry::Kind::Folder
+                 : S_ISREG(status.st_mode) ? Entry::Kind::Ordinary
+                                           : Entry::Kind::Special;
     entry.readOnly = readOnly(status);
     entry.names = static_cast<uint64_t>(status.st_nlink);
     entry.size = static_cast<int64_t>(status.st_size);
@@ -97,10 +98,8 @@ int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, 
 FileFailure lookAt(const std::filesystem::path& path, Entry& entry) {
     entry = {};
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        entry.missing = errno == ENOENT;
+    if (::lstat(path.c_str(), &status) != 0)
         return lastFailure(kErrorAccessDenied);
-    }
     describe(status, entry);
     return {};
 }

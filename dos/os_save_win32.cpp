@@ -16,17 +16,18 @@ namespace qx::os {
 FileFailure lookAt(const std::filesystem::path& path, Entry& entry) {
     entry = {};
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        entry.missing = error == ERROR_FILE_NOT_FOUND;
-        return systemFailure(error, kErrorAccessDenied);
-    }
-    entry.link = isLink(path, attributes);
-    entry.folder = !entry.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastFailure(kErrorAccessDenied);
     // DOS's read-only attribute is Windows' own.
     entry.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (entry.link || entry.folder)
+    if (isLink(path, attributes)) {
+        entry.kind = Entry::Kind::Link;
         return {};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        entry.kind = Entry::Kind::Folder;
+        return {};
+    }
     // A device or pipe is told by its handle; so are the file's other names.
     HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -35,12 +36,12 @@ FileFailure lookAt(const std::filesystem::path& path, Entry& entry) {
                           GetFileInformationByHandle(handle, &information);
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
-    entry.special = !ordinary;
-    if (ordinary) {
-        entry.names = information.nNumberOfLinks;
-        entry.size =
-            (static_cast<int64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    if (!ordinary) {
+        entry.kind = Entry::Kind::Special;
+        return {};
     }
+    entry.names = information.nNumberOfLinks;
+    entry.size = (static_cast<int64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     return {};
 }
 
