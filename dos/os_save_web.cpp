@@ -37,6 +37,7 @@ FileFailure mayWrite(const std::filesystem::path&) {
 
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
 
+// A page's program is never ended in the middle of a call.
 void holdEnds() {}
 void releaseEnds() {}
 
@@ -50,15 +51,17 @@ FileFailure createTemporary(const std::filesystem::path& folder, bool, File& fil
     return {};
 }
 
+// Never asked for: with no hard links, owners or attributes, no save is written in place.
 bool createKeptCopy(const std::filesystem::path&, const std::filesystem::path&, File&,
                     std::filesystem::path&) {
     return false;
 }
 
 bool takeIdentity(File&, const std::filesystem::path&, const Entry&) {
-    return true;
+    return true;  // the page keeps no owner or attributes
 }
 
+// Nothing else writes the page's folder while a save runs: a plain move is enough.
 FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path,
                           bool) {
     if (::rename(temporary.c_str(), path.c_str()) != 0)
@@ -74,14 +77,14 @@ FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
-void flushFolder(const std::filesystem::path&) {}
+void flushFolder(const std::filesystem::path&) {}  // memory has no disk to reach
 
 FileFailure storeFinished(const std::filesystem::path& path) {
     return storeInGameFolder(path);
 }
 
 bool standardOutputIsTerminal() {
-    return false;
+    return false;  // the page collects what a program prints: never a terminal
 }
 
 }  // namespace qx::os
