@@ -100,16 +100,18 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
     state->path = path;
     state->folder = folderOf(path);
 
-    if (FileFailure failure = lookAt(path, state->old)) {
-        if (failure.dosError != kErrorFileNotFound)
+    // Nothing at the name is the one failure to look that a save goes on from.
+    const FileFailure looked = lookAt(path, state->old);
+    if (looked && looked.dosError != kErrorFileNotFound)
+        return looked;
+    state->createsNew = static_cast<bool>(looked);
+    if (!state->createsNew) {
+        if (rules.newOnly)
+            return nameTaken();
+        if (FileFailure failure = refusedForWriting(state->old))
             return failure;
-        state->createsNew = true;
-    } else if (rules.newOnly) {
-        return nameTaken();
-    } else if (FileFailure failure = refusedForWriting(state->old)) {
-        return failure;
-    } else if (FileFailure failure = mayWrite(path)) {
-        return failure;
+        if (FileFailure failure = mayWrite(path))
+            return failure;
     }
 
     // A file with other names keeps them only when written where it is.
