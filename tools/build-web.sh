@@ -16,38 +16,14 @@
 # CMake preset "web"); the page; the zip. QX_JOBS sets the number of parallel compile jobs (default: all processors).
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=$root/build-web
-jobs=${QX_JOBS:-$(nproc)}
+# shellcheck source=tools/cross-build-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/cross-build-common.sh" build-web "$@"
 packages=(build-essential cmake pkg-config libfreetype-dev fonts-pc zip emscripten)
 test_packages=(chromium)
 # The tests' one JavaScript dependency, puppeteer-core, at the version and with the
 # checksums of tools/web/package-lock.json; nothing downloads a browser.
 
-log() { printf 'build-web [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
-die() { log "error: $*"; exit 1; }
-
-test=false
-for arg in "$@"; do
-    case "$arg" in
-        --test) test=true ;;
-        -h|--help) sed -n '2,/^set -euo/{/^set -euo/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
-        *) die "unknown option '$arg' (see --help)" ;;
-    esac
-done
-
-run() {
-    local logfile=$1
-    shift
-    if ! "$@" >>"$logfile" 2>&1; then
-        log "failed: $*"
-        tail -n 40 "$logfile" | sed 's/^/    /' >&2
-        log "whole log: $logfile"
-        exit 1
-    fi
-}
-
-"$root/tools/install-deps.sh" "${packages[@]}"
+prepare_build "${packages[@]}"
 if $test; then
     "$root/tools/install-deps.sh" "${test_packages[@]}"
     # npm comes with Debian's nodejs package or with another build of Node.js already
@@ -57,11 +33,6 @@ fi
 # Debian's emscripten runs its JavaScript optimiser with the node on PATH, which finds
 # Debian's JavaScript modules only through NODE_PATH when it is another build of Node.js.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-
-mkdir -p "$out"
-logs=$out/logs
-rm -rf "$logs"
-mkdir -p "$logs"
 started=$SECONDS
 
 log "generators for this machine (build-web/generators)"

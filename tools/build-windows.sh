@@ -20,9 +20,8 @@
 # build machine goes into a program, a DLL or the zip (tools/check-reproducible.sh shows it).
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=$root/build-windows
-jobs=${QX_JOBS:-$(nproc)}
+# shellcheck source=tools/cross-build-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/cross-build-common.sh" build-windows "$@"
 # The generators and the packing; the cross compilers and Wine come with build-deps.sh. The
 # licence texts of the runtime linked into the programs come from the compiler's packages.
 packages=(build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc zip git
@@ -32,35 +31,7 @@ dlls=(SDL2.dll libpng16.dll zlib1.dll)
 # What the programs may import besides the DLLs above: Windows' own libraries only.
 system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|imm32|winmm|version|setupapi|msvcrt)\.dll$'
 
-log() { printf 'build-windows [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
-die() { log "error: $*"; exit 1; }
-
-test=false
-for arg in "$@"; do
-    case "$arg" in
-        --test) test=true ;;
-        -h|--help) sed -n '2,/^set -euo/{/^set -euo/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
-        *) die "unknown option '$arg' (see --help)" ;;
-    esac
-done
-
-# run LOG COMMAND...: one step with its output in LOG; on failure shows the end of it.
-run() {
-    local logfile=$1
-    shift
-    if ! "$@" >>"$logfile" 2>&1; then
-        log "failed: $*"
-        tail -n 40 "$logfile" | sed 's/^/    /' >&2
-        log "whole log: $logfile"
-        exit 1
-    fi
-}
-
-"$root/tools/install-deps.sh" "${packages[@]}"
-mkdir -p "$out"
-logs=$out/logs
-rm -rf "$logs"
-mkdir -p "$logs"
+prepare_build "${packages[@]}"
 
 log "Windows libraries (tools/windows/build-deps.sh)"
 prefix=$("$root/tools/windows/build-deps.sh" --print-prefix 2>"$logs/deps.log" | tail -1) || {

@@ -9,13 +9,8 @@
 set -euo pipefail
 share=$1
 programs=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-    echo "check-desktop: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tools/counted-checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/counted-checks.sh" check-desktop
 type=application/x-blorvik-zap-level
 
 for entry in qxeditor qxeditor-open qxsetup; do
@@ -87,8 +82,4 @@ else
     done
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "check-desktop: $failures failed in $share" >&2
-    exit 1
-fi
-echo "check-desktop: entries, level type and thumbnails work from $share"
+end_checks "$share" "entries, level type and thumbnails work from $share"

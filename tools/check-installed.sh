@@ -8,14 +8,8 @@ set -euo pipefail
 programs=$1
 data=$2
 version=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-fail() {
-    echo "check-installed: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tools/counted-checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/counted-checks.sh" check-installed
 
 # run NAME PROGRAM KEYS WORDS...: runs PROGRAM headless in the empty folder $scratch/NAME
 # (made if missing) with the key script KEYS; leaves the exit code in $code and the output
@@ -158,8 +152,4 @@ run setup-sample qxsetup "<Down*5><Enter>"
 expect_code setup-sample 0
 cmp -s "$data/setup.qx1" "$scratch/setup-sample/setup.qx1" || fail "the saved sample changed"
 
-if [ "$failures" -gt 0 ]; then
-    echo "check-installed: $failures failed in $programs" >&2
-    exit 1
-fi
-echo "check-installed: the programs in $programs behave"
+end_checks "$programs" "the programs in $programs behave"

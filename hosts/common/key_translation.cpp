@@ -20,53 +20,36 @@ KeyAction ofKind(KeyAction::Kind kind) {
     return KeyAction{kind, {}};
 }
 
-// The keys of the cursor block, the keypad key that stands for each when Num Lock (inverted
-// by Shift) does not make it a digit, and the PC key they give.
-struct NavigationKey {
+// The keypad keys that stand for cursor and editing keys when Num Lock (inverted by Shift)
+// does not make them digits, and the PC key each gives.
+struct KeypadKey {
     HostKey key;
-    HostKey keypadKey;
     PcKey pcKey;
 };
 
-constexpr std::array<NavigationKey, 10> kNavigationKeys = {{
-    {HostKey::Home, HostKey::Keypad7, PcKey::Home},
-    {HostKey::Up, HostKey::Keypad8, PcKey::Up},
-    {HostKey::PageUp, HostKey::Keypad9, PcKey::PageUp},
-    {HostKey::Left, HostKey::Keypad4, PcKey::Left},
-    {HostKey::Right, HostKey::Keypad6, PcKey::Right},
-    {HostKey::End, HostKey::Keypad1, PcKey::End},
-    {HostKey::Down, HostKey::Keypad2, PcKey::Down},
-    {HostKey::PageDown, HostKey::Keypad3, PcKey::PageDown},
-    {HostKey::Insert, HostKey::Keypad0, PcKey::Insert},
-    {HostKey::Delete, HostKey::KeypadPeriod, PcKey::Delete},
+constexpr std::array<KeypadKey, 10> kKeypadKeys = {{
+    {HostKey::Keypad7, PcKey::Home},
+    {HostKey::Keypad8, PcKey::Up},
+    {HostKey::Keypad9, PcKey::PageUp},
+    {HostKey::Keypad4, PcKey::Left},
+    {HostKey::Keypad6, PcKey::Right},
+    {HostKey::Keypad1, PcKey::End},
+    {HostKey::Keypad2, PcKey::Down},
+    {HostKey::Keypad3, PcKey::PageDown},
+    {HostKey::Keypad0, PcKey::Insert},
+    {HostKey::KeypadPeriod, PcKey::Delete},
 }};
 
-std::optional<PcKey> navigationKeyOf(HostKey key) {
-    for (const NavigationKey& entry : kNavigationKeys) {
+std::optional<PcKey> keypadNavigationKey(HostKey key) {
+    for (const KeypadKey& entry : kKeypadKeys) {
         if (entry.key == key)
             return entry.pcKey;
     }
     return std::nullopt;
 }
 
-std::optional<HostKey> keypadNavigationKey(HostKey key) {
-    for (const NavigationKey& entry : kNavigationKeys) {
-        if (entry.keypadKey == key)
-            return entry.key;
-    }
-    return std::nullopt;
-}
-
 bool isKeypadDigitKey(HostKey key) {
     return keypadNavigationKey(key).has_value() || key == HostKey::Keypad5;
-}
-
-std::optional<PcKey> functionKeyOf(HostKey key) {
-    if (key >= HostKey::F1 && key <= HostKey::F12) {
-        return static_cast<PcKey>(static_cast<int>(PcKey::F1) +
-                                  (static_cast<int>(key) - static_cast<int>(HostKey::F1)));
-    }
-    return std::nullopt;
 }
 
 // Control characters that Ctrl chords type.
@@ -119,13 +102,15 @@ KeyAction translateKeyPress(const HostKeyPress& press) {
             return ofKind(KeyAction::Kind::ToggleFullscreen);
         return characters({static_cast<uint8_t>(ctrl ? 10 : kKeyEnter)});
     }
-    if (key == HostKey::F5 && ctrl && !alt && !shift)
-        return ofKind(KeyAction::Kind::Screenshot);
-    // Ctrl+F7 gives the PC 0 then 100 ("d"), which neither program acts on.
-    if (key == HostKey::F7 && ctrl && !alt && !shift)
-        return ofKind(KeyAction::Kind::ToggleGuides);
-    if (auto function = functionKeyOf(key))
-        return extended(extendedScanCode(*function, {shift, ctrl, alt}));
+    if (key == HostKey::Extended) {
+        const bool ctrlAlone = ctrl && !alt && !shift;
+        if (press.extendedKey == PcKey::F5 && ctrlAlone)
+            return ofKind(KeyAction::Kind::Screenshot);
+        // Ctrl+F7 gives the PC 0 then 100 ("d"), which neither program acts on.
+        if (press.extendedKey == PcKey::F7 && ctrlAlone)
+            return ofKind(KeyAction::Kind::ToggleGuides);
+        return extended(extendedScanCode(press.extendedKey, {shift, ctrl, alt}));
+    }
 
     if (key == HostKey::Escape)
         return alt ? extended(1) : characters({kKeyEscape});
@@ -144,17 +129,14 @@ KeyAction translateKeyPress(const HostKeyPress& press) {
         return characters({kKeyTab});
     }
 
-    HostKey navigationKey = key;
     if (isKeypadDigitKey(key)) {
         const bool numeric = m.numLock != shift;
         if (numeric && !ctrl && !alt)
             return ofKind(KeyAction::Kind::FromTextInput);
         if (numeric || key == HostKey::Keypad5)
             return ofKind(KeyAction::Kind::Ignored);
-        navigationKey = *keypadNavigationKey(key);
+        return extended(extendedScanCode(*keypadNavigationKey(key), {shift, ctrl, alt}));
     }
-    if (auto navigation = navigationKeyOf(navigationKey))
-        return extended(extendedScanCode(*navigation, {shift, ctrl, alt}));
 
     if (ctrlOnly) {
         if (auto action = ctrlChord(press))

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "pc/pc_keys.h"
 
 namespace qx {
 
@@ -12,34 +17,13 @@ enum class HostKey : uint8_t {
     Other,      // a key the PC has no counterpart for
     Modifier,   // Shift, Ctrl, Alt, the system keys and the lock keys
     Character,  // a key that types a character; HostKeyPress says which
+    Extended,   // a cursor, editing or function key of the PC's; HostKeyPress says which
     Pause,
     Enter,
     KeypadEnter,
     Escape,
     Backspace,
     Tab,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    Home,
-    Up,
-    PageUp,
-    Left,
-    Right,
-    End,
-    Down,
-    PageDown,
-    Insert,
-    Delete,
     Keypad0,
     Keypad1,
     Keypad2,
@@ -62,16 +46,48 @@ struct HostModifiers {
     bool numLock = false;
 };
 
-// One key press. For a Character key: layoutCharacter is what the key types on its own
-// in the user's layout when that is a lower-case ASCII character ("a", "[", "2"), else 0;
-// placeCharacter is the character at the key's place on a US keyboard, for the chords the
-// BIOS knows by place (letters, digits, '-', '='), else 0.
+// One key press. For an Extended key: extendedKey is the PC's key. For a Character key:
+// layoutCharacter is what the key types on its own in the user's layout when that is a
+// lower-case ASCII character ("a", "[", "2"), else 0; placeCharacter is the character at
+// the key's place on a US keyboard, for the chords the BIOS knows by place (letters,
+// digits, '-', '='), else 0.
 struct HostKeyPress {
     HostKey key = HostKey::Other;
+    PcKey extendedKey = PcKey::Up;
     char layoutCharacter = 0;
     char placeCharacter = 0;
     HostModifiers modifiers;
 };
+
+// One entry of a host's table of its names for keys ("ArrowUp", SDLK_UP): the name, and
+// the key it names, one of the PC's extended keys or another HostKey.
+template <typename Name>
+struct NamedHostKey {
+    Name name;
+    HostKey key;
+    PcKey extendedKey = PcKey::Up;
+
+    constexpr NamedHostKey(Name keyName, HostKey hostKey) : name(keyName), key(hostKey) {}
+    constexpr NamedHostKey(Name keyName, PcKey pcKey)
+        : name(keyName), key(HostKey::Extended), extendedKey(pcKey) {}
+};
+
+// The press of the key that table gives for name, without characters or modifiers; a
+// Character key's when the table lacks the name.
+template <typename Name, size_t N>
+HostKeyPress pressOfNamedKey(const std::array<NamedHostKey<Name>, N>& table,
+                             std::type_identity_t<Name> name) {
+    HostKeyPress press;
+    press.key = HostKey::Character;
+    for (const NamedHostKey<Name>& entry : table) {
+        if (entry.name == name) {
+            press.key = entry.key;
+            press.extendedKey = entry.extendedKey;
+            break;
+        }
+    }
+    return press;
+}
 
 // What one key press means to the PC: characters for the keyboard queue, a host command,
 // or nothing of its own (the printable character then comes from the text it types).

@@ -5,40 +5,35 @@
 namespace qx {
 namespace {
 
-struct NamedCode {
-    std::string_view code;
-    HostKey key;
-};
-
-constexpr std::array<NamedCode, 52> kNamedCodes = {{
+constexpr std::array<NamedHostKey<std::string_view>, 52> kNamedCodes = {{
     {"Pause", HostKey::Pause},
     {"Enter", HostKey::Enter},
     {"NumpadEnter", HostKey::KeypadEnter},
     {"Escape", HostKey::Escape},
     {"Backspace", HostKey::Backspace},
     {"Tab", HostKey::Tab},
-    {"F1", HostKey::F1},
-    {"F2", HostKey::F2},
-    {"F3", HostKey::F3},
-    {"F4", HostKey::F4},
-    {"F5", HostKey::F5},
-    {"F6", HostKey::F6},
-    {"F7", HostKey::F7},
-    {"F8", HostKey::F8},
-    {"F9", HostKey::F9},
-    {"F10", HostKey::F10},
-    {"F11", HostKey::F11},
-    {"F12", HostKey::F12},
-    {"Home", HostKey::Home},
-    {"ArrowUp", HostKey::Up},
-    {"PageUp", HostKey::PageUp},
-    {"ArrowLeft", HostKey::Left},
-    {"ArrowRight", HostKey::Right},
-    {"End", HostKey::End},
-    {"ArrowDown", HostKey::Down},
-    {"PageDown", HostKey::PageDown},
-    {"Insert", HostKey::Insert},
-    {"Delete", HostKey::Delete},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+    {"F11", PcKey::F11},
+    {"F12", PcKey::F12},
+    {"Home", PcKey::Home},
+    {"ArrowUp", PcKey::Up},
+    {"PageUp", PcKey::PageUp},
+    {"ArrowLeft", PcKey::Left},
+    {"ArrowRight", PcKey::Right},
+    {"End", PcKey::End},
+    {"ArrowDown", PcKey::Down},
+    {"PageDown", PcKey::PageDown},
+    {"Insert", PcKey::Insert},
+    {"Delete", PcKey::Delete},
     {"Numpad0", HostKey::Keypad0},
     {"Numpad1", HostKey::Keypad1},
     {"Numpad2", HostKey::Keypad2},
@@ -103,12 +98,7 @@ bool isOneCharacter(std::string_view text) {
 }  // namespace
 
 HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned modifiers) {
-    HostKeyPress press;
-    press.key = HostKey::Character;
-    for (const NamedCode& entry : kNamedCodes) {
-        if (entry.code == code)
-            press.key = entry.key;
-    }
+    HostKeyPress press = pressOfNamedKey(kNamedCodes, code);
     // Ctrl+Pause is reported by some systems as the Cancel key.
     if (key == "Cancel")
         press.key = HostKey::Pause;

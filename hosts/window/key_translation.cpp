@@ -5,12 +5,7 @@
 namespace qx {
 namespace {
 
-struct NamedKey {
-    SDL_Keycode sdlKey;
-    HostKey key;
-};
-
-constexpr std::array<NamedKey, 45> kNamedKeys = {{
+constexpr std::array<NamedHostKey<SDL_Keycode>, 55> kNamedKeys = {{
     {SDLK_PAUSE, HostKey::Pause},
     {SDLK_RETURN, HostKey::Enter},
     {SDLK_RETURN2, HostKey::Enter},
@@ -18,16 +13,16 @@ constexpr std::array<NamedKey, 45> kNamedKeys = {{
     {SDLK_ESCAPE, HostKey::Escape},
     {SDLK_BACKSPACE, HostKey::Backspace},
     {SDLK_TAB, HostKey::Tab},
-    {SDLK_HOME, HostKey::Home},
-    {SDLK_UP, HostKey::Up},
-    {SDLK_PAGEUP, HostKey::PageUp},
-    {SDLK_LEFT, HostKey::Left},
-    {SDLK_RIGHT, HostKey::Right},
-    {SDLK_END, HostKey::End},
-    {SDLK_DOWN, HostKey::Down},
-    {SDLK_PAGEDOWN, HostKey::PageDown},
-    {SDLK_INSERT, HostKey::Insert},
-    {SDLK_DELETE, HostKey::Delete},
+    {SDLK_HOME, PcKey::Home},
+    {SDLK_UP, PcKey::Up},
+    {SDLK_PAGEUP, PcKey::PageUp},
+    {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right},
+    {SDLK_END, PcKey::End},
+    {SDLK_DOWN, PcKey::Down},
+    {SDLK_PAGEDOWN, PcKey::PageDown},
+    {SDLK_INSERT, PcKey::Insert},
+    {SDLK_DELETE, PcKey::Delete},
     {SDLK_KP_0, HostKey::Keypad0},
     {SDLK_KP_1, HostKey::Keypad1},
     {SDLK_KP_2, HostKey::Keypad2},
@@ -39,8 +34,18 @@ constexpr std::array<NamedKey, 45> kNamedKeys = {{
     {SDLK_KP_8, HostKey::Keypad8},
     {SDLK_KP_9, HostKey::Keypad9},
     {SDLK_KP_PERIOD, HostKey::KeypadPeriod},
-    {SDLK_F11, HostKey::F11},
-    {SDLK_F12, HostKey::F12},
+    {SDLK_F1, PcKey::F1},
+    {SDLK_F2, PcKey::F2},
+    {SDLK_F3, PcKey::F3},
+    {SDLK_F4, PcKey::F4},
+    {SDLK_F5, PcKey::F5},
+    {SDLK_F6, PcKey::F6},
+    {SDLK_F7, PcKey::F7},
+    {SDLK_F8, PcKey::F8},
+    {SDLK_F9, PcKey::F9},
+    {SDLK_F10, PcKey::F10},
+    {SDLK_F11, PcKey::F11},
+    {SDLK_F12, PcKey::F12},
     {SDLK_LSHIFT, HostKey::Modifier},
     {SDLK_RSHIFT, HostKey::Modifier},
     {SDLK_LCTRL, HostKey::Modifier},
@@ -57,16 +62,6 @@ constexpr std::array<NamedKey, 45> kNamedKeys = {{
     {SDLK_APPLICATION, HostKey::Other},
     {SDLK_MENU, HostKey::Other},
 }};
-
-HostKey hostKeyOf(SDL_Keycode key) {
-    if (key >= SDLK_F1 && key <= SDLK_F10)
-        return static_cast<HostKey>(static_cast<int>(HostKey::F1) + (key - SDLK_F1));
-    for (const NamedKey& entry : kNamedKeys) {
-        if (entry.sdlKey == key)
-            return entry.key;
-    }
-    return HostKey::Character;
-}
 
 // The character on the US key at this place, for the Alt chords the BIOS knows by place.
 char usKeyCharacter(SDL_Scancode scancode) {
@@ -86,8 +81,7 @@ char usKeyCharacter(SDL_Scancode scancode) {
 }  // namespace
 
 KeyAction translateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
-    HostKeyPress press;
-    press.key = hostKeyOf(key);
+    HostKeyPress press = pressOfNamedKey(kNamedKeys, key);
     if (press.key == HostKey::Character) {
         // SDL's key codes of the keys that type ASCII are that character, unshifted.
         if (key > ' ' - 1 && key < 0x7F)

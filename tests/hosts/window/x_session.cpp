@@ -180,16 +180,30 @@ bool VirtualDisplay::startWindowManager() {
         error_ = "cannot start openbox (is the openbox package installed?)";
         return false;
     }
-    // Ready once it names itself on the root window.
+    // It names itself on the root window before its event loop runs, and a window mapped
+    // in between can wait unmanaged until some later event wakes that loop. So it is ready
+    // once it has answered two requests, sent until answered: a move to the second desktop
+    // and back.
     auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until) {
-        ToolResult check = runTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display_);
-        if (check.out.find("window id") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto answered = [&](const std::vector<std::string>& request, const std::string& query,
+                        const std::string& answer) {
+        while (Clock::now() < until) {
+            if (!request.empty())
+                runTool(request, display_);
+            if (runTool({"xprop", "-root", query}, display_).out.find(answer) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    bool ready = answered({}, "_NET_SUPPORTING_WM_CHECK", "window id");
+    for (const std::string desktop : {"1", "0"}) {
+        ready = ready && answered({"xdotool", "set_desktop", desktop}, "_NET_CURRENT_DESKTOP",
+                                  "= " + desktop);
     }
-    error_ = "openbox did not start";
-    return false;
+    if (!ready)
+        error_ = "openbox did not start";
+    return ready;
 }
 
 VirtualDisplay::~VirtualDisplay() {
