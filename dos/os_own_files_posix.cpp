@@ -1,7 +1,6 @@
-// What the POSIX writers of the seam share: their own files in a folder, signals held while
-// those exist, whole writes, and failures in the seam's terms.
-#include "dos/os_own_files_posix.h"
-
+// The files of its own a save makes on a POSIX disk (os_save_steps.h): temporary files and
+// kept copies under unpredictable names, the leftovers of killed saves, signals held while
+// those files exist, and the moves that put a file in place.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,7 +19,9 @@
 #include <string>
 #include <tuple>
 
-#include "dos/os_errors_posix.h"
+#include "dos/os_files_posix.h"
+#include "dos/os_save_steps.h"
+#include "dos/os_save_steps_posix.h"
 #include "dos/save_file_names.h"
 
 namespace qx::os {
@@ -35,6 +36,11 @@ struct SignalHold {
 };
 // Each thread's own: signal masks belong to threads, and qxlevel saves from several at once.
 thread_local SignalHold gHold;
+
+// The start of the name of the copy of the old bytes an in-place save keeps while it
+// writes (.qxtools-kept-PID-RANDOM-NAME). Unlike a temporary file it is never removed as a
+// leftover: after a kill it is the only whole copy of those bytes.
+constexpr std::string_view kKeptCopyPrefix = ".qxtools-kept-";
 
 // An unpredictable part of a name: 64 bits from the system's random source.
 std::string randomPart() {
@@ -53,28 +59,7 @@ std::string randomPart() {
 
 }  // namespace
 
-FileFailure systemFailure(int error, int fallback) {
-    return {dosErrorFromErrno(error, fallback), std::strerror(error)};
-}
-
-FileFailure lastFailure(int fallback) {
-    return systemFailure(errno, fallback);
-}
-
-FileFailure refused(std::string_view reason, int dosError) {
-    return {dosError, std::string(reason)};
-}
-
-// DOS has one "read-only" attribute: a file nobody may write, not even the superuser.
-bool readOnly(const struct stat& status) {
-    return (status.st_mode & 0222) == 0;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void holdSignals() {
+void holdEnds() {
     if (gHold.depth++ == 0) {
         sigset_t all;
         sigfillset(&all);
@@ -82,32 +67,9 @@ void holdSignals() {
     }
 }
 
-void releaseSignals() {
+void releaseEnds() {
     if (gHold.depth > 0 && --gHold.depth == 0)
         ::pthread_sigmask(SIG_SETMASK, &gHold.previousMask, nullptr);
-}
-
-// Creates a new file of this process in folder, named prefix, the process id, a dash, a
-// random part and tail, with exclusive create and no-follow: a planted file or link at the
-// name is never opened, another name is tried.
-int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, mode_t permissions,
-                  std::filesystem::path& path, std::string_view tail) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate =
-            folder / (std::string(prefix) + std::to_string(::getpid()) + "-" + randomPart() +
-                      std::string(tail));
-        int fd =
-            ::open(candidate.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, permissions);
-        if (fd >= 0) {
-            path = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // Removes the temporary files that saves of processes no longer running left in folder (a
@@ -151,25 +113,32 @@ void flushFolder(const std::filesystem::path& folder) {
     }
 }
 
-int writeFully(int fd, std::string_view bytes, int64_t offset) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
-                                   : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                              static_cast<off_t>(offset + done));
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (wrote == 0)
-            return ENOSPC;
-        done += static_cast<size_t>(wrote);
+FileFailure createTemporary(const std::filesystem::path& folder, bool createsNew, File& file,
+                            std::filesystem::path& path, bool& folderRefuses) {
+    // A replacement is private until it has the old file's permissions.
+    const int fd =
+        createOwnFile(folder, kSaveFilePrefix, createsNew ? 0666 : 0600, path, {}, randomPart);
+    if (fd < 0) {
+        const int error = errno;
+        folderRefuses = error == EACCES || error == EPERM || error == EROFS;
+        return systemFailure(error, kErrorAccessDenied);
     }
-    return 0;
+    FileAccess::adopt(file, fd);
+    return {};
 }
 
-int moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool createKeptCopy(const std::filesystem::path& folder, const std::filesystem::path& name,
+                    File& file, std::filesystem::path& path) {
+    // Named after the file it keeps, so that a person who finds it knows what it is.
+    const std::string keeps = "-" + name.string().substr(0, 100);
+    const int fd = createOwnFile(folder, kKeptCopyPrefix, 0600, path, keeps, randomPart);
+    if (fd < 0)
+        return false;
+    FileAccess::adopt(file, fd);
+    return true;
+}
+
+FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
     int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
     // A file system without that kind of move: a second name, then the first goes.
     if (moved != 0 && errno == EINVAL) {
@@ -177,7 +146,18 @@ int moveToFreeName(const std::filesystem::path& from, const std::filesystem::pat
         if (moved == 0)
             ::unlink(from.c_str());
     }
-    return moved;
+    if (moved != 0)
+        return lastFailure(kErrorAccessDenied);
+    return {};
+}
+
+FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                          bool createsNew) {
+    if (createsNew)
+        return moveToFreeName(temporary, path);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return lastFailure(kErrorAccessDenied);
+    return {};
 }
 
 }  // namespace qx::os

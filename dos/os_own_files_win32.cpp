@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "dos/os_errors_win32.h"
+#include "dos/os_save_steps.h"
 #include "dos/save_file_names.h"
 
 namespace qx::os {
@@ -55,15 +56,11 @@ FileFailure lastFailure(int fallback) {
     return systemFailure(GetLastError(), fallback);
 }
 
-FileFailure refused(std::string_view reason, int dosError) {
-    return {dosError, std::string(reason)};
-}
-
-void holdBreaks() {
+void holdEnds() {
     gSaveLock.lock();
 }
 
-void releaseBreaks() {
+void releaseEnds() {
     gSaveLock.unlock();
 }
 
@@ -79,18 +76,6 @@ int createNew(const std::filesystem::path& path, File& file) {
     }
     FileAccess::adopt(file, handle);
     return 0;
-}
-
-// True when the user may open the file at path for writing, as Windows decides it for
-// this program: neither read-only nor denied by its permissions nor held by another
-// program that lets nobody write it.
-bool mayWrite(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(handle);
-    return true;
 }
 
 namespace {
@@ -223,17 +208,6 @@ bool seekTo(HANDLE handle, int64_t offset) {
     LARGE_INTEGER at{};
     at.QuadPart = offset;
     return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
-}
-
-// Writes bytes from the start of the file and makes them all of it, on the disk.
-DWORD rewriteWhole(HANDLE handle, std::string_view bytes) {
-    if (!seekTo(handle, 0))
-        return GetLastError();
-    if (DWORD error = writeFully(handle, bytes))
-        return error;
-    if (!SetEndOfFile(handle) || !FlushFileBuffers(handle))
-        return GetLastError();
-    return ERROR_SUCCESS;
 }
 
 BOOL WINAPI waitForSave(DWORD event) {

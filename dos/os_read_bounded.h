@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <string>
 
 #include "dos/file_failure.h"
+#include "dos/os_files.h"
 
+// The steps of each system beneath the bounded read of dos/os_read.cpp.
 namespace qx::os {
 
-// The one bounded read of each system, under the reads of dos/os_read.h: at most limit
-// bytes of the file, cut set when it holds more. Only an ordinary file, unless stream, when
-// a FIFO, pipe or character device is read too, waiting for its data.
-FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut, bool stream = false);
+// Opens path for reading as a stream: a file, FIFO, pipe or device, waiting for its data;
+// never a folder.
+FileFailure openStream(const std::filesystem::path& path, File& file);
+
+// The size the system gives for file, 0 when it gives none: a hint, never trusted.
+int64_t sizeHint(File& file);
+
+// Reads up to count bytes from where the last read ended; got is 0 at the end.
+FileFailure readSome(File& file, char* buffer, size_t count, size_t& got);
 
 }  // namespace qx::os

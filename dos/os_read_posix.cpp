@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,10 +14,8 @@
 #include "dos/os_read_bounded.h"
 
 namespace qx::os {
-namespace {
 
-// Opens path for reading as a stream: whatever it is but a folder, waiting for a FIFO's
-// writer as a reader of a pipe does.
+// Waits for a FIFO's writer as a reader of a pipe does.
 FileFailure openStream(const std::filesystem::path& path, File& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -33,8 +30,6 @@ FileFailure openStream(const std::filesystem::path& path, File& file) {
     FileAccess::adopt(file, fd);
     return {};
 }
-
-}  // namespace
 
 FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     // Without blocking, so that a FIFO does not wait for a writer before it can be told from
@@ -62,39 +57,21 @@ FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     return {};
 }
 
-FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut, bool stream) {
-    bytes.clear();
-    cut = false;
-    File file;
-    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
-        return failure;
-    const int fd = FileAccess::fd(file);
+int64_t sizeHint(File& file) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        bytes.reserve(std::min<size_t>(static_cast<size_t>(status.st_size), limit) + 1);
-    // One byte past the bound tells whether the file holds more; the size the system gives
-    // is not trusted (a file may grow while it is read).
-    char buffer[65536];
-    while (bytes.size() <= limit) {
-        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
-        const ssize_t got = ::read(fd, buffer, wanted);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            bytes.clear();
-            return {kErrorDiskRead, std::strerror(error)};
+    return ::fstat(FileAccess::fd(file), &status) == 0 ? status.st_size : 0;
+}
+
+FileFailure readSome(File& file, char* buffer, size_t count, size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(FileAccess::fd(file), buffer, count);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return {};
         }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        if (errno != EINTR)
+            return {kErrorDiskRead, std::strerror(errno)};
     }
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
-        cut = true;
-    }
-    return {};
 }
 
 }  // namespace qx::os

@@ -1,7 +1,6 @@
 // Reading files on Windows: only files on a disk, never a device, bounded.
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 #include "dos/dos_errors.h"
@@ -11,9 +10,8 @@
 #include "dos/os_read_bounded.h"
 
 namespace qx::os {
-namespace {
 
-// Opens path for reading as a stream: a file, a pipe or a device, not a folder.
+// A file, a pipe or a device, not a folder.
 FileFailure openStream(const std::filesystem::path& path, File& file) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -24,8 +22,6 @@ FileFailure openStream(const std::filesystem::path& path, File& file) {
     FileAccess::adopt(file, handle);
     return {};
 }
-
-}  // namespace
 
 FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     // Backup semantics let a folder be opened too, so that it is told apart from a file; a
@@ -49,32 +45,22 @@ FileFailure openRegularFile(const std::filesystem::path& path, File& file) {
     return {};
 }
 
-FileFailure readBounded(const std::filesystem::path& path, size_t limit, std::string& bytes,
-                        bool& cut, bool stream) {
-    bytes.clear();
-    cut = false;
-    File file;
-    if (FileFailure failure = stream ? openStream(path, file) : openRegularFile(path, file))
-        return failure;
-    char buffer[65536];
-    while (bytes.size() <= limit) {
-        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - bytes.size()));
-        DWORD got = 0;
-        if (!ReadFile(FileAccess::handle(file), buffer, wanted, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
-                break;
-            bytes.clear();
-            return {kErrorDiskRead, systemMessage(error)};
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
+int64_t sizeHint(File& file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(FileAccess::handle(file), &size) ? size.QuadPart : 0;
+}
+
+FileFailure readSome(File& file, char* buffer, size_t count, size_t& got) {
+    DWORD n = 0;
+    got = 0;
+    if (!ReadFile(FileAccess::handle(file), buffer, static_cast<DWORD>(count), &n, nullptr)) {
+        const DWORD error = GetLastError();
+        // The end of a file, or of a pipe whose writer has gone.
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
+            return {};
+        return {kErrorDiskRead, systemMessage(error)};
     }
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
-        cut = true;
-    }
+    got = n;
     return {};
 }
 

@@ -1,0 +1,359 @@
+// The writers of dos/os_save.h, the same on every system, over each system's steps
+// (os_save_steps.h): what is refused before anything is written, the order of a save's
+// steps, and what a file of records does when a record does not fit.
+#include "dos/os_save.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/dos_errors.h"
+#include "dos/os_save_steps.h"
+
+namespace qx::os {
+namespace {
+
+// An in-place save holds the old bytes in memory to put them back; a larger file is
+// refused rather than rewritten without that safety.
+constexpr size_t kLargestInPlace = size_t{256} << 20;
+
+// What the rules refuse at an existing entry before anything is written; nothing when it
+// may be.
+FileFailure refusedForWriting(const Entry& entry) {
+    switch (entry.kind) {
+        case Entry::Kind::Link:
+            return refused(kIsLink);
+        case Entry::Kind::Folder:
+            return refused(kIsFolder);
+        case Entry::Kind::Special:
+            return refused(kNotOrdinary);
+        case Entry::Kind::Ordinary:
+            break;
+    }
+    if (entry.readOnly)
+        return refused(kIsReadOnly);
+    return {};
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+}  // namespace
+
+FileFailure refused(std::string_view reason, int dosError) {
+    return {dosError, std::string(reason)};
+}
+
+struct Save::State {
+    enum class Mode { Replace, InPlace };
+    Mode mode = Mode::Replace;
+    bool createsNew = false;
+    std::filesystem::path path;
+    std::filesystem::path folder;
+    Entry old;
+
+    // Replace: the temporary file, written as bytes come.
+    File temporary;
+    std::filesystem::path temporaryPath;
+    bool holding = false;
+
+    // In place: the file itself, and the new bytes until finish.
+    File file;
+    std::string newBytes;
+
+    ~State() { discard(); }
+
+    void discard() {
+        if (temporary.isOpen())
+            (void)closeFile(temporary);
+        if (!temporaryPath.empty())
+            removeName(temporaryPath);
+        temporaryPath.clear();
+        if (file.isOpen())
+            (void)closeFile(file);
+        if (holding)
+            releaseEnds();
+        holding = false;
+    }
+
+    FileFailure beginInPlace();
+    FileFailure finishReplace();
+    FileFailure finishInPlace();
+    std::filesystem::path keepCopy(std::string_view oldBytes);
+};
+
+Save::Save() = default;
+Save::~Save() = default;
+
+bool Save::active() const {
+    return state_ != nullptr;
+}
+
+void Save::abandon() {
+    state_.reset();
+}
+
+FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
+    state_.reset();
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->folder = folderOf(path);
+
+    // Nothing at the name is the one failure to look that a save goes on from.
+    const FileFailure looked = lookAt(path, state->old);
+    if (looked && looked.dosError != kErrorFileNotFound)
+        return looked;
+    state->createsNew = static_cast<bool>(looked);
+    if (!state->createsNew) {
+        if (rules.newOnly)
+            return nameTaken();
+        if (FileFailure failure = refusedForWriting(state->old))
+            return failure;
+        if (FileFailure failure = mayWrite(path))
+            return failure;
+    }
+
+    // A file with other names keeps them only when written where it is.
+    if (!state->createsNew && state->old.names > 1) {
+        if (FileFailure failure = state->beginInPlace())
+            return failure;
+        state_ = std::move(state);
+        return {};
+    }
+
+    removeLeftovers(state->folder);
+    // Held from before the temporary file exists, so that nothing ends the program between.
+    holdEnds();
+    state->holding = true;
+    bool folderRefuses = false;
+    if (FileFailure failure = createTemporary(state->folder, state->createsNew, state->temporary,
+                                              state->temporaryPath, folderRefuses)) {
+        state->discard();
+        // A folder that takes no new file, holding a file the user may write: DOS would
+        // write that file, so it is written in place.
+        if (!state->createsNew && folderRefuses) {
+            if (FileFailure inPlace = state->beginInPlace())
+                return inPlace;
+            state_ = std::move(state);
+            return {};
+        }
+        return failure;
+    }
+    if (!state->createsNew && !takeIdentity(state->temporary, path, state->old)) {
+        state->discard();
+        if (FileFailure failure = state->beginInPlace())
+            return failure;
+    }
+    state_ = std::move(state);
+    return {};
+}
+
+FileFailure Save::State::beginInPlace() {
+    mode = Mode::InPlace;
+    if (FileFailure failure = openInPlace(path, old, file))
+        return failure;
+    if (static_cast<uint64_t>(old.size) > kLargestInPlace)
+        return refused("cannot be rewritten in place with its old bytes kept safe: larger than " +
+                       std::to_string(kLargestInPlace) + " bytes");
+    return {};
+}
+
+FileFailure Save::write(std::string_view bytes) {
+    if (!state_)
+        return refused("no save in progress", kErrorFileNotOpenForOutput);
+    if (state_->mode == State::Mode::InPlace) {
+        state_->newBytes += bytes;
+        return {};
+    }
+    if (FileFailure failure = writeWhole(state_->temporary, bytes)) {
+        state_.reset();
+        return failure;
+    }
+    return {};
+}
+
+FileFailure Save::finish() {
+    if (!state_)
+        return refused("no save in progress", kErrorFileNotOpenForOutput);
+    std::unique_ptr<State> state = std::move(state_);
+    return state->mode == State::Mode::InPlace ? state->finishInPlace() : state->finishReplace();
+}
+
+FileFailure Save::State::finishReplace() {
+    if (FileFailure failure = flushFile(temporary))
+        return failure;
+    if (FileFailure failure = closeFile(temporary))
+        return failure;
+    // A new file never replaces one that appeared meanwhile.
+    if (FileFailure failure = moveIntoPlace(temporaryPath, path, createsNew))
+        return failure;
+    temporaryPath.clear();
+    flushFolder(folder);
+    FileFailure stored = storeFinished(path);
+    discard();
+    return stored;
+}
+
+FileFailure Save::State::finishInPlace() {
+    // The old bytes, to put back when the new ones do not fit.
+    std::string oldBytes;
+    if (FileFailure failure = readOldBytes(file, old, oldBytes))
+        return failure;
+
+    holdEnds();
+    holding = true;
+    const std::filesystem::path keptPath = keepCopy(oldBytes);
+    FileFailure failure = rewriteWhole(file, newBytes);
+    const bool restored = !failure || !rewriteWhole(file, oldBytes);
+    clearSetIds(file, old);
+    // A kept copy whose bytes could not be put back is the one whole copy left.
+    if (!keptPath.empty() && restored)
+        removeName(keptPath);
+    discard();
+    return failure;
+}
+
+// A flushed copy of the old bytes beside the file, when the folder takes one, for an end in
+// the middle of writing them over; its name, or nothing when none was kept.
+std::filesystem::path Save::State::keepCopy(std::string_view oldBytes) {
+    File kept;
+    std::filesystem::path keptPath;
+    if (!createKeptCopy(folder, path.filename(), kept, keptPath))
+        return {};
+    const bool whole = !writeWhole(kept, oldBytes) && !flushFile(kept);
+    (void)closeFile(kept);
+    if (!whole) {
+        removeName(keptPath);
+        return {};
+    }
+    flushFolder(folder);
+    return keptPath;
+}
+
+FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {
+    Save save;
+    if (FileFailure failure = save.begin(path, rules))
+        return failure;
+    if (FileFailure failure = save.write(bytes))
+        return failure;
+    return save.finish();
+}
+
+RecordFile::RecordFile() = default;
+
+RecordFile::~RecordFile() {
+    if (!unnamed_.empty()) {
+        if (file_.isOpen())
+            (void)closeFile(file_);
+        removeName(unnamed_);
+    }
+}
+
+FileFailure RecordFile::create(const std::filesystem::path& path) {
+    if (file_.isOpen())
+        (void)close();
+    Entry entry;
+    if (!lookAt(path, entry))
+        return nameTaken();
+    const std::filesystem::path folder = folderOf(path);
+    removeLeftovers(folder);
+    std::filesystem::path unnamed;
+    bool folderRefuses = false;
+    if (FileFailure failure = createTemporary(folder, true, file_, unnamed, folderRefuses))
+        return failure;
+    // Every record goes after the last, even after a cut back.
+    appendOnly(file_);
+    path_ = path;
+    unnamed_ = unnamed;
+    length_ = 0;
+    return {};
+}
+
+// Gives the file create made its name, now that it holds its first record; a file that
+// appeared under that name meanwhile is never replaced.
+FileFailure RecordFile::name() {
+    if (FileFailure failure = moveToFreeName(unnamed_, path_)) {
+        (void)closeFile(file_);
+        removeName(unnamed_);
+        unnamed_.clear();
+        return failure;
+    }
+    unnamed_.clear();
+    return {};
+}
+
+FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
+    if (file_.isOpen())
+        (void)close();
+    Entry entry;
+    if (FileFailure failure = lookAt(path, entry))
+        return failure;
+    if (FileFailure failure = refusedForWriting(entry))
+        return failure;
+    int64_t length = 0;
+    if (FileFailure failure = openForAppending(path, entry, file_, length))
+        return failure;
+    path_ = path;
+    unnamed_.clear();
+    length_ = length;
+    return {};
+}
+
+FileFailure RecordFile::append(std::string_view record) {
+    if (!file_.isOpen())
+        return refused("not open", kErrorFileNotOpenForOutput);
+    if (FileFailure failure = writeWhole(file_, record)) {
+        // Nothing of a record that did not fit stays; a file made here that never held a
+        // record gets no name.
+        if (!unnamed_.empty()) {
+            (void)closeFile(file_);
+            removeName(unnamed_);
+            unnamed_.clear();
+        } else {
+            (void)cutBack(length_);
+        }
+        return failure;
+    }
+    if (!unnamed_.empty()) {
+        if (FileFailure failure = name())
+            return failure;
+    }
+    // The record lasts before the program goes on; one that cannot is taken back, and a
+    // first record takes its file's name with it.
+    if (FileFailure failure = storeFinished(path_)) {
+        (void)cutFile(file_, length_);
+        if (length_ == 0) {
+            (void)closeFile(file_);
+            (void)removeFile(path_);
+        }
+        return failure;
+    }
+    length_ += static_cast<int64_t>(record.size());
+    return {};
+}
+
+FileFailure RecordFile::cutBack(int64_t length) {
+    if (!file_.isOpen())
+        return refused("not open", kErrorFileNotOpenForOutput);
+    if (FileFailure failure = cutFile(file_, length))
+        return failure;
+    length_ = length;
+    if (FileFailure failure = flushFile(file_))
+        return failure;
+    return storeFinished(path_);
+}
+
+FileFailure RecordFile::close() {
+    if (!file_.isOpen())
+        return {};
+    FileFailure failure = closeFile(file_);
+    // Made but never written: no file of that name.
+    if (!unnamed_.empty()) {
+        removeName(unnamed_);
+        unnamed_.clear();
+    }
+    return failure;
+}
+
+}  // namespace qx::os
