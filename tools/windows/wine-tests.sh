@@ -513,15 +513,20 @@ chooser_list() {
         fi
     done <"$1"
 }
+# run_chooser PROGRAM KEYS: PROGRAM.exe --choose from C:\, typing KEYS, snapshots into
+# $drives/shots; status is its exit code.
+run_chooser() {
+    printf '%s' "$2" >"$drives/keys.txt"
+    rm -f "$wine_appdata/chooser.ini"
+    status=0
+    (cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
+        QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
+        timeout 120 "$wine" "$windows_bin/$1.exe" --choose >"$drives/out" 2>"$drives/err" 9>&-) ||
+        status=$?
+}
 script="<Shot c>$(keys_to C 'Z:\')<Shot z>$(keys_to Z "$stick_letter:\\")<Shot stick>"
 script+='<Enter><Shot folder><Enter><Enter><Right>5<Space>Q'
-printf '%s' "$script" >"$drives/keys.txt"
-rm -f "$wine_appdata/chooser.ini"
-status=0
-(cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
-    QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
-    timeout 120 "$wine" "$windows_bin/qxeditor.exe" --choose >"$drives/out" 2>"$drives/err" 9>&-) ||
-    status=$?
+run_chooser qxeditor "$script"
 drives_ok=true
 drive_fail() { fail "drives: $*"; drives_ok=false; }
 # expect_list SHOT EXPECTED: the snapshot's FOLDER line and list are EXPECTED.
@@ -574,13 +579,7 @@ else
     fi
 fi
 # The setup chooser at C:\: "use this folder", then the other drives, then the folders.
-printf '%s' '<Shot setup><Esc>' >"$drives/keys.txt"
-rm -f "$wine_appdata/chooser.ini"
-status=0
-(cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
-    QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
-    timeout 120 "$wine" "$windows_bin/qxsetup.exe" --choose >"$drives/out" 2>"$drives/err" 9>&-) ||
-    status=$?
+run_chooser qxsetup '<Shot setup><Esc>'
 if [ "$status" -ne 0 ]; then
     drive_fail "qxsetup: exit code $status; stderr: $(cat "$drives/err")"
 else
