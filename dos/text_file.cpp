@@ -42,13 +42,17 @@ void TextFile::fail(const os::FileFailure& failure) {
     runtimeError(machine_, failure.dosError, name_, failure.reason);
 }
 
-std::filesystem::path TextFile::closeAndFindExisting() {
+void TextFile::closeAndCheckName() {
     if (!assigned_)
         fail(kErrorFileNotAssigned);
     if (state_ != State::Closed)
         close();
     if (int invalid = checkDosName(name_))
         fail(invalid);
+}
+
+std::filesystem::path TextFile::closeAndFindExisting() {
+    closeAndCheckName();
     auto entry = findEntry(machine_, name_);
     if (!entry)
         fail(kErrorFileNotFound);
@@ -69,12 +73,7 @@ void TextFile::reset() {
 }
 
 void TextFile::rewrite(CreateMode mode, bool writeThrough) {
-    if (!assigned_)
-        fail(kErrorFileNotAssigned);
-    if (state_ != State::Closed)
-        close();
-    if (int invalid = checkDosName(name_))
-        fail(invalid);
+    closeAndCheckName();
     if (isDosDeviceName(name_))
         fail(kErrorAccessDenied);
     mode_ = mode;

@@ -82,8 +82,10 @@ class TextFile {
 
   private:
     enum class State { Closed, Reading, Writing };
-    // Closes the file if open and finds the assigned existing file (error 2 when there is
-    // none, the DOS error of a name DOS cannot use).
+    // Every opening first closes the file if it is open and checks the name assigned (the
+    // DOS error of a name DOS cannot use).
+    void closeAndCheckName();
+    // That, then finds the assigned existing file (error 2 when there is none).
     std::filesystem::path closeAndFindExisting();
     void flushToOs();
     [[noreturn]] void fail(int errorNumber);
