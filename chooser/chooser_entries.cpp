@@ -18,16 +18,8 @@
 namespace qx {
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool isSetupFileName(const std::filesystem::path& name) {
-    const std::string text = os::utf8FromPath(name);
-    constexpr std::string_view kName = kSetupFileName;
-    return text.size() == kName.size() &&
-           std::equal(text.begin(), text.end(), kName.begin(),
-                      [](char a, char b) { return lowerAscii(a) == b; });
+    return equalIgnoringAsciiCase(os::utf8FromPath(name), kSetupFileName);
 }
 
 bool holdsSetupFile(const std::filesystem::path& folder) {
@@ -39,10 +31,7 @@ bool holdsSetupFile(const std::filesystem::path& folder) {
 
 // Drive letters are the same drive in either case: "c:\" is "C:\".
 bool sameTopFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const std::string left = os::utf8FromPath(a);
-    const std::string right = os::utf8FromPath(b);
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return equalIgnoringAsciiCase(os::utf8FromPath(a), os::utf8FromPath(b));
 }
 
 ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& name) {

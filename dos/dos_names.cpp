@@ -23,23 +23,6 @@ char upperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-std::string upperAsciiText(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        c = upperAscii(c);
-    return upper;
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // DOS wildcard match of one name part: "?" is any one character, "*" the rest.
 bool matchPart(std::string_view pattern, std::string_view part) {
     size_t i = 0;
@@ -65,6 +48,23 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
 }
 
 }  // namespace
+
+std::string upperAsciiText(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = upperAscii(c);
+    return upper;
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    }
+    return true;
+}
 
 int checkDosName(std::string_view name) {
     auto [base, extension] = splitName(name);

@@ -10,6 +10,12 @@ namespace qx {
 
 class Machine;
 
+// Text with its ASCII letters in upper case, as DOS spells names; other bytes as they are.
+std::string upperAsciiText(std::string_view text);
+
+// True when a and b are the same but for the case of ASCII letters, as DOS compares names.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // 0 when name is a valid DOS 8.3 file name without any folder part, else the DOS error
 // code that DOS gives for it (3, path not found). Such a name can never reach a path
 // outside the current directory.

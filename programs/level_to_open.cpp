@@ -8,17 +8,7 @@
 #include "pc/cp437.h"
 
 namespace qx {
-namespace {
-
-std::string upperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     if (utf8Path.empty())
@@ -36,7 +26,7 @@ std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     const size_t dot = dosName.find('.');
     const std::string base = dosName.substr(0, dot);
     const std::string extension =
-        dot == std::string::npos ? "" : upperAscii(dosName.substr(dot + 1));
+        dot == std::string::npos ? "" : upperAsciiText(dosName.substr(dot + 1));
     const bool nameFits = cp437ToUtf8(dosName) == fileName && checkDosName(dosName) == 0 &&
                           !isDosDeviceName(dosName) && !base.empty() && base.size() <= 8;
     if (!nameFits || (extension != "QX" && !extension.empty())) {
@@ -47,12 +37,12 @@ std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     level.name = cp437ToUtf8(base);
 
     // The editor finds a level whatever the case of its name.
-    const std::string wanted = upperAscii(dosName.substr(0, dot)) + ".QX";
+    const std::string wanted = upperAsciiText(dosName.substr(0, dot)) + ".QX";
     const FolderListing listing = listFolder(level.folder);
     level.exists =
         std::any_of(listing.entries.begin(), listing.entries.end(), [&](const FolderEntry& entry) {
             return !entry.isFolder &&
-                   upperAscii(utf8ToCp437(os::utf8FromPath(entry.name))) == wanted;
+                   upperAsciiText(utf8ToCp437(os::utf8FromPath(entry.name))) == wanted;
         });
     return level;
 }
