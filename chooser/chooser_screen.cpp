@@ -248,10 +248,9 @@ void drawChooserPanel(Machine& machine, const ChooserView& view) {
 
     clearPanelRow(machine, kMessageRow);
     std::string message = view.message;
-    if (message.empty() && !view.folder->readable && view.folder->isDriveTop)
-        message = "THIS DRIVE CANNOT BE READ: IS A DISC OR A CARD IN IT?";
-    else if (message.empty() && !view.folder->readable)
-        message = "THIS FOLDER CANNOT BE READ";
+    if (message.empty() && !view.folder->readable)
+        message = view.folder->isDriveTop ? "THIS DRIVE CANNOT BE READ: IS A DISC OR A CARD IN IT?"
+                                          : "THIS FOLDER CANNOT BE READ";
     else if (message.empty() && view.kind == ChooserKind::Levels && view.folder->levelCount == 0)
         message = "NO LEVELS HERE: TYPE A NAME TO MAKE A NEW ONE";
     writeAt(machine, kLabelColumn, kMessageRow, message.substr(0, kPanelRight - kLabelColumn),
