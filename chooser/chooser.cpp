@@ -9,7 +9,7 @@
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/keyboard.h"
-#include "dos/os_drives.h"
+#include "dos/os/os_drives.h"
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/start_up.h"

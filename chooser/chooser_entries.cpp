@@ -9,7 +9,7 @@
 #include "dos/byte_file.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "pc/machine.h"

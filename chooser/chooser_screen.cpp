@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "dos/console.h"
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "dos/text_cursor.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"

@@ -1,7 +1,7 @@
 #include "dos/byte_file.h"
 
 #include "dos/dos_names.h"
-#include "dos/os_read.h"
+#include "dos/os/os_read.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
 

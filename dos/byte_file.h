@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "dos/dos_errors.h"
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 

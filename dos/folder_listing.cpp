@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 
 namespace qx {
 namespace {

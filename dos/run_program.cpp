@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "dos/program_end.h"
 #include "pc/host.h"
 #include "pc/machine.h"

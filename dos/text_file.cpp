@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/dos_names.h"
-#include "dos/os_read.h"
+#include "dos/os/os_read.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/os_files.h"
-#include "dos/os_save.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_save.h"
 
 namespace qx {
 

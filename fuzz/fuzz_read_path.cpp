@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/os_read.h"
+#include "dos/os/os_read.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

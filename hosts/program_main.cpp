@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
-#include "dos/os_read.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_read.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/headless/headless_host.h"

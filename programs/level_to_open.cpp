@@ -4,7 +4,7 @@
 
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "pc/cp437.h"
 
 namespace qx {

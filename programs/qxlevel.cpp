@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "hosts/common/host_os.h"
 #include "programs/qxlevel/level_tool.h"
 

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "dos/folder_listing.h"
-#include "dos/os_files.h"
-#include "dos/os_read.h"
-#include "dos/os_save.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_read.h"
+#include "dos/os/os_save.h"
 #include "hosts/common/host_os.h"
 
 namespace qx {

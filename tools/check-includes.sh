@@ -9,8 +9,17 @@
 #   hosts/     pc/ dos/
 #   tools/     pc/ graphics/ (the generators share the code page table and picture formats)
 #   programs/, tests/, bench/, fuzz/: anything
-# It also fails on an include of a project file that does not exist, and on operating-system
-# or window-system headers outside the hosts and the operating-system seam of dos/.
+# It also fails on an include of a project file that does not exist, and holds the
+# operating system's seam to its folders:
+#   - operating-system and window-system headers only in the hosts, in the system folders of
+#     dos/os/, and in the entry points, tests, benchmarks, fuzz targets and tools;
+#   - a system's own files lie in a folder named by it (posix/, win32/, web/) beneath the
+#     system-neutral interface they implement (dos/os/ holds the interface, dos/os/posix/,
+#     dos/os/win32/ and dos/os/posix/web/ each system's files; the hosts' system pieces lie
+#     in posix/ and win32/ beneath their hosts); a file in a system folder includes only
+#     neutral files and those of its own systems (posix/web/ is the browser on emscripten's
+#     POSIX, so it may include posix/; posix/ never includes posix/web/), and no file outside
+#     a system folder includes one, but the tests of a system's own pieces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,11 +40,30 @@ allowed_for() {
 # Only these may talk to the operating system or the window system directly.
 may_use_os() {
     case "$1" in
-        hosts/* | dos/os_*.cpp | dos/os_*_posix.h | dos/os_*_win32.h | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
+        hosts/* | dos/os/posix/* | dos/os/win32/* | programs/* | tests/* | bench/* | fuzz/* | tools/*) return 0 ;;
         *) return 1 ;;
     esac
 }
 os_headers='^(unistd|fcntl|termios|signal|poll|dirent|pwd|windows|io|direct)\.h$|^sys/|^SDL|^csignal$'
+
+# The systems a path belongs to: the names of its system folders, in order, one word each.
+systems_of() {
+    local dir=${1%/*} word systems=""
+    [ "$dir" = "$1" ] && return 0
+    for word in ${dir//\// }; do
+        case "$word" in posix | win32 | web) systems+=" $word" ;; esac
+    done
+    echo "${systems# }"
+}
+
+# Whether a file of the systems $1 may include one of the systems $2: those must be its own.
+systems_allow() {
+    local word
+    for word in $2; do
+        [[ " $1 " == *" $word "* ]] || return 1
+    done
+    return 0
+}
 
 list_files() {
     if git rev-parse --git-dir >/dev/null 2>&1; then
@@ -50,6 +78,7 @@ problems=0
 while IFS= read -r file; do
     room=${file%%/*}
     allowed=$(allowed_for "$room")
+    own_systems=$(systems_of "$file")
     while IFS= read -r line; do
         number=${line%%:*}
         text=${line#*:}
@@ -61,6 +90,13 @@ while IFS= read -r file; do
                 problems=$((problems + 1))
             elif [ "$allowed" != "*" ] && [[ " $allowed " != *" $target_room "* ]]; then
                 echo "$file:$number: $room/ may not include \"$target\" (allowed: $allowed)" >&2
+                problems=$((problems + 1))
+            elif [ "$room" != tests ] && ! systems_allow "$own_systems" "$(systems_of "$target")"; then
+                if [ -n "$own_systems" ]; then
+                    echo "$file:$number: includes \"$target\", a file of another system's folder" >&2
+                else
+                    echo "$file:$number: includes \"$target\": only its system's own files may" >&2
+                fi
                 problems=$((problems + 1))
             fi
         elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then

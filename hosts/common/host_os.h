@@ -9,7 +9,7 @@
 // What the hosts and the programs' entry need from the operating system besides DOS's
 // files: the command line and environment in UTF-8, the console the program was started
 // from, the user's configuration folder. One implementation file per operating system;
-// files are saved and read through dos/os_save.h and dos/os_read.h.
+// files are saved and read through dos/os/os_save.h and dos/os/os_read.h.
 namespace qx {
 
 // Made once, first thing in main: a console the program writes to shows UTF-8.

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dos/os_save.h"
+#include "dos/os/os_save.h"
 #include "hosts/common/screen_render.h"
 
 namespace qx {
@@ -25,7 +25,7 @@ bool encodePng(const RgbImage& image, std::string& bytes, std::string& error,
                const PngSettings& settings = {});
 
 // Saves image as an 8-bit RGB PNG file, as encodePng makes it, through the one save path
-// (dos/os_save.h: links, special and read-only files refused, owner and mode kept). On
+// (dos/os/os_save.h: links, special and read-only files refused, owner and mode kept). On
 // failure gives false and the reason in error.
 bool writePng(const std::filesystem::path& path, const RgbImage& image, std::string& error,
               os::SaveRules rules = {});

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "dos/dos_errors.h"
-#include "dos/os_files.h"
-#include "dos/os_save.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_save.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/screen_render.h"
 #include "pc/cp437.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/os_files.h"
-#include "dos/os_read.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_read.h"
 
 namespace qx {
 namespace {

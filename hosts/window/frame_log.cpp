@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 
 namespace qx {
 namespace {

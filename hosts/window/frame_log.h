@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dos/os_save.h"
+#include "dos/os/os_save.h"
 #include "pc/adapter.h"
 
 namespace qx {

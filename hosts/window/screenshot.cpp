@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "dos/dos_errors.h"
-#include "dos/os_files.h"
-#include "dos/os_save.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_save.h"
 #include "hosts/common/png_writer.h"
 
 namespace qx {

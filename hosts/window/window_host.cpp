@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"

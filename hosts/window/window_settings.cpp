@@ -10,9 +10,9 @@
 
 #include "dos/dos_errors.h"
 #include "dos/escaped_text.h"
-#include "dos/os_files.h"
-#include "dos/os_read.h"
-#include "dos/os_save.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_read.h"
+#include "dos/os/os_save.h"
 
 namespace qx {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/os_save.h"
+#include "dos/os/os_save.h"
 #include "hosts/common/png_row_writer.h"
 #include "hosts/common/screen_render.h"
 

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
-#include "dos/os_read.h"
-#include "dos/os_save.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
+#include "dos/os/os_read.h"
+#include "dos/os/os_save.h"
 #include "editor/level_info.h"
 #include "editor/level_reader.h"
 #include "editor/level_screen.h"
@@ -556,7 +556,7 @@ class LevelTool {
         return scaled(image, line_.render.scale);
     }
 
-    // Saves through the one save path (dos/os_save.h), or to standard output for "-".
+    // Saves through the one save path (dos/os/os_save.h), or to standard output for "-".
     bool write(const fs::path& path, const RgbImage& image, std::ostream& to) const {
         if (path == kStandardOutput) {
             std::string png;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dos/byte_file.h"
-#include "dos/os_errors_posix.h"
+#include "dos/os/posix/os_errors_posix.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
 #include "tests/support/temp_folder.h"

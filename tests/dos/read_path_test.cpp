@@ -11,7 +11,7 @@
 
 #include "dos/dos_errors.h"
 #include "dos/escaped_text.h"
-#include "dos/os_read.h"
+#include "dos/os/os_read.h"
 #include "tests/support/temp_folder.h"
 
 namespace qx {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "hosts/terminal/terminfo.h"
 #include "hosts/window/window_settings.h"
 

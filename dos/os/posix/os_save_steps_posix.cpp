@@ -1,7 +1,7 @@
 // The steps of the writers (os_save_steps.h) that are the same on a POSIX disk and on the
 // browser's memory file system: looking at a name, opening, writing, cutting and reading
 // back a file.
-#include "dos/os_save_steps_posix.h"
+#include "dos/os/posix/os_save_steps_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_posix.h"
-#include "dos/os_files_posix.h"
-#include "dos/os_save.h"
-#include "dos/os_save_steps.h"
+#include "dos/os/os_save.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/posix/os_errors_posix.h"
+#include "dos/os/posix/os_files_posix.h"
 
 namespace qx::os {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
 
 // The steps of each system beneath the writers of dos/os_save.h, which os_save.cpp puts in
 // the same order on every system: POSIX (os_save_steps_posix.cpp, which a disk and the

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/file_failure.h"
-#include "dos/os_files_win32.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/win32/os_files_win32.h"
 
 // The Windows helpers beneath the steps of the writers (os_save_win32.cpp); nothing else
 // includes it.

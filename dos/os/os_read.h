@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
 
 // The one way every program reads a file, whole or in part: setup and key files, level
 // files, edback.pcx and other backgrounds, window.ini, terminfo entries, key scripts.

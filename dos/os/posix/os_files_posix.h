@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 
 namespace qx::os {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_posix.h"
-#include "dos/os_files_posix.h"
-#include "dos/os_read.h"
-#include "dos/os_read_bounded.h"
+#include "dos/os/os_read.h"
+#include "dos/os/os_read_bounded.h"
+#include "dos/os/posix/os_errors_posix.h"
+#include "dos/os/posix/os_files_posix.h"
 
 namespace qx::os {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/file_failure.h"
+#include "dos/os/file_failure.h"
 
 // What the POSIX steps of the writers (os_save_steps_posix.cpp, os_save_posix.cpp,
 // os_save_web.cpp) share; nothing else includes it.

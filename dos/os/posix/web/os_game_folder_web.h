@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "dos/file_failure.h"
+#include "dos/os/file_failure.h"
 
 // The lasting side of the browser's file services, for the implementation files of the
 // seam only. The programs work on a folder of the page's memory file system, which the page

@@ -19,10 +19,10 @@
 #include <string>
 #include <tuple>
 
-#include "dos/os_files_posix.h"
-#include "dos/os_save_steps.h"
-#include "dos/os_save_steps_posix.h"
-#include "dos/save_file_names.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/posix/os_files_posix.h"
+#include "dos/os/posix/os_save_steps_posix.h"
+#include "dos/os/save_file_names.h"
 
 namespace qx::os {
 namespace {

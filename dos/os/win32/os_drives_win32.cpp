@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/os_drives.h"
+#include "dos/os/os_drives.h"
 
 namespace qx::os {
 

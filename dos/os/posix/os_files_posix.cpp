@@ -1,5 +1,5 @@
 // The file services on POSIX systems, and in a browser on the page's memory file system.
-#include "dos/os_files_posix.h"
+#include "dos/os/posix/os_files_posix.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -16,10 +16,10 @@
 #include <system_error>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_posix.h"
-#include "dos/os_files.h"
-#include "dos/os_lasting_posix.h"
-#include "dos/save_file_names.h"
+#include "dos/os/os_files.h"
+#include "dos/os/posix/os_errors_posix.h"
+#include "dos/os/posix/os_lasting_posix.h"
+#include "dos/os/save_file_names.h"
 
 namespace qx::os {
 

@@ -1,7 +1,7 @@
 // On a disk a finished change lasts by itself: nothing more to do.
 #include <filesystem>
 
-#include "dos/os_lasting_posix.h"
+#include "dos/os/posix/os_lasting_posix.h"
 
 namespace qx::os {
 

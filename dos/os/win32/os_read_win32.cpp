@@ -4,10 +4,10 @@
 #include <string>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_win32.h"
-#include "dos/os_files_win32.h"
-#include "dos/os_read.h"
-#include "dos/os_read_bounded.h"
+#include "dos/os/os_read.h"
+#include "dos/os/os_read_bounded.h"
+#include "dos/os/win32/os_errors_win32.h"
+#include "dos/os/win32/os_files_win32.h"
 
 namespace qx::os {
 

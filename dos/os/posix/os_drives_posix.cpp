@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "dos/os_drives.h"
+#include "dos/os/os_drives.h"
 
 namespace qx::os {
 

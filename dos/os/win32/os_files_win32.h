@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 
 // What the Windows implementation files of the seam share; nothing else includes it.
 namespace qx::os {

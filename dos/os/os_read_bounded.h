@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
 
 // The steps of each system beneath the bounded read of dos/os_read.cpp.
 namespace qx::os {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dos/dos_errors.h"
-#include "dos/os_files_posix.h"
-#include "dos/os_save.h"
-#include "dos/os_save_steps.h"
-#include "dos/os_save_steps_posix.h"
+#include "dos/os/os_save.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/posix/os_files_posix.h"
+#include "dos/os/posix/os_save_steps_posix.h"
 
 namespace qx::os {
 namespace {

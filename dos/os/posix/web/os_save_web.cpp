@@ -10,12 +10,12 @@
 #include <string>
 
 #include "dos/dos_errors.h"
-#include "dos/os_files_posix.h"
-#include "dos/os_game_folder_web.h"
-#include "dos/os_save.h"
-#include "dos/os_save_steps.h"
-#include "dos/os_save_steps_posix.h"
-#include "dos/save_file_names.h"
+#include "dos/os/os_save.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/posix/os_files_posix.h"
+#include "dos/os/posix/os_save_steps_posix.h"
+#include "dos/os/posix/web/os_game_folder_web.h"
+#include "dos/os/save_file_names.h"
 
 namespace qx::os {
 namespace {

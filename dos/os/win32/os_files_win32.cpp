@@ -1,7 +1,7 @@
 // The file services on Windows, through the wide-character Win32 calls. Windows matches
 // names without regard to case itself; a handle that turns out to be a device rather than a
 // file on a disk is refused with 5.
-#include "dos/os_files_win32.h"
+#include "dos/os/win32/os_files_win32.h"
 
 #include <windows.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/os_errors_win32.h"
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
+#include "dos/os/win32/os_errors_win32.h"
 
 namespace qx::os {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "dos/file_failure.h"
-#include "dos/os_files.h"
+#include "dos/os/file_failure.h"
+#include "dos/os/os_files.h"
 
 // The one way every program writes a file: whole files (setup and key files, window.ini,
 // the PNG pictures of qxlevel, screenshots, snapshots, thumbnails) through Save, and the

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/os_own_files_win32.h"
-#include "dos/os_save.h"
-#include "dos/os_save_steps.h"
+#include "dos/os/os_save.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/win32/os_own_files_win32.h"
 
 namespace qx::os {
 

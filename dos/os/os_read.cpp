@@ -1,12 +1,12 @@
 // The reads of dos/os_read.h that are the same on every system, over each system's steps
 // (os_read_bounded.h).
-#include "dos/os_read.h"
+#include "dos/os/os_read.h"
 
 #include <algorithm>
 #include <string>
 
 #include "dos/dos_errors.h"
-#include "dos/os_read_bounded.h"
+#include "dos/os/os_read_bounded.h"
 
 namespace qx::os {
 namespace {

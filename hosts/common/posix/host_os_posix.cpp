@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "hosts/common/host_os.h"
 
 namespace qx {

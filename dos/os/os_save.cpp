@@ -1,14 +1,14 @@
 // The writers of dos/os_save.h, the same on every system, over each system's steps
 // (os_save_steps.h): what is refused before anything is written, the order of a save's
 // steps, and what a file of records does when a record does not fit.
-#include "dos/os_save.h"
+#include "dos/os/os_save.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "dos/dos_errors.h"
-#include "dos/os_save_steps.h"
+#include "dos/os/os_save_steps.h"
 
 namespace qx::os {
 namespace {

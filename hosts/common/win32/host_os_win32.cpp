@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "dos/os_files.h"
+#include "dos/os/os_files.h"
 #include "hosts/common/host_os.h"
 
 namespace qx {

@@ -1,13 +1,13 @@
 // The game folder's lasting storage in a browser: the programs work on the page's memory
 // file system, and these calls hand each finished change to the storage the page keeps.
-#include "dos/os_game_folder_web.h"
+#include "dos/os/posix/web/os_game_folder_web.h"
 
 #include <emscripten.h>
 
 #include <filesystem>
 
 #include "dos/dos_errors.h"
-#include "dos/os_lasting_posix.h"
+#include "dos/os/posix/os_lasting_posix.h"
 
 // The page's game folder (hosts/web/page/qxtools.js): each gives 0 or a DOS error code
 // once the storage has taken the change.

@@ -2,7 +2,7 @@
 // while those exist, links and devices told apart, whole writes, failures in the seam's
 // terms.
 #define _CRT_RAND_S
-#include "dos/os_own_files_win32.h"
+#include "dos/os/win32/os_own_files_win32.h"
 
 #include <stdlib.h>
 #include <windows.h>
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "dos/os_errors_win32.h"
-#include "dos/os_save_steps.h"
-#include "dos/save_file_names.h"
+#include "dos/os/os_save_steps.h"
+#include "dos/os/save_file_names.h"
+#include "dos/os/win32/os_errors_win32.h"
 
 namespace qx::os {
 
