@@ -15,11 +15,12 @@ started=$SECONDS
 # A compiler cache kept outside the build trees, as the Windows libraries' cache is: the
 # builds below share most of their objects (the release, package and cross builds' tools),
 # and a run on a fresh clone compiles again only what changed. Paths under the tree are
-# hashed relative to it, so that a clone in another folder finds the same objects; builds
-# with debug information still hash their folder. QX_CCACHE=0 compiles everything afresh.
+# hashed relative to it, so that a clone in another folder finds the same objects (the
+# debug information of the sanitizer and fuzz builds may then name the folder of the clone
+# that compiled an object first). QX_CCACHE=0 compiles everything afresh.
 if [ "${QX_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
     export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/ccache}
-    export CCACHE_BASEDIR=$PWD CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 
