@@ -23,7 +23,10 @@
 #     --install` through DESTDIR, `apt install ./FILE.deb` by unpacking the package;
 #     the programs installed there are on PATH;
 #   - ./test.sh is the run in progress, so the copy's ./test.sh does nothing, and the
-#     build folder it makes (build/) is the source tree's own, linked in.
+#     build folder it makes (build/) is the source tree's own, linked in;
+#   - the builds a block makes take the objects build/ compiled the same way from the same
+#     files (tools/reuse-build-objects.sh), so only what differs is compiled again
+#     (QX_README_REUSE=0: everything).
 # Then every inline code span that names a path of the tree (`build-run/bin/qxsetup`,
 # `./run.sh`, `docs/man/qxlevel.1`, `dos/os/os_save.h`) must exist in the copy, and every
 # one that names an installed file (`bin/qxlevel`, `share/qxtools/`) or a manual page
@@ -122,21 +125,36 @@ for index in "${!guides[@]}"; do
 done
 [ "$status" = 0 ] || exit 1
 
+# The builds the blocks make take each object that the release build of the source tree
+# (build/) compiled the same way from the same files, rather than compiling it again
+# (tools/reuse-build-objects.sh); QX_README_REUSE=0 compiles everything.
+reuse=()
+if [ "${QX_README_REUSE:-1}" != 0 ] && [ -f "$source_dir/build/CMakeCache.txt" ] &&
+    grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$source_dir/build/CMakeCache.txt"; then
+    reuse=(CMAKE_C_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
+        CMAKE_CXX_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
+        QX_REUSE_BUILD="$source_dir/build" QX_REUSE_SOURCE="$source_dir" QX_REUSE_TREE="$copy"
+        QX_REUSE_LOG="$scratch/reused.log")
+fi
+
 for index in "${!guides[@]}"; do
     guide=${guides[$index]}
     while read -r line mark; do
         [ "$mark" = run ] || continue
         block=$scratch/block-$index-$line.sh
-        echo "-- $guide:$line: $(head -n 1 "$block")"
+        printf -- '-- %s:%s: %s' "$guide" "$line" "$(head -n 1 "$block")"
         log=$scratch/block-$index-$line.log
+        block_started=$SECONDS
         if ! (cd "$copy" && env HOME="$scratch/home" QX_VIDEO=headless QX_KEYS="$scratch/quit.keys" \
-            QX_README_ROOT="$root" \
+            QX_README_ROOT="$root" "${reuse[@]}" \
             PATH="$scratch/shims:$prefix/bin:$root/usr/games:$root/usr/bin:$PATH" \
             bash -eu -o pipefail "$block") > "$log" 2>&1 < /dev/null; then
+            echo
             tail -n 40 "$log" >&2
             echo "check-readme: the block at $guide:$line fails (its output's end above)" >&2
             exit 1
         fi
+        echo "  ($((SECONDS - block_started)) s)"
     done < "$scratch/blocks-$index"
 done
 
@@ -239,5 +257,9 @@ else
     missing=1
 fi
 [ "$missing" = 0 ] || exit 1
+if [ -s "$scratch/reused.log" ]; then
+    echo "check-readme: $(grep -c '^reused' "$scratch/reused.log") of" \
+        "$(grep -c . "$scratch/reused.log") objects the blocks compiled were taken from build/"
+fi
 echo "check-readme: the commands of ${#guides[@]} guides work as written, and the paths they name" \
     "and the files they link to are there"
