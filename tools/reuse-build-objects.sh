@@ -80,6 +80,7 @@ old_depfile=$from/$relative_depfile
 [ -f "$old_object" ] && [ -f "$old_depfile" ] || compile "$@"
 deps=$(sed -e '1s/^[^:]*://' -e 's/\\$//' "$old_depfile") || compile "$@"
 case "$deps" in *'\ '* | *'$'*) compile "$@" ;; esac
+set -f  # the list is split on blanks, never expanded as patterns
 for dep in $deps; do
     [ -e "$dep" ] && [ ! "$dep" -nt "$old_object" ] || compile "$@"
     case "$dep" in
