@@ -22,6 +22,7 @@ if [ "${QX_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
     export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qxtools/ccache}
     export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    ccache --zero-stats >/dev/null
 fi
 
 # Each stage says its time when it ends, and the run ends with every stage's time.
@@ -86,7 +87,8 @@ stage "browser edition (emscripten), tested in Chromium"
 
 end_stage
 if [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
-    ccache --show-stats 2>/dev/null | grep -iE '^(cache directory|hits|misses|  (direct|preprocessed))' || true
+    echo "== compiler cache ($CCACHE_DIR) this run:"
+    ccache --show-stats 2>/dev/null | grep -E '^ *(Hits|Misses):' || true
 fi
 echo "== stage times"
 printf '%s\n' "${stage_times[@]}"
