@@ -144,6 +144,13 @@ bool beginsNoLevel(const Line& first) {
     return first.type == Line::Type::Bad || first.type == Line::Type::Word;
 }
 
+// True once the first bytes of a first line begin no level file's first line, and are
+// enough to be shown as the whole line would be: a line cut at kLevelLineLookedAt bytes, or
+// more than a message shows of anything but a number (brick codes and heads are short).
+bool firstBytesBeginNoLevel(std::string_view text, bool cut) {
+    return cut || (text.size() > kShownLineLength && !(allDigits(text) && text[0] != '0'));
+}
+
 std::string notALevelFile(std::string_view firstLine) {
     return "not a level file: it begins with " + quotedLine(firstLine) +
            ", and every level file begins with #1";
@@ -199,6 +206,12 @@ class LevelReader::Reader {
                 text_.push_back(static_cast<char>(byte));
             } else {
                 cut_ = true;
+            }
+            // A file that plainly is no level is refused from its first bytes, however
+            // long it is: nothing after them is read.
+            if (number_ == 0 && firstBytesBeginNoLevel(text_, cut_)) {
+                notALevel();
+                return;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
@@ -109,6 +110,26 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     endRefusal(machine, kErrorFileNotFound);
 }
 
+// A folder, FIFO, socket, device or dangling link of the level's name: neither a level to
+// go on with (refused as DOS refuses to open it, 5) nor a name free for a new one (taken,
+// 80, as by a level).
+[[noreturn]] void refuseNotAFile(Machine& machine, const std::string& levelFileName,
+                                 const std::string& kind, bool continuing) {
+    writeFileRefusal(machine, levelFileName, "IS NOT A FILE !  ");
+    machine.host.userMessage(levelFileName + " is " + kind + ", not a level file",
+                             /*isError=*/true);
+    endRefusal(machine, continuing ? kErrorAccessDenied : kErrorFileExists);
+}
+
+// A folder that can be entered but not listed, and no level there under the names tried:
+// the level may be there in another spelling, so it is neither missing nor readable (5).
+[[noreturn]] void refuseUnreadableFolder(Machine& machine, const std::string& levelFileName,
+                                         const std::string& reason) {
+    writeFileRefusal(machine, levelFileName, "CANNOT BE READ !  ");
+    machine.host.userMessage(levelFileName + ": " + reason, /*isError=*/true);
+    endRefusal(machine, kErrorAccessDenied);
+}
+
 // The problem is shown on the screen by its line number and given to the person as
 // FILE:LINE: message, the form of qxlevel check and of compilers.
 [[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
@@ -135,10 +156,24 @@ ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFile
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk
-// counts as the upper-case name the editor would create.
-bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
+// counts as the upper-case name the editor would create. What the search passes over is
+// looked up by name: something of that name that is no file, or a folder that cannot be
+// listed, is told as what it is.
+bool levelFileExists(Machine& machine, const std::string& levelFileName, bool continuing) {
     const std::vector<std::string> names = findFiles(machine, "*.qx");
-    return std::find(names.begin(), names.end(), levelFileName) != names.end();
+    if (std::find(names.begin(), names.end(), levelFileName) != names.end())
+        return true;
+    const EntrySearch search = searchEntry(machine, levelFileName);
+    if (search.entry) {
+        const std::string kind = notAFileKind(*search.entry);
+        if (kind.empty())
+            return true;
+        refuseNotAFile(machine, levelFileName, kind, continuing);
+    }
+    std::string reason;
+    if (continuing && missingEntryError(search, reason) != kErrorFileNotFound)
+        refuseUnreadableFolder(machine, levelFileName, reason);
+    return false;
 }
 
 void showHelpScreen(Machine& machine, const std::string& levelFileName, bool continuing) {
@@ -201,7 +236,7 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
     reportLevelFile(machine, state);
-    const bool exists = levelFileExists(machine, state.levelFileName);
+    const bool exists = levelFileExists(machine, state.levelFileName, continuing);
     if (continuing) {
         if (!exists) {
             refuseMissingFile(machine, state.levelFileName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_names.h"
+#include "dos/escaped_text.h"
 #include "dos/folder_listing.h"
 #include "dos/os/os_files.h"
 #include "pc/cp437.h"
@@ -18,9 +19,9 @@ std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     LevelToOpen level;
     level.folder = path.parent_path();
     if (!isExistingFolder(level.folder))
-        return "there is no folder " + os::utf8FromPath(level.folder);
+        return "there is no folder " + escapedText(os::utf8FromPath(level.folder));
     if (isExistingFolder(path))
-        return os::utf8FromPath(path) + " is a folder, not a level file";
+        return escapedText(os::utf8FromPath(path)) + " is a folder, not a level file";
 
     const std::string dosName = utf8ToCp437(fileName);
     const size_t dot = dosName.find('.');
@@ -30,7 +31,7 @@ std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     const bool nameFits = cp437ToUtf8(dosName) == fileName && checkDosName(dosName) == 0 &&
                           !isDosDeviceName(dosName) && !base.empty() && base.size() <= 8;
     if (!nameFits || (extension != "QX" && !extension.empty())) {
-        return "\"" + fileName +
+        return "\"" + escapedText(fileName) +
                "\" is no name of a level the game can read: at most 8 letters or digits, "
                "then .qx";
     }

@@ -11,6 +11,8 @@
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
+#include "dos/escaped_text.h"
+#include "dos/os/os_files.h"
 #include "editor/editing_loop.h"
 #include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
@@ -65,8 +67,9 @@ bool changeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {
-        std::cerr << kSyntax.program << ": cannot change into " << folder.string() << ": "
-                  << error.message() << "\n";
+        std::cerr << kSyntax.program << ": cannot change into "
+                  << qx::escapedText(qx::os::utf8FromPath(folder)) << ": " << error.message()
+                  << "\n";
     }
     return !error;
 }

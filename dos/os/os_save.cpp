@@ -162,6 +162,10 @@ FileFailure Save::State::beginInPlace() {
 FileFailure Save::write(std::string_view bytes) {
     if (!state_)
         return refused("no save in progress", kErrorFileNotOpenForOutput);
+    if (endIsWaiting()) {
+        state_.reset();
+        return refused("the program is being ended", kErrorDiskWrite);
+    }
     if (state_->mode == State::Mode::InPlace) {
         state_->newBytes += bytes;
         return {};

@@ -78,6 +78,9 @@ void removeLeftovers(const std::filesystem::path& folder);
 // matching release, so that no file of a save is left behind; nests.
 void holdEnds();
 void releaseEnds();
+// True when something that ends the program came while saves held it back: a save still
+// writing its bytes then gives up (its files removed), so that the end is not kept waiting.
+bool endIsWaiting();
 
 // Makes a new file of this program in folder under a temporary name, to become the file
 // at a name that was free (createsNew) or to replace one. folderRefuses tells of a

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "dos/escaped_text.h"
 #include "dos/program_end.h"
 #include "hosts/headless/snapshot.h"
 #include "pc/machine.h"
@@ -138,7 +139,8 @@ void HeadlessHost::takeSnapshot(const Machine& machine, const std::string& name)
         (guides_ == GuideMode::Off ||
          writeGuidesSnapshot(machine.adapter, status_, guides_, *shotsDirectory_, name, error));
     if (!written) {
-        diagnostics_ << "snapshot " << name << " not written: " << error << "\n" << std::flush;
+        diagnostics_ << "snapshot " << escapedText(name) << " not written: " << error << "\n"
+                     << std::flush;
         snapshotFailed_ = true;
     }
 }

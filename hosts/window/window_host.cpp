@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
@@ -305,7 +306,7 @@ class WindowHost : public Host, private PacedDisplay {
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
             std::fprintf(stderr, "Screenshot saved as %s\n",
-                         os::utf8FromPath(path->filename()).c_str());
+                         escapedText(os::utf8FromPath(path->filename())).c_str());
         } else {
             std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }

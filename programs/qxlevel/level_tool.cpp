@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "dos/escaped_text.h"
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -107,6 +108,16 @@ struct LevelCommandLine {
     bool version = false;
 };
 
+// A name, a path or a word of the command line as it is shown in a message: escaped, so
+// that no name can put its own bytes on the terminal.
+std::string shown(std::string_view text) {
+    return escapedText(text);
+}
+
+std::string shownPath(const fs::path& path) {
+    return escapedText(os::utf8FromPath(path));
+}
+
 // A usage error: its message, printed after "qxlevel: ".
 struct UsageError {
     std::string message;
@@ -169,7 +180,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         };
         const auto flag = [&](bool& target) -> std::optional<UsageError> {
             if (value) {
-                return UsageError{"option '" + name + "' takes no value"};
+                return UsageError{"option '" + shown(name) + "' takes no value"};
             }
             target = true;
             return std::nullopt;
@@ -194,21 +205,22 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
                 const std::optional<int> jobs = parseNumber(*taken, kMostJobs);
                 if (!jobs) {
                     return UsageError{name + " takes a whole number from 1 to " +
-                                      std::to_string(kMostJobs) + ", not '" + *taken + "'"};
+                                      std::to_string(kMostJobs) + ", not '" + shown(*taken) + "'"};
                 }
                 line.render.jobs = static_cast<unsigned>(*jobs);
             } else if (name == "--size") {
                 const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
                 if (!size) {
                     return UsageError{"--size takes a whole number from 1 to " +
-                                      std::to_string(kLargestFitSize) + ", not '" + *taken + "'"};
+                                      std::to_string(kLargestFitSize) + ", not '" + shown(*taken) +
+                                      "'"};
                 }
                 line.render.size = *size;
             } else if (name == "--scale") {
                 const std::optional<int> scale = parseScale(*taken);
                 if (!scale) {
-                    return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
-                                      "'"};
+                    return UsageError{"--scale takes a whole number from 1 to 8, not '" +
+                                      shown(*taken) + "'"};
                 }
                 line.render.scale = *scale;
             } else if (name == "--sheet") {
@@ -219,7 +231,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
                 line.render.output = *taken;
             }
         } else {
-            return UsageError{"unknown option '" + name + "'"};
+            return UsageError{"unknown option '" + shown(name) + "'"};
         }
         if (error) {
             return error;
@@ -235,7 +247,7 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
                                     r.scale != 1 || r.size || r.exact || r.jobs;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
-                                               : "unknown command '" + line.command + "'"};
+                                               : "unknown command '" + shown(line.command) + "'"};
     }
     if (line.command != "render" && renderOptionsGiven) {
         return UsageError{"the options of render do not go with " + line.command};
@@ -356,7 +368,7 @@ class LevelTool {
                 return !reader->stopped();
             });
         if (failure) {
-            say(to ? *to : err_, name + ": " + *failure);
+            say(to ? *to : err_, shown(name) + ": " + *failure);
             return nullptr;
         }
         reader->finish();
@@ -366,7 +378,7 @@ class LevelTool {
     static void list(std::ostream& to, const std::string& name,
                      const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
-            to << name << ":" << problem.line << ": " << problem.message << "\n";
+            to << shown(name) << ":" << problem.line << ": " << problem.message << "\n";
         }
     }
 
@@ -407,7 +419,7 @@ class LevelTool {
     }
 
     void describe(const std::string& name, int64_t lineCount, const LevelInfo& info) {
-        out_ << name << ": " << lineCount << (lineCount == 1 ? " line" : " lines") << "\n";
+        out_ << shown(name) << ": " << lineCount << (lineCount == 1 ? " line" : " lines") << "\n";
         out_ << "  bricks: " << info.bricks << ", " << info.hiddenBricks
              << " hidden under later ones\n";
         for (size_t code = 0; code < info.bricksByCode.size(); ++code) {
@@ -480,7 +492,7 @@ class LevelTool {
             if (bytes) {
                 background->bytes = std::move(*bytes);
             } else {
-                background->problem = os::utf8FromPath(*path) + ": " + error;
+                background->problem = shownPath(*path) + ": " + error;
             }
         }
         known = std::move(background);
@@ -501,7 +513,7 @@ class LevelTool {
         }
         if (!checked->problems().empty()) {
             list(to, name, checked->problems());
-            say(to, name + ": not rendered: the editor could not have written it");
+            say(to, shown(name) + ": not rendered: the editor could not have written it");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
@@ -514,7 +526,7 @@ class LevelTool {
         const fs::path& used = background->used;
         LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
         if (!screen.shown()) {
-            say(to, os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
+            say(to, shownPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -522,7 +534,7 @@ class LevelTool {
             return RgbImage{};
         }
         if (screen.passedOver()) {
-            say(to, os::utf8FromPath(used) +
+            say(to, shownPath(used) +
                         ": the editor passes over this picture (it is no 256-colour PCX picture "
                         "of version 5 with a palette) and shows the level on black, as drawn here");
         }
@@ -539,7 +551,7 @@ class LevelTool {
             return std::nullopt;
         }
         if (!drawn->problems().empty()) {
-            say(to, name + ": not rendered: it changed while it was read");
+            say(to, shown(name) + ": not rendered: it changed while it was read");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -574,7 +586,7 @@ class LevelTool {
         }
         std::string error;
         if (!writePng(path, image, error)) {
-            say(to, os::utf8FromPath(path) + ": " + error);
+            say(to, shownPath(path) + ": " + error);
             return false;
         }
         return true;
@@ -604,12 +616,12 @@ class LevelTool {
             folder = os::pathFromUtf8(*r.output);
             if (fs::exists(fs::symlink_status(*folder, code)) &&
                 !fs::is_directory(fs::symlink_status(*folder, code))) {
-                say("-o " + os::utf8FromPath(*folder) + ": with several levels, -o names a folder");
+                say("-o " + shownPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
             fs::create_directories(*folder, code);
             if (code) {
-                say(os::utf8FromPath(*folder) + ": " + code.message());
+                say(shownPath(*folder) + ": " + code.message());
                 return std::nullopt;
             }
         }
@@ -620,7 +632,7 @@ class LevelTool {
             name.replace_extension(".png");
             const fs::path path = folder ? *folder / name : name;
             if (!taken.insert(path.lexically_normal()).second) {
-                say("two levels would both be drawn into " + os::utf8FromPath(path) +
+                say("two levels would both be drawn into " + shownPath(path) +
                     "; use --sheet, or render them one by one");
                 return std::nullopt;
             }
@@ -753,7 +765,7 @@ class LevelTool {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
                 "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
                 std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
-                os::utf8FromPath(names.front()) + " to " + os::utf8FromPath(names.back()));
+                shownPath(names.front()) + " to " + shownPath(names.back()));
         }
 
         // The sheets are encoded side by side, each on its own share of the processors:
@@ -798,8 +810,8 @@ class LevelTool {
         bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
                                    levels.size(), width, height, error);
         const auto fail = [&] {
-            say(to, (toStandardOutput ? std::string("standard output") : os::utf8FromPath(path)) +
-                        ": " + error);
+            say(to, (toStandardOutput ? std::string("standard output") : shownPath(path)) + ": " +
+                        error);
             worsen(code, kLevelToolTrouble);
             writing = false;
         };
