@@ -49,11 +49,12 @@ void chooseBlackBrick(EditorSession& session) {
     drawCurrentBrickSlot(session.vga, Picture::BrickBlank);
 }
 
-void chooseBrickSet(EditorSession& session, BrickSet set) {
+}  // namespace
+
+void showBrickSet(EditorSession& session, BrickSet set) {
     EditorState& state = session.state;
     const BrickKind firstColor = BrickKind::of(set, 1);
     drawStatus(session.vga, Picture::StatusEdit);
-    session.levelFile.writeBrickCode(firstColor);
     state.currentBrickSet = set;
     if (set == BrickSet::C) {
         // Set C's bricks are transparent around their cross: clear what the slots showed.
@@ -70,6 +71,14 @@ void chooseBrickSet(EditorSession& session, BrickSet set) {
         drawGridColumnMarker(adapter, state);
         state.editorMode = EditorMode::Edit;
     }
+}
+
+namespace {
+
+void chooseBrickSet(EditorSession& session, BrickSet set) {
+    drawStatus(session.vga, Picture::StatusEdit);
+    session.levelFile.writeBrickCode(BrickKind::of(set, 1));
+    showBrickSet(session, set);
 }
 
 void chooseBrickColor(EditorSession& session, int color) {

@@ -26,6 +26,7 @@
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
 #include "programs/qxlevel/contact_sheet.h"
+#include "programs/qxlevel/level_names.h"
 #include "programs/qxlevel/level_pictures.h"
 #include "programs/qxlevel/ordered_work.h"
 #include "programs/qxlevel/picture_fit.h"
@@ -363,10 +364,14 @@ class LevelTool {
         return reader;
     }
 
+    // FILE:LINE: message, as compilers tell; what the editor allows but an author hardly
+    // means is told as a warning.
     static void list(std::ostream& to, const std::string& name,
                      const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
-            to << name << ":" << problem.line << ": " << problem.message << "\n";
+            to << name << ":" << problem.line << ": "
+               << (problem.kind == LevelProblem::Kind::Warning ? "warning: " : "")
+               << problem.message << "\n";
         }
     }
 
@@ -401,7 +406,14 @@ class LevelTool {
             if (!reader->stopped()) {
                 describe(name, reader->lineCount(), counter.result());
             }
-            worsen(code, listed(err_, name, reader->check()));
+            // Warnings are told, but what info describes is no worse for them.
+            const std::vector<LevelProblem> problems = reader->check();
+            list(err_, name, problems);
+            if (std::any_of(problems.begin(), problems.end(), [](const LevelProblem& problem) {
+                    return problem.kind != LevelProblem::Kind::Warning;
+                })) {
+                worsen(code, kLevelToolProblems);
+            }
         }
         return code;
     }
@@ -422,10 +434,14 @@ class LevelTool {
             out_ << "    " << codeText << kind << info.bricksByCode[code] << "\n";
         }
         out_ << "  start positions: " << info.startPositionCount << "\n";
-        for (const LevelRecord& start : info.startPositions) {
+        for (size_t i = 0; i < info.startPositions.size(); ++i) {
+            const LevelRecord& start = info.startPositions[i];
             out_ << "    player " << int{start.player} << " at (" << start.x << ", " << start.y
-                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line
-                 << "\n";
+                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line;
+            if (const int64_t replacedBy = info.startPositionReplacedBy[i]; replacedBy != 0) {
+                out_ << ", replaced by line " << replacedBy;
+            }
+            out_ << "\n";
         }
         notListed(info.startPositionCount, info.startPositions.size());
         if (info.unfinishedStartPositionCount != 0) {
@@ -499,9 +515,10 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!checked->problems().empty()) {
+        // Whatever the game reads is drawn; only a file that is no level at all is not.
+        if (isNoLevel(checked->problems())) {
             list(to, name, checked->problems());
-            say(to, name + ": not rendered: the editor could not have written it");
+            say(to, name + ": not rendered: it is no level file");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
@@ -538,13 +555,15 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!drawn->problems().empty()) {
+        if (drawn->lineCount() != checked->lineCount() ||
+            drawn->problems().size() != checked->problems().size()) {
             say(to, name + ": not rendered: it changed while it was read");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        // What the editor could have left behind is drawn, with what check says of it.
-        worsen(code, listed(to, name, drawn->check()));
+        // What check says of the level is told beside the picture, which is drawn as the game
+        // reads the level: the picture is written, so the exit code stays 0.
+        list(to, name, drawn->check());
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
         if (!line_.render.exact) {
@@ -863,6 +882,9 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << kProgram << ": " << error->message << "\n"
             << kUsage << "Try 'qxlevel --help' for more.\n";
         return kLevelToolTrouble;
+    }
+    for (std::string& level : line.levels) {
+        level = levelFileForWord(level);
     }
     return LevelTool(line, out, err).run();
 }
