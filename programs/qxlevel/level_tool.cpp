@@ -60,9 +60,14 @@ constexpr std::string_view kHelp =
     "\n"
     "Commands:\n"
     "  render  a PNG picture of each level as the editor shows it after its last line,\n"
-    "          every start position marked by an arrow and its player's number\n"
-    "  check   every problem of each file as FILE:LINE: message, in file order\n"
+    "          each player's start position in force marked by an arrow and its\n"
+    "          number; what check says goes to standard error\n"
+    "  check   every problem of each file as FILE:LINE: message, in file order, and\n"
+    "          as FILE:LINE: warning: message what an author hardly means\n"
     "  info    bricks by kind, start positions, bricks hidden under later ones\n"
+    "\n"
+    "A LEVEL that is no path of a file is found as the editor finds a level name:\n"
+    "castle names CASTLE.QX.\n"
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
@@ -86,8 +91,8 @@ constexpr std::string_view kHelp =
     "Pictures replace older files of their name, keeping their owner and permissions;\n"
     "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
-    "an output that could not be written.\n";
+    "Exit status: 0 all well, 1 problems or warnings found (render: a file that is no\n"
+    "level), 2 a usage error, unreadable input or an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
