@@ -6,6 +6,7 @@
 #include "dos/keyboard.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/editor_status.h"
 #include "editor/tool_bar.h"
 #include "editor/undo.h"
 #include "graphics/vga.h"
@@ -128,11 +129,14 @@ void waitForDirectionAndRecord(EditorSession& session) {
     EditorState& state = session.state;
     Machine& machine = session.machine;
     drawStatus(session.vga, Picture::StatusSetDirection);
+    state.awaitingDirection = true;
+    reportEditing(session);
     while (!isDirectionLetter(state.lastKey)) {
         if (keyPressed(machine)) {
             readLastKey(session);
         }
     }
+    state.awaitingDirection = false;
     recordStartPosition(session, state.lastKey);
 }
 
