@@ -72,11 +72,21 @@ std::optional<PcPixel> PointerEditing::overPlayField() const {
     return std::nullopt;
 }
 
+void PointerEditing::typeCharacter(uint8_t character) {
+    events_.push_back({Event::Kind::Key, {}, character});
+}
+
 void PointerEditing::feed(const ProgramStatus& status, KeyQueue& keyboard) {
-    while (!events_.empty() && keyboard.empty()) {
+    while (!events_.empty()) {
         const Event event = events_.front();
+        if (event.kind == Event::Kind::Key) {
+            keyboard.pushCharacter(event.character);
+        } else if (keyboard.empty()) {
+            act(event, status, keyboard);
+        } else {
+            return;
+        }
         events_.pop_front();
-        act(event, status, keyboard);
     }
 }
 

@@ -44,6 +44,10 @@ class PointerEditing {
     void release();
     // The pointer left the picture (or the window): it is over no cell.
     void leave();
+    // A key typed while clicks or drags wait to become keys goes in after their keys, in
+    // the order typed; holdsKeys tells whether keys must come this way.
+    bool holdsKeys() const { return !events_.empty(); }
+    void typeCharacter(uint8_t character);
 
     // Turns the events waiting into keys while the keyboard is empty: each event's keys are
     // queued whole, and the next event waits for them to be read.
@@ -55,9 +59,10 @@ class PointerEditing {
 
   private:
     struct Event {
-        enum class Kind : uint8_t { Press, Move, Release };
+        enum class Kind : uint8_t { Press, Move, Release, Key };
         Kind kind;
         PcPixel pixel;
+        uint8_t character = 0;  // Key: the character typed
     };
     void act(const Event& event, const ProgramStatus& status, KeyQueue& keyboard);
 
