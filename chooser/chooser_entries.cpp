@@ -70,9 +70,10 @@ ChooserEntry levelEntry(Machine& machine, const std::string& name) {
     }
     file.close();
     reader.finish();
-    if (!reader.problems().empty()) {
+    if (const std::vector<LevelProblem> stopping = problemsStoppingContinuing(reader.problems());
+        !stopping.empty()) {
         entry.problemLine =
-            static_cast<int>(std::clamp<int64_t>(reader.problems().front().line, 1, INT32_MAX));
+            static_cast<int>(std::clamp<int64_t>(stopping.front().line, 1, INT32_MAX));
     }
     entry.bricks = static_cast<int>(std::min<int64_t>(counter.result().bricks, INT32_MAX));
     return entry;

@@ -25,6 +25,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 8;
 constexpr unsigned kStartPauseMs = 500;
+// A level that cannot be continued shows this many of its problems; qxlevel check lists all.
+constexpr size_t kProblemsShownOnRefusal = 3;
 
 constexpr std::string_view kTitle =
     "                     BLORVIK-ZAP  LEVEL-EDITOR  v1.0                          ";
@@ -130,27 +132,40 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     endRefusal(machine, kErrorAccessDenied);
 }
 
-// The problem is shown on the screen by its line number and given to the person as
-// FILE:LINE: message, the form of qxlevel check and of compilers.
-[[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
-                                     const LevelProblem& problem) {
+// The first problems are shown on the screen by their line numbers and given to the person
+// as FILE:LINE: message, the form of qxlevel check and of compilers, with the command that
+// lists them all.
+[[noreturn]] void refuseLevelProblems(Machine& machine, const std::string& levelFileName,
+                                      const std::vector<LevelProblem>& problems) {
     writeFileRefusal(machine, levelFileName, "CANNOT BE CONTINUED !  ");
-    const std::string line = std::to_string(problem.line);
-    writeText(machine, " LINE " + line + ": " + problem.message);
+    const size_t shown = std::min(problems.size(), kProblemsShownOnRefusal);
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string line = std::to_string(problems[i].line);
+        writeText(machine, " LINE " + line + ": " + problems[i].message);
+        writeLineEnd(machine);
+        machine.host.userMessage(levelFileName + ":" + line + ": " + problems[i].message,
+                                 /*isError=*/true);
+    }
+    const std::string more =
+        problems.size() > shown
+            ? std::to_string(problems.size() - shown) + " more: qxlevel check " + levelFileName
+            : "Every problem: qxlevel check " + levelFileName;
+    writeText(machine, " " + more);
     writeLineEnd(machine);
-    machine.host.userMessage(levelFileName + ":" + line + ": " + problem.message,
-                             /*isError=*/true);
+    machine.host.userMessage(more, /*isError=*/true);
     writeLineEnd(machine);
     endRefusal(machine, kLevelFileProblemExitCode);
 }
 
 // Reads the whole level file being continued; refuses it when the editor could not have
-// written it.
+// written it. A brick kind chosen without its set is what a person changing a colour in a
+// text editor leaves, and the game reads it: that level goes on as it is.
 ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFileName) {
     LevelReader reader;
     const LevelBytes read = readLevelFile(machine, levelFileName, reader);
-    if (!reader.problems().empty()) {
-        refuseLevelProblem(machine, levelFileName, reader.problems().front());
+    const std::vector<LevelProblem> stopping = problemsStoppingContinuing(reader.problems());
+    if (!stopping.empty()) {
+        refuseLevelProblems(machine, levelFileName, stopping);
     }
     return ContinuedLevel{read};
 }

@@ -17,35 +17,20 @@ void markStartPositions(RgbImage& image, std::span<const LevelRecord> records) {
 }
 
 void StartMarks::add(const LevelRecord& record) {
-    if (!record.isCompleteStartMarker()) {
-        return;
+    if (record.isCompleteStartMarker()) {
+        inForce_[record.player == 2 ? 1 : 0] = record;
     }
-    // A start position's pixel lies on the screen: x in 9 bits, y in 8, a letter in 7.
-    const uint32_t key = (static_cast<uint32_t>(record.player) << 24) |
-                         ((static_cast<uint32_t>(record.direction) & 0x7F) << 17) |
-                         ((static_cast<uint32_t>(record.y) & 0xFF) << 9) |
-                         (static_cast<uint32_t>(record.x) & 0x1FF);
-    last_[key] = count_++;
 }
 
 std::vector<LevelRecord> StartMarks::inOrder() const {
-    std::vector<std::pair<uint64_t, uint32_t>> order;
-    order.reserve(last_.size());
-    for (const auto& [key, number] : last_) {
-        order.emplace_back(number, key);
-    }
-    std::sort(order.begin(), order.end());
     std::vector<LevelRecord> marks;
-    marks.reserve(order.size());
-    for (const auto& [number, key] : order) {
-        LevelRecord mark;
-        mark.kind = LevelRecord::Kind::StartMarker;
-        mark.player = static_cast<uint8_t>(key >> 24);
-        mark.direction = static_cast<uint8_t>((key >> 17) & 0x7F);
-        mark.y = static_cast<int16_t>((key >> 9) & 0xFF);
-        mark.x = static_cast<int16_t>(key & 0x1FF);
-        marks.push_back(mark);
+    for (const std::optional<LevelRecord>& mark : inForce_) {
+        if (mark) {
+            marks.push_back(*mark);
+        }
     }
+    std::sort(marks.begin(), marks.end(),
+              [](const LevelRecord& a, const LevelRecord& b) { return a.line < b.line; });
     return marks;
 }
 

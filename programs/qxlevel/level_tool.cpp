@@ -27,6 +27,7 @@
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
 #include "programs/qxlevel/contact_sheet.h"
+#include "programs/qxlevel/level_names.h"
 #include "programs/qxlevel/level_pictures.h"
 #include "programs/qxlevel/ordered_work.h"
 #include "programs/qxlevel/picture_fit.h"
@@ -60,9 +61,14 @@ constexpr std::string_view kHelp =
     "\n"
     "Commands:\n"
     "  render  a PNG picture of each level as the editor shows it after its last line,\n"
-    "          every start position marked by an arrow and its player's number\n"
-    "  check   every problem of each file as FILE:LINE: message, in file order\n"
+    "          each player's start position in force marked by an arrow and its\n"
+    "          number; what check says goes to standard error\n"
+    "  check   every problem of each file as FILE:LINE: message, in file order, and\n"
+    "          as FILE:LINE: warning: message what an author hardly means\n"
     "  info    bricks by kind, start positions, bricks hidden under later ones\n"
+    "\n"
+    "A LEVEL that is no path of a file is found as the editor finds a level name:\n"
+    "castle names CASTLE.QX.\n"
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
@@ -86,8 +92,8 @@ constexpr std::string_view kHelp =
     "Pictures replace older files of their name, keeping their owner and permissions;\n"
     "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
-    "an output that could not be written.\n";
+    "Exit status: 0 all well, 1 problems or warnings found (render: a file that is no\n"
+    "level), 2 a usage error, unreadable input or an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -375,10 +381,14 @@ class LevelTool {
         return reader;
     }
 
+    // FILE:LINE: message, as compilers tell; what the editor allows but an author hardly
+    // means is told as a warning.
     static void list(std::ostream& to, const std::string& name,
                      const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
-            to << shown(name) << ":" << problem.line << ": " << problem.message << "\n";
+            to << shown(name) << ":" << problem.line << ": "
+               << (problem.kind == LevelProblem::Kind::Warning ? "warning: " : "")
+               << problem.message << "\n";
         }
     }
 
@@ -413,7 +423,14 @@ class LevelTool {
             if (!reader->stopped()) {
                 describe(name, reader->lineCount(), counter.result());
             }
-            worsen(code, listed(err_, name, reader->check()));
+            // Warnings are told, but what info describes is no worse for them.
+            const std::vector<LevelProblem> problems = reader->check();
+            list(err_, name, problems);
+            if (std::any_of(problems.begin(), problems.end(), [](const LevelProblem& problem) {
+                    return problem.kind != LevelProblem::Kind::Warning;
+                })) {
+                worsen(code, kLevelToolProblems);
+            }
         }
         return code;
     }
@@ -434,10 +451,14 @@ class LevelTool {
             out_ << "    " << codeText << kind << info.bricksByCode[code] << "\n";
         }
         out_ << "  start positions: " << info.startPositionCount << "\n";
-        for (const LevelRecord& start : info.startPositions) {
+        for (size_t i = 0; i < info.startPositions.size(); ++i) {
+            const LevelRecord& start = info.startPositions[i];
             out_ << "    player " << int{start.player} << " at (" << start.x << ", " << start.y
-                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line
-                 << "\n";
+                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line;
+            if (const int64_t replacedBy = info.startPositionReplacedBy[i]; replacedBy != 0) {
+                out_ << ", replaced by line " << replacedBy;
+            }
+            out_ << "\n";
         }
         notListed(info.startPositionCount, info.startPositions.size());
         if (info.unfinishedStartPositionCount != 0) {
@@ -511,9 +532,10 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!checked->problems().empty()) {
+        // Whatever the game reads is drawn; only a file that is no level at all is not.
+        if (isNoLevel(checked->problems())) {
             list(to, name, checked->problems());
-            say(to, shown(name) + ": not rendered: the editor could not have written it");
+            say(to, shown(name) + ": not rendered: it is no level file");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
@@ -550,13 +572,15 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!drawn->problems().empty()) {
+        if (drawn->lineCount() != checked->lineCount() ||
+            drawn->problems().size() != checked->problems().size()) {
             say(to, shown(name) + ": not rendered: it changed while it was read");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        // What the editor could have left behind is drawn, with what check says of it.
-        worsen(code, listed(to, name, drawn->check()));
+        // What check says of the level is told beside the picture, which is drawn as the game
+        // reads the level: the picture is written, so the exit code stays 0.
+        list(to, name, drawn->check());
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
         if (!line_.render.exact) {
@@ -875,6 +899,9 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << kProgram << ": " << error->message << "\n"
             << kUsage << "Try 'qxlevel --help' for more.\n";
         return kLevelToolTrouble;
+    }
+    for (std::string& level : line.levels) {
+        level = levelFileForWord(level);
     }
     return LevelTool(line, out, err).run();
 }
