@@ -1,17 +1,15 @@
 #include "chooser/chooser_entries.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "dos/byte_file.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/os/os_files.h"
-#include "editor/level_info.h"
-#include "editor/level_reader.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "setup/settings_files.h"
 
@@ -41,41 +39,41 @@ ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& n
     return entry;
 }
 
-// Reads a level of the current directory as the editor would continue it.
-ChooserEntry levelEntry(Machine& machine, const std::string& name) {
-    ChooserEntry entry;
-    entry.kind = ChooserEntry::Kind::Level;
-    entry.dosName = name;
-    ByteFile file(machine);
-    if (file.tryOpen(name) != 0) {
-        entry.readable = false;
-        return entry;
-    }
-    // Read as it streams in, as the editor reads a level it continues: any length, in the
-    // same small memory.
-    LevelInfoCounter counter;
-    LevelReader reader([&](const LevelRecord& record) {
-        counter.add(record);
-        if (record.isCompleteStartMarker()) {
-            entry.player1Start = entry.player1Start || record.player == 1;
-            entry.player2Start = entry.player2Start || record.player == 2;
+// The DOS name of a level the editor opens, "CASTLE.QX", or nothing for another file.
+std::optional<std::string> levelDosName(const std::filesystem::path& name) {
+    const std::string diskName = os::utf8FromPath(name);
+    const std::string dosName = utf8ToCp437(diskName);
+    if (cp437ToUtf8(dosName) != diskName || checkDosName(dosName) != 0)
+        return std::nullopt;
+    const std::string upper = upperAsciiText(dosName);
+    if (!upper.ends_with(".QX"))
+        return std::nullopt;
+    return upper;
+}
+
+// The folder's levels in list order, unread. Of names that differ only in case, the one
+// the editor opens: the one spelt as DOS spells it, else the first.
+void addLevels(ChooserFolder& folder, const FolderListing& listing) {
+    std::unordered_map<std::string, size_t> listedAt;
+    for (const FolderEntry& file : listing.entries) {
+        if (file.isFolder)
+            continue;
+        std::optional<std::string> dosName = levelDosName(file.name);
+        if (!dosName)
+            continue;
+        const auto [at, added] = listedAt.emplace(*dosName, folder.entries.size());
+        if (!added) {
+            if (os::utf8FromPath(file.name) == cp437ToUtf8(*dosName))
+                folder.entries[at->second].name = file.name;
+            continue;
         }
-    });
-    std::vector<uint8_t> piece(64 * 1024);
-    while (!reader.stopped()) {
-        const size_t got = file.read(piece.data(), piece.size());
-        if (got == 0)
-            break;
-        reader.read(std::span<const uint8_t>(piece.data(), got));
+        ChooserEntry entry;
+        entry.kind = ChooserEntry::Kind::Level;
+        entry.name = file.name;
+        entry.dosName = *dosName;
+        folder.entries.push_back(entry);
     }
-    file.close();
-    reader.finish();
-    if (!reader.problems().empty()) {
-        entry.problemLine =
-            static_cast<int>(std::clamp<int64_t>(reader.problems().front().line, 1, INT32_MAX));
-    }
-    entry.bricks = static_cast<int>(std::min<int64_t>(counter.result().bricks, INT32_MAX));
-    return entry;
+    folder.levelCount = listedAt.size();
 }
 
 }  // namespace
@@ -115,12 +113,7 @@ ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
         folder.entries.push_back(sub);
     }
     if (kind == ChooserKind::Levels && listing.readable) {
-        std::vector<std::string> names = findFiles(machine, "*.qx");
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        for (const std::string& name : names)
-            folder.entries.push_back(levelEntry(machine, name));
-        folder.levelCount = names.size();
+        addLevels(folder, listing);
     }
     return folder;
 }

@@ -16,15 +16,19 @@ enum class ChooserKind { Levels, SetupFolders };
 struct ChooserEntry {
     enum class Kind { UseThisFolder, Up, Drive, Folder, Level };
     Kind kind = Kind::Level;
-    // Folder: its name on disk. Drive: its top folder ("D:\").
+    // Folder and Level: its name on disk, by which it is opened. Drive: its top folder
+    // ("D:\").
     std::filesystem::path name;
     // Level: its DOS name in code page 437, "CASTLE.QX".
     std::string dosName;
-    // Level: what its file holds. readable is false when it could not be read; problemLine
-    // is the first line the editor could not have written (0: none), so it cannot be
-    // continued.
+    // Level: whether its file has been read yet (a folder's levels are read after the list
+    // is shown: readLevelEntry). Then what it holds: readable is false when it could not be
+    // read; problemLine is the first line the editor could not have written (0: none), so
+    // it cannot be continued, and problem what is wrong there.
+    bool read = false;
     bool readable = true;
     int problemLine = 0;
+    std::string problem;
     int bricks = 0;
     bool player1Start = false;
     bool player2Start = false;
@@ -46,7 +50,8 @@ struct ChooserFolder {
 // at the top of the file system), at the top of a drive the other drives (of drives, the
 // system's drive top folders: os::driveTopFolders), the subfolders, and the levels of the
 // folder that the editor can open, each with its bricks and start positions from the level
-// reader. The drives are listed unread: one that is not ready shows so once entered.
+// reader. The folder is read once; the levels are listed by name but not read: see
+// LevelScan. The drives are listed unread: one that is not ready shows so once entered.
 ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
                                 const std::vector<std::filesystem::path>& drives);
 

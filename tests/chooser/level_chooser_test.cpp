@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,49 @@ TEST_F(LevelChooserTest, ADamagedLevelIsNotContinued) {
 
 // The chooser starts in the folder it last ended in, wherever it is started; without one
 // (or when that folder has gone), in the current folder.
+// A folder of 10,000 levels is read once for its list, and each level is opened once, by
+// the name it was listed under; what the levels hold is filled in for the rows shown.
+TEST_F(LevelChooserTest, TenThousandLevelsComeFromOneReadingOfTheFolder) {
+    const fs::path many = root / "many";
+    fs::create_directories(many);
+    chmod(many.c_str(), 0777);
+    for (int i = 1; i <= 10'000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%07d.QX", i);
+        std::vector<std::string> lines = {"#1"};
+        for (int brick = 0; brick < i % 7; ++brick)
+            lines.insert(lines.end(), {"15", "10"});
+        lines.insert(lines.end(), {"$2", "25", "10", "w"});
+        writeFile(many / name, levelText(lines));
+    }
+    const fs::path trace = aux / "trace.txt";
+    const test::ProgramResult result =
+        run("qxeditor", {"--choose"}, "<Shot first><End><Shot last><Esc>", many, false,
+            {"strace", "-f", "-o", trace.string(), "-e", "trace=openat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    EXPECT_EQ(entryInfo("first", "L0000001.QX"), "1 2");
+    EXPECT_EQ(entryInfo("first", "L0000006.QX"), "6 2");
+    EXPECT_EQ(entryInfo("last", "L0010000.QX"), "4 2");
+    EXPECT_EQ(selected("last"), "L0010000.QX");
+
+    std::istringstream lines(readFile(trace));
+    int folderReads = 0;
+    std::map<std::string, int> levelOpens;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"" + many.string() + "\"") != std::string::npos &&
+            line.find("O_DIRECTORY") != std::string::npos)
+            ++folderReads;
+        const size_t at = line.find("\"" + (many / "L").string());
+        if (at != std::string::npos)
+            ++levelOpens[line.substr(at, line.find('"', at + 1) - at)];
+    }
+    EXPECT_EQ(folderReads, 1);
+    EXPECT_EQ(levelOpens.size(), 10'000u);
+    EXPECT_TRUE(std::all_of(levelOpens.begin(), levelOpens.end(),
+                            [](const auto& opens) { return opens.second == 1; }));
+}
+
 TEST_F(LevelChooserTest, StartsInTheFolderLastChosen) {
     EXPECT_EQ(choose("<Up><Enter>new<Enter><Esc><Esc>", game).exitCode, 0);
     EXPECT_EQ(remembered(),
