@@ -101,6 +101,8 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
         case ChooserEntry::Kind::Level:
             break;
     }
+    if (!entry.read)
+        return {};  // filled in once its file is read
     if (!entry.readable)
         return "CANNOT BE READ";
     if (entry.problemLine != 0)
