@@ -75,7 +75,8 @@ constexpr std::string_view kHelp =
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
     "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
-    "                         (1 to 4096), as file managers ask for thumbnails\n"
+    "                         (1 to 4096), as file managers ask for thumbnails;\n"
+    "                         up to 256 the play field alone\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -j, --jobs N           render N levels at a time (default: one for each\n"
     "                         processor)\n"
@@ -547,6 +548,11 @@ class LevelTool {
         worsen(code, listed(to, name, drawn->check()));
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
+        if (line_.render.size && *line_.render.size <= kLargestPlayFieldPicture) {
+            const std::vector<LevelRecord> starts =
+                line_.render.exact ? std::vector<LevelRecord>{} : marks.inOrder();
+            return fittedPlayField(image, starts, *line_.render.size);
+        }
         if (!line_.render.exact) {
             markStartPositions(image, marks.inOrder());
         }
@@ -572,8 +578,11 @@ class LevelTool {
             }
             return true;
         }
+        // A thumbnailer's caller gives an empty file it holds open, and reads that file.
+        os::SaveRules rules;
+        rules.fillEmptyFileInPlace = true;
         std::string error;
-        if (!writePng(path, image, error)) {
+        if (!writePng(path, image, error, rules)) {
             say(to, os::utf8FromPath(path) + ": " + error);
             return false;
         }
