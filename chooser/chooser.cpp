@@ -80,7 +80,10 @@ class Chooser {
             const uint64_t sliceEnds = machine_.host.nowNs() + kReadingSliceNs;
             bool changed = false;
             do {
-                changed = scan_->step(view_.firstShown, kChooserListRows) || changed;
+                const ScanStep step = scan_->step(view_.firstShown, kChooserListRows);
+                changed = changed || step.changed;
+                if (step.added)
+                    keepSelectionAbove(*step.added);
             } while (!scan_->done() && machine_.host.nowNs() < sliceEnds &&
                      ++piecesThisSlice_ % kPiecesBetweenClockLooks != 0);
             if (changed)
@@ -89,6 +92,18 @@ class Chooser {
             // waiting: this is not yet a wait for a key.
             machine_.host.runUntil(machine_, machine_.host.nowNs(), false);
         }
+    }
+
+    // A level found at index moved the entries from there down: the selection stays on its
+    // entry, and the list's top row too, unless the list showed nothing below it yet.
+    void keepSelectionAbove(size_t index) {
+        if (view_.selection >= index)
+            ++view_.selection;
+        if (view_.firstShown > index)
+            ++view_.firstShown;
+        // The first level found in a folder without levels is where the selection starts.
+        if (folder_.levelCount == 1)
+            select(firstSelection(folder_));
     }
 
     void enter(const std::filesystem::path& folder) {
@@ -160,6 +175,10 @@ class Chooser {
                 enter(folder_.path / entry.name);
                 return false;
             case ChooserEntry::Kind::Level:
+                if (entry.nameFault != GameNameFault::None) {
+                    view_.message = gameNameAdvice(entry.nameFault);
+                    return false;
+                }
                 return chooseLevel(entry.dosName);
         }
         return false;

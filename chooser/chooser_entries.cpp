@@ -1,7 +1,6 @@
 #include "chooser/chooser_entries.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,41 +38,45 @@ ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& n
     return entry;
 }
 
-// The DOS name of a level the editor opens, "CASTLE.QX", or nothing for another file.
-std::optional<std::string> levelDosName(const std::filesystem::path& name) {
-    const std::string diskName = os::utf8FromPath(name);
-    const std::string dosName = utf8ToCp437(diskName);
-    if (cp437ToUtf8(dosName) != diskName || checkDosName(dosName) != 0)
-        return std::nullopt;
-    const std::string upper = upperAsciiText(dosName);
-    if (!upper.ends_with(".QX"))
-        return std::nullopt;
-    return upper;
+bool namedLevel(const std::filesystem::path& name) {
+    return upperAsciiText(os::utf8FromPath(name)).ends_with(".QX");
 }
 
-// The folder's levels in list order, unread. Of names that differ only in case, the one
-// the editor opens: the one spelt as DOS spells it, else the first.
+ChooserEntry levelEntry(const std::filesystem::path& name) {
+    ChooserEntry entry;
+    entry.kind = ChooserEntry::Kind::Level;
+    entry.name = name;
+    const std::string diskName = os::utf8FromPath(name);
+    entry.nameFault = gameNameFault(diskName);
+    entry.dosName =
+        entry.nameFault == GameNameFault::None ? upperAsciiText(diskName) : utf8ToCp437(diskName);
+    return entry;
+}
+
+// The folder's levels in list order, unread, and the other files as candidates. Of names
+// the game takes that differ only in case, the one the editor opens: the one spelt as DOS
+// spells it, else the first.
 void addLevels(ChooserFolder& folder, const FolderListing& listing) {
     std::unordered_map<std::string, size_t> listedAt;
     for (const FolderEntry& file : listing.entries) {
         if (file.isFolder)
             continue;
-        std::optional<std::string> dosName = levelDosName(file.name);
-        if (!dosName)
-            continue;
-        const auto [at, added] = listedAt.emplace(*dosName, folder.entries.size());
-        if (!added) {
-            if (os::utf8FromPath(file.name) == cp437ToUtf8(*dosName))
-                folder.entries[at->second].name = file.name;
+        if (!namedLevel(file.name)) {
+            folder.candidates.push_back(file.name);
             continue;
         }
-        ChooserEntry entry;
-        entry.kind = ChooserEntry::Kind::Level;
-        entry.name = file.name;
-        entry.dosName = *dosName;
+        ChooserEntry entry = levelEntry(file.name);
+        if (entry.nameFault == GameNameFault::None) {
+            const auto [at, added] = listedAt.emplace(entry.dosName, folder.entries.size());
+            if (!added) {
+                if (os::utf8FromPath(file.name) == entry.dosName)
+                    folder.entries[at->second].name = file.name;
+                continue;
+            }
+        }
         folder.entries.push_back(entry);
+        ++folder.levelCount;
     }
-    folder.levelCount = listedAt.size();
 }
 
 }  // namespace
@@ -136,9 +139,21 @@ size_t firstSelection(const ChooserFolder& folder) {
     return 0;
 }
 
+size_t addFoundLevel(ChooserFolder& folder, const std::filesystem::path& name) {
+    auto at = folder.entries.begin();
+    while (at != folder.entries.end() &&
+           (at->kind != ChooserEntry::Kind::Level || listedBefore(at->name, name)))
+        ++at;
+    const size_t index = static_cast<size_t>(at - folder.entries.begin());
+    folder.entries.insert(at, levelEntry(name));
+    ++folder.levelCount;
+    return index;
+}
+
 const ChooserEntry* findLevel(const ChooserFolder& folder, const std::string& levelFileName) {
     for (const ChooserEntry& entry : folder.entries) {
-        if (entry.kind == ChooserEntry::Kind::Level && entry.dosName == levelFileName)
+        if (entry.kind == ChooserEntry::Kind::Level && entry.nameFault == GameNameFault::None &&
+            entry.dosName == levelFileName)
             return &entry;
     }
     return nullptr;

@@ -11,7 +11,9 @@
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
+#include "dos/game_names.h"
 #include "editor/editing_loop.h"
+#include "editor/start_up.h"
 #include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
 #include "hosts/window_loader.h"
@@ -137,6 +139,13 @@ int main(int argc, char** argv) {
             }
             options.continueLevel = true;
             words = {*name};
+        }
+        // The game reads no letter beyond ASCII in a level's name (dos/game_names.h).
+        if (!words.empty() && !qx::isAsciiText(qx::namePart(words.front()))) {
+            return qx::refuseCommandLine(
+                kSyntax, std::cerr,
+                "\"" + words.front() +
+                    "\": " + std::string(qx::gameNameReason(qx::GameNameFault::BeyondAscii)));
         }
         return qx::programMain(kSyntax.program, words, [&options](qx::Machine& machine) {
             qx::runEditor(machine, options);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "dos/game_names.h"
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -383,8 +384,22 @@ class LevelTool {
         for (const std::string& name : line_.levels) {
             const std::unique_ptr<LevelReader> reader = readLevelFile(name);
             worsen(code, reader ? listed(out_, name, reader->check()) : kLevelToolTrouble);
+            if (reader)
+                worsen(code, toldOfItsName(out_, name));
         }
         return code;
+    }
+
+    // A level file the game cannot take by its name (dos/game_names.h), as the editor and
+    // its chooser refuse it. Any file may be checked, so another extension is no problem.
+    static int toldOfItsName(std::ostream& to, const std::string& name) {
+        const GameNameFault fault =
+            gameNameFault(os::utf8FromPath(os::pathFromUtf8(name).filename()));
+        if (fault == GameNameFault::None || fault == GameNameFault::NotQx)
+            return kLevelToolOk;
+        to << name << ": the game cannot take this file by its name: " << gameNameReason(fault)
+           << "\n";
+        return kLevelToolProblems;
     }
 
     int info() {

@@ -211,11 +211,66 @@ TEST_F(LevelChooserTest, AFolderThatCannotBeReadOffersOnlyTheWayUp) {
     EXPECT_EQ(selected("back"), "locked");
 }
 
+// Every file that looks like a level is listed: named .qx in any case, or beginning with
+// the line "#1"; those the game cannot take by their names are marked so, and ENTER on one
+// says why rather than opening it.
+TEST_F(LevelChooserTest, EveryLevelFileIsListedAndThoseTheGameCannotTakeAreMarked) {
+    const fs::path names = root / "names";
+    fs::create_directories(names);
+    chmod(names.c_str(), 0777);
+    const struct {
+        std::string file;
+        std::string shown;
+        std::string info;
+        std::string advice;
+    } cases[] = {
+        {"castle.qx", "CASTLE.QX", "1 1", ""},
+        {"château.QX", "château.QX", "NAME NOT A-Z 0-9",
+         "THE GAME READS ONLY A-Z AND 0-9: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"LEVEL0001.QX", "LEVEL0001.QX", "NAME TOO LONG",
+         "NAME TOO LONG FOR THE GAME: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"my big castle.qx", "my big castle.qx", "NAME TOO LONG",
+         "NAME TOO LONG FOR THE GAME: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"old castle", "old castle", "NOT NAMED .QX",
+         "NOT NAMED .QX: RENAME IT TO 8 LETTERS OR DIGITS AND .QX"},
+    };
+    std::string script = "<Shot listed><Home>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        writeFile(names / cases[i].file, kCastle);
+        script += "<Down>";
+        if (!cases[i].advice.empty())
+            script += "<Enter><Shot entered" + std::to_string(i) + ">";
+    }
+    writeFile(names / "notes.txt", "not a level\r\n");
+    const test::ProgramResult result = choose(script + "<Esc>", names);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> expected = {".."};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        expected.push_back(cases[i].shown);
+        EXPECT_EQ(entryInfo("listed", cases[i].shown), cases[i].info);
+        const std::string shot = "entered" + std::to_string(i);
+        if (cases[i].advice.empty())
+            continue;
+        EXPECT_EQ(selected(shot), cases[i].shown);
+        EXPECT_EQ(message(shot), cases[i].advice);
+    }
+    EXPECT_EQ(listed("listed"), expected);
+}
+
+TEST_F(LevelChooserTest, TheKeyBarNamesEveryKeyThatMoves) {
+    choose("<Shot keys><Esc>", game);
+    for (const char* key : {"PGUP", "PGDN", "HOME", "END", "ENTER", "ESC"})
+        EXPECT_NE(shotRow("keys", 25).find(key), std::string::npos) << key;
+}
+
 TEST_F(LevelChooserTest, ADamagedLevelIsNotContinued) {
     writeFile(game / "broken.qx", "#1\r\nxx\r\n");
     const test::ProgramResult result = choose("<Shot listed><Enter><Shot refused><Esc>", game);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(entryInfo("listed", "BROKEN.QX"), "DAMAGED AT LINE 2");
+    // The reader's first problem, on the message line while the level is selected.
+    EXPECT_EQ(message("listed"), "LINE 2: NOT A LINE OF A LEVEL FILE: \"xx\"");
     EXPECT_EQ(selected("refused"), "BROKEN.QX");
     EXPECT_EQ(message("refused"), "BROKEN.QX CANNOT BE CONTINUED: LINE 2 IS DAMAGED");
     EXPECT_EQ(readFile(game / "broken.qx"), "#1\r\nxx\r\n");

@@ -55,9 +55,9 @@ TEST_F(LevelScanTest, TheShownLevelsAreReadFirstThenTheRestInOrder) {
     LevelScan scan(folder);
     // Rows 20 to 22 on the screen.
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(scan.step(levelAt(20), 3));
+        EXPECT_TRUE(scan.step(levelAt(20), 3).changed);
     EXPECT_EQ(readLevels(), (std::vector<size_t>{20, 21, 22}));
-    EXPECT_TRUE(scan.step(levelAt(20), 3));
+    EXPECT_TRUE(scan.step(levelAt(20), 3).changed);
     EXPECT_EQ(readLevels(), (std::vector<size_t>{1, 20, 21, 22}));
     while (!scan.done())
         scan.step(0, 10);
@@ -76,7 +76,7 @@ TEST_F(LevelScanTest, ALongLevelIsReadInPiecesAndOneAboutToOpenAtOnce) {
     game.write("L01.QX", bricks + "$1\r\n15\r\n10\r\nn\r\n");
     LevelScan scan(folder);
     int steps = 0;
-    while (!scan.step(0, 1))
+    while (!scan.step(0, 1).changed)
         ++steps;
     EXPECT_GE(steps, 3) << "a long level in one go would keep the keys waiting";
     EXPECT_TRUE(folder.entries[1].player1Start);
@@ -96,6 +96,36 @@ TEST_F(LevelScanTest, WhatALevelHoldsIsTold) {
     EXPECT_TRUE(folder.entries[2].readable);
     EXPECT_EQ(folder.entries[4].bricks, 0);
     EXPECT_EQ(folder.entries[4].problemLine, 1) << "an empty file is no level";
+}
+
+// Files not named .qx are looked into before the rest of the levels are read: those whose
+// first line is "#1" are listed in their place, the others not.
+TEST_F(LevelScanTest, FilesBeginningAsLevelsAreFoundAndListedInTheirPlace) {
+    game.write("L05 backup", test::levelText({"#1", "15", "10"}));
+    game.write("L05 unix", "#1\n15\n10\n");
+    game.write("notes.txt", "#10 is not a level\r\n");
+    game.write("picture.png", "\x89PNG");
+    folder = readChooserFolder(machine, ChooserKind::Levels, {});
+    ASSERT_EQ(folder.candidates.size(), 4u);
+    LevelScan scan(folder);
+    std::vector<size_t> added;
+    ScanStep step;
+    for (int i = 0; i < 4; ++i) {
+        step = scan.step(0, 0);
+        if (step.added)
+            added.push_back(*step.added);
+    }
+    // In name order, a blank before a full stop.
+    EXPECT_EQ(added, (std::vector<size_t>{5, 6}));
+    EXPECT_EQ(folder.entries[5].dosName, "L05 backup");
+    EXPECT_EQ(folder.entries[5].nameFault, GameNameFault::NotQx);
+    EXPECT_EQ(folder.entries[6].dosName, "L05 unix");
+    EXPECT_EQ(folder.entries[7].dosName, "L05.QX");
+    EXPECT_EQ(folder.levelCount, 32u);
+    EXPECT_TRUE(readLevels().empty()) << "the candidates come before the levels are read";
+    while (!scan.done())
+        scan.step(0, 0);
+    EXPECT_EQ(readLevels().size(), 32u);
 }
 
 }  // namespace

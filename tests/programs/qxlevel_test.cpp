@@ -637,3 +637,29 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// check holds level files to the names the game takes, as the editor and its chooser do;
+// a file of another extension may be checked all the same.
+TEST_F(QxlevelTest, CheckTellsOfANameTheGameCannotTake) {
+    const struct {
+        const char* file;
+        bool told;
+    } cases[] = {{"castle.qx", false},      {"CASTLE2.QX", false},  {"castle.txt", false},
+                 {"ch\u00e2teau.qx", true}, {"LEVEL0001.QX", true}, {"my castle.qx", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(work / c.file, kGoodLevel);
+        const test::ProgramResult result = level({"check", c.file});
+        EXPECT_EQ(result.exitCode, c.told ? 1 : 0) << result.out << result.err;
+        EXPECT_EQ(
+            result.out.find("the game cannot take this file by its name") != std::string::npos,
+            c.told)
+            << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace qx
