@@ -12,8 +12,10 @@
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
 #include "dos/escaped_text.h"
+#include "dos/game_names.h"
 #include "dos/os/os_files.h"
 #include "editor/editing_loop.h"
+#include "editor/start_up.h"
 #include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
 #include "hosts/window_loader.h"
@@ -140,6 +142,13 @@ int main(int argc, char** argv) {
             }
             options.continueLevel = true;
             words = {*name};
+        }
+        // The game reads no letter beyond ASCII in a level's name (dos/game_names.h).
+        if (!words.empty() && !qx::isAsciiText(qx::namePart(words.front()))) {
+            return qx::refuseCommandLine(
+                kSyntax, std::cerr,
+                "\"" + words.front() +
+                    "\": " + std::string(qx::gameNameReason(qx::GameNameFault::BeyondAscii)));
         }
         return qx::programMain(kSyntax.program, words, [&options](qx::Machine& machine) {
             qx::runEditor(machine, options);

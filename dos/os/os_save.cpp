@@ -114,8 +114,11 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
             return failure;
     }
 
+    const bool emptyFileToFill = rules.fillEmptyFileInPlace && !state->createsNew &&
+                                 state->old.size == 0 && state->old.ownedByUser &&
+                                 state->old.names == 1;
     // A file with other names keeps them only when written where it is.
-    if (!state->createsNew && state->old.names > 1) {
+    if (!state->createsNew && (state->old.names > 1 || emptyFileToFill)) {
         if (FileFailure failure = state->beginInPlace())
             return failure;
         state_ = std::move(state);

@@ -27,6 +27,8 @@ struct Entry {
     // Where the system has them (POSIX): the owner, group and permissions to keep, and the
     // device and number that tell the file from another.
     uint32_t owner = 0, group = 0, mode = 0;
+    // The program's effective user owns it (false where the system does not tell).
+    bool ownedByUser = false;
     uint64_t device = 0, number = 0;
 };
 

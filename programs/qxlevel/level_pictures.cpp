@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/editor_state.h"
 #include "hosts/common/start_marks.h"
+#include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
 
@@ -58,6 +60,62 @@ RgbImage scaled(const RgbImage& image, int scale) {
         }
     }
     return out;
+}
+
+namespace {
+
+// Moves a mark whole into a picture of that size where it would reach past an edge: near
+// the play field's edge, a mark of full size in a small picture would lose its number.
+void keepInside(std::vector<MarkSquare>& squares, int width, int height) {
+    if (squares.empty())
+        return;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (const MarkSquare& square : squares) {
+        left = std::min(left, square.x);
+        top = std::min(top, square.y);
+        right = std::max(right, square.x + square.size);
+        bottom = std::max(bottom, square.y + square.size);
+    }
+    const auto shift = [](int low, int high, int size) {
+        return low < 0 ? -low : high > size ? std::max(size - high, -low) : 0;
+    };
+    const int dx = shift(left, right, width);
+    const int dy = shift(top, bottom, height);
+    for (MarkSquare& square : squares) {
+        square.x += dx;
+        square.y += dy;
+    }
+}
+
+}  // namespace
+
+RgbImage fittedPlayField(const RgbImage& screen, std::span<const LevelRecord> marks, int box) {
+    constexpr int kWidth = kPlayfieldRight - kPlayfieldLeft + 1;
+    constexpr int kHeight = kPlayfieldBottom - kPlayfieldTop + 1;
+    RgbImage field{kWidth, kHeight, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3)};
+    for (int y = 0; y < kHeight; ++y) {
+        const auto from =
+            screen.pixels.begin() +
+            ((static_cast<ptrdiff_t>(y) + kPlayfieldTop) * screen.width + kPlayfieldLeft) * 3;
+        std::copy(from, from + kWidth * 3,
+                  field.pixels.begin() + static_cast<ptrdiff_t>(y) * kWidth * 3);
+    }
+    RgbImage picture = fitted(field, box);
+    for (const LevelRecord& record : marks) {
+        if (!record.isCompleteStartMarker())
+            continue;
+        // The pixel's place in the smaller picture, the centre of what it became.
+        const auto place = [](int at, int first, int from, int to) {
+            return static_cast<int16_t>(((at - first) * 2 + 1) * to / (from * 2));
+        };
+        const StartPositionMark mark{true, place(record.x, kPlayfieldLeft, kWidth, picture.width),
+                                     place(record.y, kPlayfieldTop, kHeight, picture.height),
+                                     static_cast<char>(record.direction)};
+        std::vector<MarkSquare> squares = startMarkSquares(mark, record.player);
+        keepInside(squares, picture.width, picture.height);
+        paintMarkSquares(picture, squares);
+    }
+    return picture;
 }
 
 }  // namespace qx

@@ -30,6 +30,15 @@ class StartMarks {
     std::array<std::optional<LevelRecord>, 2> inForce_;
 };
 
+// The largest --size whose picture is the play field alone: in a file manager's thumbnail
+// the frame, the status picture and the tool bar would leave the level itself specks.
+inline constexpr int kLargestPlayFieldPicture = 256;
+
+// The play field (290 by 170 pixels of the 320x200 picture, without its marks) made to fit
+// in box by box pixels, and then each start position marked at its place in full size, so
+// that the arrow and the player's number stay readable however small the picture is.
+RgbImage fittedPlayField(const RgbImage& screen, std::span<const LevelRecord> marks, int box);
+
 // The picture with every pixel made scale by scale pixels.
 RgbImage scaled(const RgbImage& image, int scale);
 

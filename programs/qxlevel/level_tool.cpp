@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dos/escaped_text.h"
+#include "dos/game_names.h"
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -82,7 +83,8 @@ constexpr std::string_view kHelp =
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
     "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
-    "                         (1 to 4096), as file managers ask for thumbnails\n"
+    "                         (1 to 4096), as file managers ask for thumbnails;\n"
+    "                         up to 256 the play field alone\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -j, --jobs N           render N levels at a time (default: one for each\n"
     "                         processor)\n"
@@ -404,8 +406,22 @@ class LevelTool {
         for (const std::string& name : line_.levels) {
             const std::unique_ptr<LevelReader> reader = readLevelFile(name);
             worsen(code, reader ? listed(out_, name, reader->check()) : kLevelToolTrouble);
+            if (reader)
+                worsen(code, toldOfItsName(out_, name));
         }
         return code;
+    }
+
+    // A level file the game cannot take by its name (dos/game_names.h), as the editor and
+    // its chooser refuse it. Any file may be checked, so another extension is no problem.
+    static int toldOfItsName(std::ostream& to, const std::string& name) {
+        const GameNameFault fault =
+            gameNameFault(os::utf8FromPath(os::pathFromUtf8(name).filename()));
+        if (fault == GameNameFault::None || fault == GameNameFault::NotQx)
+            return kLevelToolOk;
+        to << shown(name) << ": the game cannot take this file by its name: " << gameNameReason(fault)
+           << "\n";
+        return kLevelToolProblems;
     }
 
     int info() {
@@ -583,6 +599,11 @@ class LevelTool {
         list(to, name, drawn->check());
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
+        if (line_.render.size && *line_.render.size <= kLargestPlayFieldPicture) {
+            const std::vector<LevelRecord> starts =
+                line_.render.exact ? std::vector<LevelRecord>{} : marks.inOrder();
+            return fittedPlayField(image, starts, *line_.render.size);
+        }
         if (!line_.render.exact) {
             markStartPositions(image, marks.inOrder());
         }
@@ -608,8 +629,11 @@ class LevelTool {
             }
             return true;
         }
+        // A thumbnailer's caller gives an empty file it holds open, and reads that file.
+        os::SaveRules rules;
+        rules.fillEmptyFileInPlace = true;
         std::string error;
-        if (!writePng(path, image, error)) {
+        if (!writePng(path, image, error, rules)) {
             say(to, shownPath(path) + ": " + error);
             return false;
         }

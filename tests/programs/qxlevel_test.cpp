@@ -360,39 +360,55 @@ TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
     }
 }
 
-// --size N, as thumbnailers ask: the picture fits in N by N with the screen's shape; at the
-// picture's own size and at whole multiples it is the plain picture, below it each pixel is
-// the average of those it covers.
+// --size N, as thumbnailers ask: the picture fits in N by N with its shape kept. Up to 256
+// it is the play field alone (290 by 170), its start positions marked in full size; above,
+// the whole screen, at its own size and at whole multiples the plain picture. Below its
+// size each pixel is the average of those it covers.
 TEST_F(QxlevelTest, SizeFitsThePictureInASquareAndKeepsItsShape) {
     writeFile(work / "castle.qx", kGoodLevel);
     ASSERT_EQ(level({"render", "castle.qx", "-o", "one.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "castle.qx", "--exact", "-o", "exact.png"}).exitCode, 0);
     ASSERT_EQ(level({"render", "castle.qx", "--scale", "2", "-o", "two.png"}).exitCode, 0);
     const RgbImage one = png(work / "one.png");
+    const RgbImage exact = png(work / "exact.png");
     const struct {
         int size;
         int width;
         int height;
-    } cases[] = {{1, 1, 1},       {16, 16, 10},    {128, 128, 80},  {160, 160, 100},
-                 {256, 256, 160}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
+    } cases[] = {{1, 1, 1},       {16, 16, 9},     {128, 128, 75},  {145, 145, 85}, {256, 256, 150},
+                 {257, 257, 161}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const test::ProgramResult result =
-            level({"render", "castle.qx", "--size=" + std::to_string(c.size), "-o", "fit.png"});
+        std::vector<std::string> words = {"render", "castle.qx", "--size=" + std::to_string(c.size),
+                                          "-o", "fit.png"};
+        if (c.size == 145)
+            words.push_back("--exact");
+        const test::ProgramResult result = level(words);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const RgbImage fit = png(work / "fit.png");
         EXPECT_EQ(fit.width, c.width);
         EXPECT_EQ(fit.height, c.height);
+        if (c.size == 128) {
+            // Player 1's mark in its colour, each pixel whole.
+            int markPixels = 0;
+            for (int y = 0; y < fit.height; ++y) {
+                for (int x = 0; x < fit.width; ++x)
+                    markPixels += pixelAt(fit, x, y) == Rgb{0, 255, 255} ? 1 : 0;
+            }
+            EXPECT_GE(markPixels, 15) << "the arrow and the number";
+        }
         if (c.size == 320) {
             EXPECT_EQ(fit.pixels, one.pixels);
         } else if (c.size == 640) {
             EXPECT_EQ(fit.pixels, png(work / "two.png").pixels);
-        } else if (c.size == 160) {
-            for (int y = 0; y < 100; ++y) {
-                for (int x = 0; x < 160; ++x) {
+        } else if (c.size == 145) {
+            for (int y = 0; y < 85; ++y) {
+                for (int x = 0; x < 145; ++x) {
                     const Rgb got = pixelAt(fit, x, y);
-                    const Rgb a = pixelAt(one, 2 * x, 2 * y), b = pixelAt(one, 2 * x + 1, 2 * y);
-                    const Rgb d = pixelAt(one, 2 * x, 2 * y + 1);
-                    const Rgb e = pixelAt(one, 2 * x + 1, 2 * y + 1);
+                    const int left = 15 + 2 * x, top = 10 + 2 * y;
+                    const Rgb a = pixelAt(exact, left, top), b = pixelAt(exact, left + 1, top);
+                    const Rgb d = pixelAt(exact, left, top + 1);
+                    const Rgb e = pixelAt(exact, left + 1, top + 1);
                     const auto average = [](int p, int q, int r, int t) {
                         return static_cast<uint8_t>(std::lround((p + q + r + t) / 4.0));
                     };
@@ -719,6 +735,32 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
     const test::ProgramResult version = level({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "qxlevel (qxtools) " QX_PROJECT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// check holds level files to the names the game takes, as the editor and its chooser do;
+// a file of another extension may be checked all the same.
+TEST_F(QxlevelTest, CheckTellsOfANameTheGameCannotTake) {
+    const struct {
+        const char* file;
+        bool told;
+    } cases[] = {{"castle.qx", false},      {"CASTLE2.QX", false},  {"castle.txt", false},
+                 {"ch\u00e2teau.qx", true}, {"LEVEL0001.QX", true}, {"my castle.qx", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(work / c.file, kGoodLevel);
+        const test::ProgramResult result = level({"check", c.file});
+        EXPECT_EQ(result.exitCode, c.told ? 1 : 0) << result.out << result.err;
+        EXPECT_EQ(
+            result.out.find("the game cannot take this file by its name") != std::string::npos,
+            c.told)
+            << result.out;
+    }
 }
 
 }  // namespace
