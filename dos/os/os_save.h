@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
@@ -58,6 +60,20 @@ struct SaveRules {
     bool newOnly = false;
 };
 
+// One file of a set saved as one: its name and all its new bytes.
+struct SetFile {
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Why a set could not be saved, and the file of the set that failed.
+struct SetFailure {
+    FileFailure failure;
+    std::filesystem::path path;
+
+    explicit operator bool() const { return static_cast<bool>(failure); }
+};
+
 // A save of one whole file: begin, write any number of times, finish. A save that is
 // abandoned, or destroyed unfinished, leaves the old file as it was and nothing behind.
 class Save {
@@ -81,12 +97,20 @@ class Save {
     struct State;
 
   private:
+    friend SetFailure saveFileSet(const std::vector<SetFile>& files);
     std::unique_ptr<State> state_;
 };
 
 // A whole save of bytes to path.
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
                      SaveRules rules = {});
+
+// Saves files, all in one folder, as one set (the setup file and the key files): every file
+// is first written whole under its temporary name and flushed, then all take their names.
+// On any failure none keeps its new bytes: every file is as it was and every temporary is
+// removed. Two saves of the same set at once (two runs) never mix: the second waits until
+// the first is done (a lock on the set's first file, which dies with the process).
+SetFailure saveFileSet(const std::vector<SetFile>& files);
 
 // Writes bytes to the program's standard output, whatever it is (pipe, file, device),
 // unchanged (no line-end translation).

@@ -198,6 +198,27 @@ FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::fil
     return {};
 }
 
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept) {
+    kept.clear();
+    // The old file becomes the backup ReplaceFile makes, at a name of this program's own.
+    File placeholder;
+    std::filesystem::path backup;
+    if (createOwnFile(folder, kTemporaryPrefix, placeholder, backup) != 0)
+        return moveIntoPlace(temporary, path, false);
+    (void)closeFile(placeholder);
+    if (!ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(),
+                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        const DWORD failure = GetLastError();
+        DeleteFileW(backup.c_str());
+        return systemFailure(failure, kErrorAccessDenied);
+    }
+    kept = backup;
+    return {};
+}
+
 FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
         return lastFailure(kErrorAccessDenied);
