@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "dos/file_set.h"
+#include "dos/program_end.h"
 #include "dos/text_file.h"
+#include "dos/unsaved_files.h"
 #include "setup/sample_setup_file.h"
 
 namespace qx {
@@ -120,7 +122,14 @@ void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys) {
 }
 
 void saveSettings(Machine& machine, const SetupRecords& records) {
-    saveFileSet(machine, settingsFileSet(records));
+    const std::vector<NamedBytes> files = settingsFileSet(records);
+    try {
+        saveFileSet(machine, files);
+    } catch (const ProgramHalt&) {
+        // The run-time error is reported; the session's settings are kept all the same.
+        keepUnsavedFiles(machine, "The settings", "setup", files);
+        throw;
+    }
 }
 
 }  // namespace qx

@@ -41,7 +41,8 @@ void writeSampleSetupFile(Machine& machine);
 void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys);
 
 // The save of "EXIT AND SAVE": settingsFileSet saved as one set, all or nothing; a failure
-// ends the program with the run-time error of the file that failed.
+// ends the program with the run-time error of the file that failed, after the whole set
+// is kept in the user's data folder (keepUnsavedFiles).
 void saveSettings(Machine& machine, const SetupRecords& records);
 
 }  // namespace qx

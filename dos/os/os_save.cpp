@@ -287,6 +287,18 @@ std::filesystem::path Save::State::keepCopy(std::string_view bytes) {
     return keptPath;
 }
 
+FileFailure checkSaveable(const std::filesystem::path& path) {
+    Entry entry;
+    if (FileFailure looked = lookAt(path, entry)) {
+        if (looked.dosError != kErrorFileNotFound)
+            return looked;
+        return mayCreateIn(folderOf(path));
+    }
+    if (FileFailure failure = refusedForWriting(entry))
+        return failure;
+    return mayWrite(path);
+}
+
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {
     Save save;
     if (FileFailure failure = save.begin(path, rules))

@@ -101,6 +101,12 @@ class Save {
     std::unique_ptr<State> state_;
 };
 
+// What a save of path would meet now, found without writing anything: the refusals of
+// begin (a link, a folder or special file, a read-only file, a file the user may not
+// write) and, where nothing is there yet, a folder that takes no new file. Nothing when
+// the save would be tried.
+FileFailure checkSaveable(const std::filesystem::path& path);
+
 // A whole save of bytes to path.
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
                      SaveRules rules = {});

@@ -69,6 +69,9 @@ void removeName(const std::filesystem::path& path);
 
 // Whether the user may write the existing file at path, as the system decides it.
 FileFailure mayWrite(const std::filesystem::path& path);
+// Whether the user may make a new file in folder, as far as the system tells it without
+// making one.
+FileFailure mayCreateIn(const std::filesystem::path& folder);
 
 // Removes what saves of processes no longer running left in folder, the first time this
 // run saves there.

@@ -98,13 +98,18 @@ TEST(SetupFileSet, AFailureAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOne) {
             TempFolder folder{"qxset-"}, scratch{"qxset-"};
             putOldSet(folder);
             const std::string log = (scratch / "strace.log").string();
-            const std::vector<std::string> launcher = {
-                "strace", "-f", "-qq", "-o", log, "-e", std::string("trace=") + fault.calls,
-                "-e",
-                std::string("inject=") + fault.calls + ":" + fault.action +
-                    ":when=" + std::to_string(step)};
-            const ProgramResult run =
-                runSetup(kSession, folder, scratch, launcher);
+            const std::vector<std::string> launcher = {"strace",
+                                                       "-f",
+                                                       "-qq",
+                                                       "-o",
+                                                       log,
+                                                       "-e",
+                                                       std::string("trace=") + fault.calls,
+                                                       "-e",
+                                                       std::string("inject=") + fault.calls + ":" +
+                                                           fault.action +
+                                                           ":when=" + std::to_string(step)};
+            const ProgramResult run = runSetup(kSession, folder, scratch, launcher);
             const bool met = scratch.read("strace.log").find("INJECTED") != std::string::npos;
             if (!met || run.exitCode == 0) {
                 EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -136,9 +141,8 @@ TEST(SetupFileSet, ASaveWaitsWhileAnotherRunSavesTheSet) {
     const int held = open((folder / "setup.qx1").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    std::future<ProgramResult> saving = std::async(std::launch::async, [&] {
-        return runSetup(kSession, folder, scratch);
-    });
+    std::future<ProgramResult> saving =
+        std::async(std::launch::async, [&] { return runSetup(kSession, folder, scratch); });
     // However long the other save takes, this one writes nothing meanwhile.
     EXPECT_EQ(saving.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
     EXPECT_EQ(setNow(folder), (std::vector<std::string>{kOldSetup, kOldKeys1, kOldKeys2}));

@@ -355,8 +355,10 @@ done
 
 own_stderr=1 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
-for side in linux:'/share/qxtools/setup.qx1, or run qxsetup --choose' \
-    windows:'sample\setup.qx1 of the qxtools zip, or run qxsetup --choose'; do
+# Neither build folder holds the sample its program names when installed: both name the
+# chooser, which offers the game's usual settings.
+for side in linux:'run qxsetup --choose to make one' \
+    windows:'run qxsetup --choose to make one'; do
     if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | tr -d '\r' |
         grep -qx 'Runtime error 2 (file not found): setup.qx1' ||
         ! grep -qF "${side#*:}" "$tmp/setup-missing/${side%%:*}/err"; then

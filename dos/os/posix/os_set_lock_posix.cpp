@@ -39,8 +39,8 @@ void lockSet(const std::filesystem::path& anchor, SetLock& lock) {
             locked = ::flock(fd, LOCK_EX);
         } while (locked != 0 && errno == EINTR);
         struct stat named {};
-        if (locked == 0 && ::lstat(anchor.c_str(), &named) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        if (locked == 0 && ::lstat(anchor.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
             lock.handle = fd;
             return;
         }

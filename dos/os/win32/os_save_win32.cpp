@@ -160,6 +160,16 @@ FileFailure mayWrite(const std::filesystem::path& path) {
     return {};
 }
 
+// Asked of the folder itself: opened for adding a file, as its permissions decide.
+FileFailure mayCreateIn(const std::filesystem::path& folder) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastFailure(kErrorAccessDenied);
+    CloseHandle(handle);
+    return {};
+}
+
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
     const int error = createOwnFile(folder, kTemporaryPrefix, file, path);

@@ -36,6 +36,10 @@ FileFailure mayWrite(const std::filesystem::path&) {
     return {};  // the read-only rule is the one permission the page keeps
 }
 
+FileFailure mayCreateIn(const std::filesystem::path&) {
+    return {};  // the page's folder takes every new file
+}
+
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
 
 // A page's program is never ended in the middle of a call.
