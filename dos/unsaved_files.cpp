@@ -36,7 +36,7 @@ os::FileFailure checkSaveable(const Machine& machine, std::string_view name) {
 
 std::string unsavedFolderText() {
     const std::optional<std::filesystem::path> folder = os::unsavedFolder();
-    return folder ? shownPath(*folder) : std::string("the user's data folder");
+    return folder ? shownPath(*folder) : std::string();
 }
 
 void keepUnsavedFiles(Machine& machine, std::string_view what, std::string_view label,
@@ -49,9 +49,9 @@ void keepUnsavedFiles(Machine& machine, std::string_view what, std::string_view 
     }
     std::filesystem::path folder;
     if (os::FileFailure failure = os::keepUnsaved(label, kept, folder)) {
-        machine.host.userMessage(std::string(what) + " could not be kept either: " +
-                                     printablePath(failure.reason),
-                                 true);
+        machine.host.userMessage(
+            std::string(what) + " could not be kept either: " + printablePath(failure.reason),
+            true);
         return;
     }
     std::vector<std::filesystem::path> keptPaths;

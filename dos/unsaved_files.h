@@ -23,7 +23,7 @@ void keepUnsavedFiles(Machine& machine, std::string_view what, std::string_view 
                       const std::vector<NamedBytes>& files);
 
 // Where files that cannot be saved would be kept, for a warning given before: the folder
-// of os::unsavedFolder, or the words for it when there is none.
+// of os::unsavedFolder; nothing where there is none (the browser).
 std::string unsavedFolderText();
 
 // Text of a path or name that may be shown on a terminal: as it is when it is printable

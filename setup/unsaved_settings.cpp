@@ -33,8 +33,10 @@ void warnOfUnsaveableSettings(Machine& machine, const std::vector<std::string>& 
         return;
     for (const std::string& problem : problems)
         machine.host.startWarning("qxsetup: EXIT AND SAVE cannot write " + problem);
-    machine.host.startWarning("qxsetup: if it still cannot, the settings will be kept in " +
-                              unsavedFolderText() + " instead.");
+    const std::string keptIn = unsavedFolderText();
+    if (!keptIn.empty())
+        machine.host.startWarning("qxsetup: if it still cannot, the settings will be kept in " +
+                                  keptIn + " instead.");
 }
 
 }  // namespace qx

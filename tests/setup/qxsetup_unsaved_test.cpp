@@ -193,8 +193,7 @@ TEST(SetupUnsaved, TheChooserWarnsBeforeTheSetupScreenStarts) {
             << screen;
         EXPECT_EQ(screen.find("SETUP.QX1: IS READ-ONLY") != std::string::npos, readOnly) << screen;
         // Without a warning the setup screen started, and its ESC left it.
-        EXPECT_EQ(screen.find("PLAYER 1 KEYS") != std::string::npos, !readOnly)
-            << screen;
+        EXPECT_EQ(screen.find("PLAYER 1 KEYS") != std::string::npos, !readOnly) << screen;
         EXPECT_EQ(game.read("setup.qx1"), kOldSetup);
     }
 }
