@@ -28,6 +28,10 @@ struct ProgramStatus {
     // empty before there is one.
     std::string fileName;
 
+    // What the person must know before working, shown in the title: what stops the file
+    // from being saved ("setup.qx1 cannot be saved here: is read-only"); empty when nothing.
+    std::string warning;
+
     // The editor's fields, meaningful while isEditing: the level's screen is up and keys
     // edit it.
     bool isEditing = false;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +39,9 @@ inline long long bytesReadBy(pid_t process) {
 
 // Runs a program of the build (QX_BIN_DIR) with these words in folder, its standard output
 // and error kept in files of scratch. The environment is the test's without any QX_
-// variable, plus extraEnvironment ("NAME=value"). With a launcher (a command and its words,
-// looked up in PATH), the launcher runs the program.
+// variable, with the user's data folder in scratch/data (what a failed save keeps lands
+// there, never in the tester's home), plus extraEnvironment ("NAME=value"). With a launcher (a
+// command and its words, looked up in PATH), the launcher runs the program.
 inline ProgramResult runProgram(const std::string& name, const std::vector<std::string>& words,
                                 const std::filesystem::path& folder,
                                 const std::filesystem::path& scratch,
@@ -49,10 +51,16 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
     const std::string errPath = (scratch / "stderr.txt").string();
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QX_", 3) != 0) {
+        if (std::strncmp(*entry, "QX_", 3) != 0 &&
+            std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0) {
             env.emplace_back(*entry);
         }
     }
+    const bool dataGiven =
+        std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                    [](const std::string& entry) { return entry.starts_with("XDG_DATA_HOME="); });
+    if (!dataGiven)
+        env.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     const std::string program = std::string(QX_BIN_DIR) + "/" + name;
     std::vector<std::string> argv = launcher;

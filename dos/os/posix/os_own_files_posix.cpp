@@ -230,4 +230,39 @@ FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::fil
     return {};
 }
 
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept) {
+    kept.clear();
+    // In one step the two names swap their files: the temporary name then holds the old one.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        kept = temporary;
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastFailure(kErrorAccessDenied);
+    // A file system without that kind of move: a second name for the old file, then the
+    // move over it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            folder /
+            (std::string(kSaveFilePrefix) + std::to_string(::getpid()) + "-" + randomPart());
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            kept = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        FileFailure failure = lastFailure(kErrorAccessDenied);
+        if (!kept.empty())
+            ::unlink(kept.c_str());
+        kept.clear();
+        return failure;
+    }
+    return {};
+}
+
 }  // namespace qx::os
