@@ -4,8 +4,11 @@
 #include <string>
 
 #include "dos/byte_file.h"
+#include "dos/console.h"
 #include "dos/dos_names.h"
+#include "dos/program_end.h"
 #include "editor/level_reader.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {
@@ -39,6 +42,7 @@ void LevelFile::create(std::string_view name) {
     lowWater_ = 0;
     cutOldBytes_.clear();
     takenBack_.clear();
+    left_ = LevelBytes{};
 }
 
 void LevelFile::startReplay() {
@@ -47,7 +51,7 @@ void LevelFile::startReplay() {
     replayedBytes_ = LevelBytes{};
 }
 
-int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
+int64_t LevelFile::append(std::string_view name, const LevelBytes& found, bool replayWroteIt) {
     name_ = std::string(name);
     file_.assign(name);
     const int64_t length = file_.append();
@@ -57,6 +61,7 @@ int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
     lowWater_ = length;
     cutOldBytes_.clear();
     takenBack_.clear();
+    left_ = found;
     return length;
 }
 
@@ -108,10 +113,13 @@ std::string LevelFile::lastRecord() {
 void LevelFile::takeBackLastRecord() {
     if (!canTakeBack())
         return;
+    // Checked before its end is read for the record, and for the bytes that stay.
+    (void)checkAsLeft(0);
     std::string record = lastRecord();
     const int64_t start = length_ - static_cast<int64_t>(record.size());
     if (record.empty() || start < floor_)
         return;
+    const LevelBytes kept = checkAsLeft(start);
     if (start < lowWater_) {
         // Old bytes of a continued file, cut for the first time: kept for ESC.
         cutOldBytes_ = record.substr(0, static_cast<size_t>(lowWater_ - start)) + cutOldBytes_;
@@ -119,6 +127,7 @@ void LevelFile::takeBackLastRecord() {
     }
     file_.truncate(start);
     length_ = start;
+    left_ = kept;
     takenBack_.push_back(std::move(record));
 }
 
@@ -131,6 +140,7 @@ void LevelFile::writeAgain() {
 }
 
 void LevelFile::restoreAndClose() {
+    (void)checkAsLeft(lowWater_);
     // The file's bytes before lowWater_ were never cut; those after it are what this run
     // wrote, and go for the old bytes undo cut away.
     file_.truncate(lowWater_);
@@ -141,8 +151,54 @@ void LevelFile::restoreAndClose() {
     file_.close();
 }
 
+void LevelFile::deleteAndClose() {
+    (void)checkAsLeft(0);
+    file_.close();
+    // Whether the file could be deleted is not reported: the user left without saving and
+    // there is nothing further to do about it.
+    (void)deleteFile(machine_, name_);
+}
+
 void LevelFile::close() {
     file_.close();
+}
+
+LevelBytes LevelFile::checkAsLeft(int64_t cutAt) {
+    constexpr size_t kPieceSize = 64 * 1024;
+    ByteFile file(machine_);
+    file.open(name_);
+    std::vector<uint8_t> piece(kPieceSize);
+    LevelBytes whole;
+    LevelBytes prefix;
+    for (;;) {
+        const size_t got = file.read(piece.data(), piece.size());
+        if (got == 0)
+            break;
+        const std::span<const uint8_t> bytes(piece.data(), got);
+        if (whole.length < cutAt) {
+            prefix.add(bytes.first(
+                static_cast<size_t>(std::min<int64_t>(cutAt - whole.length, bytes.size()))));
+        }
+        whole.add(bytes);
+        if (whole.length > left_.length)
+            break;
+    }
+    file.close();
+    if (whole != left_)
+        stopChanged();
+    return prefix;
+}
+
+void LevelFile::stopChanged() {
+    const std::string message = "ERROR: FILE \"" + name_ + "\" WAS CHANGED BY ANOTHER PROGRAM !";
+    writeText(machine_, message);
+    writeLineEnd(machine_);
+    machine_.host.userMessage(message, /*isError=*/true);
+    machine_.host.userMessage(name_ +
+                                  ": it no longer holds what this editor wrote, so nothing was "
+                                  "cut back or deleted; the file is left as it is",
+                              /*isError=*/true);
+    halt(machine_, kChangedExitCode);
 }
 
 void LevelFile::writeRecord(const std::string& record, bool isNew) {
@@ -156,15 +212,12 @@ void LevelFile::writeRecord(const std::string& record, bool isNew) {
     }
     file_.writeText(record);
     file_.flush();
+    left_.add(std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
     if (length_ == 0)
         floor_ = static_cast<int64_t>(record.size());
     length_ += static_cast<int64_t>(record.size());
     if (isNew)
         takenBack_.clear();
-}
-
-void deleteLevelFile(Machine& machine, std::string_view name) {
-    (void)deleteFile(machine, name);
 }
 
 LevelBytes readLevelFile(Machine& machine, std::string_view name, LevelReader& reader) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
@@ -104,6 +107,15 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     endRefusal(machine, kErrorFileExists);
 }
 
+[[noreturn]] void refuseLevelInUse(Machine& machine, const std::string& levelFileName) {
+    writeFileRefusal(machine, levelFileName, "IS OPEN IN ANOTHER EDITOR !  ");
+    machine.host.userMessage(
+        "One editor at a time edits a level: leave the other one first (Q "
+        "keeps the level, ESC leaves it as it was).",
+        /*isError=*/true);
+    endRefusal(machine, kErrorSharingViolation);
+}
+
 [[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {
     writeFileRefusal(machine, levelFileName, "DOES NOT EXIST !  ");
     endRefusal(machine, kErrorFileNotFound);
@@ -186,6 +198,16 @@ std::string levelFileNameFor(std::string_view argument) {
     return upperCase(namePart(argument) + ".qx");
 }
 
+void claimLevelFile(Machine& machine, EditorState& state, Vga* graphics) {
+    const std::optional<std::filesystem::path> entry = findEntry(machine, state.levelFileName);
+    if (entry && state.editLock->take(*entry) == os::EditLock::Outcome::Taken) {
+        if (graphics != nullptr) {
+            graphics->enterTextMode();
+        }
+        refuseLevelInUse(machine, state.levelFileName);
+    }
+}
+
 void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing) {
     hideTextCursor(machine);
     clearWindow(machine);
@@ -202,6 +224,9 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
     state.levelFileName = levelFileNameFor(machine.arguments.front());
     reportLevelFile(machine, state);
     const bool exists = levelFileExists(machine, state.levelFileName);
+    if (exists) {
+        claimLevelFile(machine, state);
+    }
     if (continuing) {
         if (!exists) {
             refuseMissingFile(machine, state.levelFileName);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dos/os/file_failure.h"
+#include "dos/os/os_edit_lock.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
 #include "dos/os/os_save.h"
@@ -360,7 +361,29 @@ class LevelTool {
             return nullptr;
         }
         reader->finish();
+        if (caughtMidRecord(*reader, name)) {
+            say(to ? *to : err_,
+                name +
+                    ": being written: an editor has it open and its last record was not "
+                    "whole when it was read; read it again in a moment");
+            return nullptr;
+        }
         return reader;
+    }
+
+    // An editor writes each record in one write and cuts back whole records, but a reader
+    // may meet a write or a cut half done. Problems only in the last record's lines, while
+    // an editor holds the file, are that moment, not a broken file.
+    static bool caughtMidRecord(const LevelReader& reader, const std::string& name) {
+        constexpr int64_t kLongestRecordLines = 3;
+        const std::vector<LevelProblem>& problems = reader.problems();
+        if (problems.empty() || reader.stopped())
+            return false;
+        const int64_t lastRecordLine = reader.lineCount() - kLongestRecordLines + 1;
+        const bool atTheEnd = std::all_of(
+            problems.begin(), problems.end(),
+            [&](const LevelProblem& problem) { return problem.line >= lastRecordLine; });
+        return atTheEnd && os::isBeingEdited(os::pathFromUtf8(name));
     }
 
     static void list(std::ostream& to, const std::string& name,
