@@ -1,10 +1,13 @@
 #include "editor/level_file.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dos/byte_file.h"
 #include "dos/console.h"
+#include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/program_end.h"
 #include "editor/level_reader.h"
@@ -33,6 +36,11 @@ void LevelBytes::add(std::span<const uint8_t> bytes) {
 
 LevelFile::LevelFile(Machine& machine) : machine_(machine), file_(machine) {}
 
+LevelFile::~LevelFile() {
+    if (!keepOldBytes_)
+        oldBytes_.discard();
+}
+
 void LevelFile::create(std::string_view name) {
     name_ = std::string(name);
     file_.assign(name);
@@ -40,7 +48,8 @@ void LevelFile::create(std::string_view name) {
     length_ = 0;
     floor_ = 0;
     lowWater_ = 0;
-    cutOldBytes_.clear();
+    oldLength_ = 0;
+    oldBytes_.discard();
     takenBack_.clear();
     left_ = LevelBytes{};
 }
@@ -59,7 +68,8 @@ int64_t LevelFile::append(std::string_view name, const LevelBytes& found, bool r
     length_ = length;
     floor_ = replayWroteIt ? std::min(kFirstLineLength, length) : length;
     lowWater_ = length;
-    cutOldBytes_.clear();
+    oldLength_ = length;
+    oldBytes_.discard();
     takenBack_.clear();
     left_ = found;
     return length;
@@ -121,8 +131,21 @@ void LevelFile::takeBackLastRecord() {
         return;
     const LevelBytes kept = checkAsLeft(start);
     if (start < lowWater_) {
-        // Old bytes of a continued file, cut for the first time: kept for ESC.
-        cutOldBytes_ = record.substr(0, static_cast<size_t>(lowWater_ - start)) + cutOldBytes_;
+        // Old bytes of a continued file, cut for the first time: kept for ESC first.
+        if (!oldBytes_.active()) {
+            const std::optional<std::filesystem::path> entry = findEntry(machine_, name_);
+            const os::FileFailure failure = entry
+                                                ? oldBytes_.make(*entry, oldLength_)
+                                                : os::FileFailure{kErrorFileNotFound, "not found"};
+            if (failure) {
+                machine_.host.userMessage(name_ +
+                                              ": the records it had before cannot be taken "
+                                              "back: no copy of them could be kept (" +
+                                              failure.reason + ")",
+                                          /*isError=*/true);
+                return;
+            }
+        }
         lowWater_ = start;
     }
     file_.truncate(start);
@@ -141,14 +164,19 @@ void LevelFile::writeAgain() {
 
 void LevelFile::restoreAndClose() {
     (void)checkAsLeft(lowWater_);
-    // The file's bytes before lowWater_ were never cut; those after it are what this run
-    // wrote, and go for the old bytes undo cut away.
+    // What this run wrote goes: cutting needs no room on the disk. The old bytes before
+    // lowWater_ were never cut; those undo cut away come back with the kept copy.
     file_.truncate(lowWater_);
-    if (!cutOldBytes_.empty()) {
-        file_.writeText(cutOldBytes_);
-        file_.flush();
-    }
     file_.close();
+    if (const os::FileFailure failure = oldBytes_.putBack()) {
+        keepOldBytes_ = true;
+        const std::string where = os::utf8FromPath(oldBytes_.where().filename());
+        machine_.host.userMessage(name_ + ": its records from before this run are kept whole in " +
+                                      where + " beside it; they could not be put back (" +
+                                      failure.reason + ")",
+                                  /*isError=*/true);
+        runtimeError(machine_, failure.dosError, name_, failure.reason);
+    }
 }
 
 void LevelFile::deleteAndClose() {
@@ -161,6 +189,7 @@ void LevelFile::deleteAndClose() {
 
 void LevelFile::close() {
     file_.close();
+    oldBytes_.discard();
 }
 
 LevelBytes LevelFile::checkAsLeft(int64_t cutAt) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/os/os_save.h"
 #include "dos/text_file.h"
 #include "editor/brick_kind.h"
 
@@ -38,12 +39,18 @@ struct LevelBytes {
 //
 // Undo cuts the file back to exactly its bytes before its last record, which it finds by
 // reading the end of the file: every record ends in a line that tells how many lines it
-// has. Nothing that grows with the file is kept: a record taken back can be written again
-// until a new one is written, and the old bytes of a continued file that undo cut away are
-// kept until the file is closed, so that leaving with ESC gives them back.
+// has. Nothing that grows with the file is kept in memory: a record taken back can be
+// written again until a new one is written. Before undo first cuts into the old bytes of
+// a continued file, they are kept in a flushed copy beside it (os::KeptCopy), so that
+// leaving with ESC gives them back by moving that copy into the file's place, which needs
+// no room on the disk; when no copy can be kept (a full disk, the file-size limit), undo
+// leaves the old records alone and says why.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);
+    // A copy of old bytes still kept goes, unless a failure to put it back left it as the
+    // one whole copy.
+    ~LevelFile();
 
     // The exit code of a run that found its level file changed by another program, and so
     // left it as it was.
@@ -129,10 +136,12 @@ class LevelFile {
     // The file's length as this run wrote or found it, and the length undo keeps.
     int64_t length_ = 0;
     int64_t floor_ = 0;
-    // A continued file's old bytes that undo cut away: its bytes from lowWater_ to the
-    // length it had when it was opened.
+    // How far undo cut into a continued file's old bytes: they are whole up to lowWater_,
+    // and all kept in oldBytes_ once undo cut into them.
     int64_t lowWater_ = 0;
-    std::string cutOldBytes_;
+    int64_t oldLength_ = 0;
+    os::KeptCopy oldBytes_;
+    bool keepOldBytes_ = false;
     // Records taken back, the last taken back at the end.
     std::vector<std::string> takenBack_;
 };

@@ -47,8 +47,7 @@ EditLock::Outcome EditLock::take(const std::filesystem::path& path) {
     if (handle == INVALID_HANDLE_VALUE)
         return Outcome::Unavailable;
     OVERLAPPED place = lockPlace();
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                    &place)) {
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
         return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION
