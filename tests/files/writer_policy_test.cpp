@@ -707,6 +707,9 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
     };
     const Fault faults[] = {
         {"killed at a write", "write,pwrite64", "signal=KILL", true},
+        // strace counts each call on its own: this reaches the writes over the old bytes of
+        // a file written in place, after its kept copy was made.
+        {"killed writing in place", "pwrite64", "signal=KILL", true},
         {"a full disk at a write", "write,pwrite64", "error=ENOSPC", false},
         {"a failed flush", "fsync", "error=EIO", false},
         {"a failed move", "rename,renameat2,link", "error=EIO", false},
