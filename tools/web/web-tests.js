@@ -26,7 +26,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- Key scripts as keyboard events ------------------------------------------------------
 
-const kAlt = 1, kCtrl = 2, kShift = 8;
+const kAlt = 1, kCtrl = 2, kMeta = 4, kShift = 8;
 const namedKeys = {
     enter: { key: "Enter", code: "Enter", vk: 13, text: "\r" },
     esc: { key: "Escape", code: "Escape", vk: 27 },
@@ -128,13 +128,16 @@ async function typeScript(page, script) {
         const k = event.press;
         if (k.code === "Pause")
             await sleep(500);  // Ctrl-Break acts at once; the keys before it go first
-        const common = { key: k.key, code: k.code, windowsVirtualKeyCode: k.vk,
-                         modifiers: k.modifiers || 0 };
-        await session.send("Input.dispatchKeyEvent",
-                           { type: k.text ? "keyDown" : "rawKeyDown", text: k.text, ...common });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
+        await sendKey(session, k);
     }
     await session.detach();
+}
+
+async function sendKey(session, k) {
+    const common = { key: k.key, code: k.code, windowsVirtualKeyCode: k.vk, modifiers: k.modifiers || 0 };
+    await session.send("Input.dispatchKeyEvent",
+                       { type: k.text ? "keyDown" : "rawKeyDown", text: k.text, ...common });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
 }
 
 // --- The Linux headless programs -------------------------------------------------------
@@ -387,6 +390,36 @@ const tests = [
                 name: `name-${level.replace(/\W/g, "_")}`, program: "qxeditor", words, level, files,
                 script: "<Enter><Right><Space>!<Space>sQ",
             });
+        }
+    }],
+    ["chords with Cmd, the Windows key or Search never reach the program and stay the browser's", async (browser, base) => {
+        const native = runNative("qxeditor", ["meta"], {}, "<Enter>!<Space>nq", "meta");
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=meta`);
+            await waitFor(page, () => qx.running, "the editor");
+            await page.evaluate(() => {
+                window.metaChords = [];
+                window.addEventListener("keydown", (event) => {
+                    if (event.metaKey)
+                        window.metaChords.push(`${event.code} ${event.defaultPrevented ? "taken" : "left"}`);
+                });
+            });
+            await typeScript(page, "<Enter>");
+            const session = await page.createCDPSession();
+            const chords = [["Meta", "MetaLeft", 91], ["c", "KeyC", 67], ["a", "KeyA", 65],
+                            ["Backspace", "Backspace", 8], ["s", "KeyS", 83], ["3", "Digit3", 51]];
+            for (const [key, code, vk] of chords)
+                await sendKey(session, { key, code, vk, modifiers: kMeta });
+            await session.detach();
+            await typeScript(page, "!<Space>nq");
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.equal(describe(await folderFiles(page)), describe(native.files));
+            assert.equal(native.files["META.QX"].toString(), "#1\r\n$1\r\n15\r\n10\r\nn\r\n");
+            assert.deepEqual(await page.evaluate(() => window.metaChords),
+                             chords.map(([, code]) => `${code} left`), "the browser keeps the chords");
+        } finally {
+            await context.close();
         }
     }],
     ["ESC keeps nothing", async (browser, base) => {

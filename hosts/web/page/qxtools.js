@@ -146,6 +146,11 @@ const qx = (() => {
         const run = state.run;
         if (!run || run.ended)
             return;
+        // A chord with Meta (Cmd on a Mac, the Windows key, a Chromebook's Search key) is
+        // the browser's and the system's (Cmd+Q, Cmd+W, Cmd+R, Cmd+Tab): the PC has no such
+        // key, and what it would type must not reach the program.
+        if (isMetaChord(event))
+            return;
         state.held.add(event.code);
         // Every key belongs to the program while it has the screen: Tab, F5 and Backspace
         // too. The browser keeps a few (Ctrl+W, Ctrl+T) whatever a page does.
@@ -157,6 +162,11 @@ const qx = (() => {
             run.early.push(press);
         else
             pass(run, press);
+    }
+
+    function isMetaChord(event) {
+        return event.metaKey || event.key === "Meta" || event.key === "OS" ||
+            /^(Meta|OS)(Left|Right)$/.test(event.code || "");
     }
 
     function pass(run, press) {
