@@ -422,6 +422,76 @@ const tests = [
             await context.close();
         }
     }],
+    ["a running program's screen fits the window at 4:3; full screen by the button and Alt+Enter, ESC still the program's", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        // Two frames after a change of size: the canvas follows the layout at the first.
+        const measure = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+            const box = (element) => {
+                const r = element.getBoundingClientRect();
+                return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+            };
+            const display = document.getElementById("display");
+            resolve({ screen: box(display), controls: box(document.querySelector("#run .controls")),
+                      view: [innerWidth, innerHeight], canvas: [display.width, display.height],
+                      ratio: devicePixelRatio });
+        }))));
+        const checkFits = (m, label) => {
+            const { screen, controls, view: [width, height] } = m;
+            assert.ok(screen.left >= 0 && screen.top >= 0 && screen.right <= width + 0.5 &&
+                      screen.bottom <= height + 0.5, `${label}: the screen ${JSON.stringify(screen)} is in view`);
+            assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `${label}: 4:3 (${screen.width}x${screen.height})`);
+            assert.ok(screen.width >= 0.8 * width || screen.height >= 0.8 * height,
+                      `${label}: ${screen.width}x${screen.height} of ${width}x${height}`);
+            assert.ok(controls.right <= width + 0.5 && controls.bottom <= height + 0.5, `${label}: the controls are in view`);
+            const overlap = Math.min(screen.right, controls.right) - Math.max(screen.left, controls.left) > 0.5 &&
+                Math.min(screen.bottom, controls.bottom) - Math.max(screen.top, controls.top) > 0.5;
+            assert.ok(!overlap, `${label}: the controls are out of the screen's way`);
+            assert.deepEqual(m.canvas, [Math.round(screen.width * m.ratio), Math.round(screen.height * m.ratio)],
+                             `${label}: the canvas has the device pixels`);
+        };
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=fit`);
+            await waitFor(page, () => qx.running, "the editor");
+            for (const [width, height] of [[1366, 768], [1093, 614], [1920, 1080], [800, 1000]]) {
+                await page.setViewport({ width, height });
+                const m = await measure(page);
+                checkFits(m, `${width}x${height}`);
+                figures[`screen in a ${width}x${height} window (CSS px)`] =
+                    `${m.screen.width.toFixed(0)}x${m.screen.height.toFixed(0)} at (${m.screen.left.toFixed(0)}, ${m.screen.top.toFixed(0)})`;
+            }
+            await page.setViewport({ width: 1093, height: 614 });
+            await page.evaluate(() => {
+                window.lockedKeys = null;
+                const keyboard = navigator.keyboard;
+                const lock = keyboard.lock.bind(keyboard);
+                keyboard.lock = (keys) => {
+                    window.lockedKeys = keys;
+                    return lock(keys);
+                };
+            });
+            // Alt+Enter is the page's: the editor's help screen still waits for its key.
+            const session = await page.createCDPSession();
+            await sendKey(session, { key: "Enter", code: "Enter", vk: 13, text: "\r", modifiers: kAlt });
+            await waitFor(page, () => document.fullscreenElement && document.fullscreenElement.id === "run", "full screen");
+            await waitFor(page, () => window.lockedKeys !== null, "the keyboard lock");
+            assert.deepEqual(await page.evaluate(() => window.lockedKeys), ["Escape"]);
+            checkFits(await measure(page), "full screen");
+            await sleep(1000);
+            assert.deepEqual(await page.evaluate(async () => (await qx.listFiles()).length), 0, "the help screen still shows");
+            await sendKey(session, { key: "Enter", code: "Enter", vk: 13, text: "\r", modifiers: kAlt });
+            await waitFor(page, () => !document.fullscreenElement, "the window again");
+            await session.detach();
+            await page.click("#fullscreen");
+            await waitFor(page, () => !!document.fullscreenElement, "full screen by the button");
+            await typeScript(page, "<Enter><Space><Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "ESC to end the editor");
+            assert.deepEqual(await page.evaluate(async () => (await qx.listFiles()).length), 0, "ESC kept nothing");
+            await waitFor(page, () => !document.fullscreenElement, "the page back once the program ended");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {
             name: "escape", program: "qxeditor", words: ["gone"], level: "gone", files: {},

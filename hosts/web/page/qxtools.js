@@ -186,6 +186,34 @@ const qx = (() => {
         $("screen").focus();
     }
 
+    // --- Full screen ------------------------------------------------------------------
+
+    // The running program's screen and its controls on the whole display (the button, or
+    // Alt+Enter). ESC stays the program's where the browser lets a page keep it (the
+    // Keyboard Lock API: holding ESC down then leaves full screen); in the others ESC
+    // leaves full screen first, and the next ESC goes to the program.
+    function toggleFullscreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(() => {});
+            return;
+        }
+        const run = $("run");
+        if (!run.requestFullscreen || !state.run || state.run.ended)
+            return;
+        run.requestFullscreen({ navigationUI: "hide" }).then(() => {
+            if (navigator.keyboard && navigator.keyboard.lock)
+                return navigator.keyboard.lock(["Escape"]);
+            return undefined;
+        }).catch(() => {}).finally(() => $("screen").focus());
+    }
+
+    function fullscreenChanged() {
+        const full = !!document.fullscreenElement;
+        if (!full && navigator.keyboard && navigator.keyboard.unlock)
+            navigator.keyboard.unlock();
+        $("fullscreen").textContent = full ? "Leave full screen" : "Full screen";
+    }
+
     // --- Running a program ------------------------------------------------------------
 
     const scriptsLoaded = {};
@@ -289,6 +317,7 @@ const qx = (() => {
                     message(text, isError) { run.messages.push({ text, isError }); },
                     status: showStatus,
                     toggleGuides,
+                    toggleFullscreen,
                     exited(code) { finish(run, code); },
                 },
                 print: (text) => { run.printed.push(text); console.log(`${program}: ${text}`); },
@@ -328,9 +357,12 @@ const qx = (() => {
         run.unlock();
         state.lastExit = { program: run.program, code, messages: run.messages };
         document.title = pageTitle;
+        // The page comes back with the program's result.
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
+        setBusy(false);
         draw();
         showResult(state.lastExit);
-        setBusy(false);
         refreshFiles();
     }
 
@@ -364,6 +396,7 @@ const qx = (() => {
         for (const element of document.querySelectorAll("[data-needs-idle]"))
             element.disabled = busy;
         $("break").disabled = !busy;
+        $("fullscreen").disabled = !busy || !document.fullscreenEnabled;
         document.body.classList.toggle("running", busy);
     }
 
@@ -404,6 +437,7 @@ const qx = (() => {
             box.appendChild(hint);
         }
         box.classList.toggle("failed", result.code !== 0 && result.code !== null);
+        box.scrollIntoView({ block: "nearest" });
     }
 
     function formatSize(size) {
@@ -581,6 +615,8 @@ const qx = (() => {
         window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
         window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
+        $("fullscreen").addEventListener("click", toggleFullscreen);
+        document.addEventListener("fullscreenchange", fullscreenChanged);
         const guides = Number(localStorage.getItem("qxtools-guides") ?? "1");
         setGuides([0, 1, 2].includes(guides) ? guides : 1);
         $("guides").addEventListener("change", (event) => {
