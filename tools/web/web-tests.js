@@ -185,13 +185,20 @@ function runNative(program, words, files, script, label) {
 
 // --- The page ---------------------------------------------------------------------------
 
-function serve(root) {
+// The site, and under /test-files/ the files the tests make (large zips the page fetches).
+function serve(root, testFiles) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".txt": "text/plain" };
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, "http://localhost");
-        const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ""));
-        if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+        let pathname = decodeURIComponent(url.pathname);
+        let base = root;
+        if (pathname.startsWith("/test-files/")) {
+            base = testFiles;
+            pathname = pathname.slice("/test-files".length);
+        }
+        const file = path.join(base, path.normalize(pathname).replace(/^(\.\.[/\\])+/, ""));
+        if (!file.startsWith(base) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
             response.writeHead(404);
             response.end();
             return;
@@ -584,6 +591,121 @@ const tests = [
             await context.close();
         }
     }],
+    ["an import is bounded and judged before anything is stored; a refusal stores nothing and names the entry", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const fourMegabytes = Buffer.from(Array.from({ length: 4 * 1024 * 1024 }, (_, i) => (i * 2654435761) >>> 24));
+        const zeros = Buffer.alloc(64 * 1024 * 1024);
+        const larger = Buffer.concat([fourMegabytes, Buffer.from([1])]);
+        const cases = [
+            ["bomb.zip", makeZip(Array.from({ length: 40 }, (_, i) => [`zeros${i}.bin`, zeros])),
+             /bomb\.zip: zeros0\.bin is larger than 4 MB/],
+            ["grows.zip", makeZip([["OK.QX", level], ["ZEROS.QX", zeros.subarray(0, 3 * 1024 * 1024)]]),
+             /grows\.zip: ZEROS\.QX would unpack to \d+ times its packed size/],
+            ["large.zip", makeZip([["OK.QX", level], ["BIG.PCX", larger]]), /large\.zip: BIG\.PCX is larger than 4 MB/],
+            ["total.zip", makeZip(Array.from({ length: 9 }, (_, i) => [`PART${i}.PCX`, fourMegabytes])),
+             /with total\.zip: PART8\.PCX the files come to more than 32 MB/],
+            ["many.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`L${i}.QX`, level])), /more than 1000 files/],
+            ["lies.zip", makeZip([["OK.QX", level], ["LIES.QX", zeros.subarray(0, 100000), 1000]]),
+             /lies\.zip: LIES\.QX is damaged: unpacks to more than its stated size/],
+            ["big.pcx", larger, /big\.pcx is larger than 4 MB, the largest file the programs read/],
+        ];
+        for (const [name, bytes] of cases)
+            fs.writeFileSync(path.join(options.testFiles, name), bytes);
+        fs.writeFileSync(path.join(options.testFiles, "edge.zip"), makeZip([["EDGE.PCX", fourMegabytes]]));
+        const context = await browser.createBrowserContext();
+        const importFetched = (page, name) => page.evaluate(async (name) => {
+            const blob = await (await fetch(`/test-files/${name}`)).blob();
+            try {
+                await qx.importFiles([new File([blob], name)]);
+                return null;
+            } catch (error) {
+                return error.message;
+            }
+        }, name);
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, { "KEEP.QX": level });
+            for (const [name, , expected] of cases) {
+                const refusal = await importFetched(page, name);
+                assert.match(refusal || "(imported)", expected, `${name}: ${refusal}`);
+                assert.match(refusal, /^Nothing was imported/, name);
+                assert.deepEqual(Object.keys(await folderFiles(page)), ["KEEP.QX"], `${name} stored nothing`);
+            }
+            // As large as the programs read is taken.
+            assert.equal(await importFetched(page, "edge.zip"), null);
+            assert.equal(describe(await folderFiles(page)), describe({ "EDGE.PCX": fourMegabytes, "KEEP.QX": level }));
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["files are removed and the folder emptied once confirmed; lasting storage is asked for and shown", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const clickIn = (page, selector, name) => page.evaluate((selector, name) => {
+            const item = [...document.querySelectorAll("#files li")].find((li) => li.querySelector("a").textContent === name);
+            (selector ? item.querySelector(selector) : document.getElementById("empty")).click();
+        }, selector, name);
+        const names = async (page) => Object.keys(await folderFiles(page));
+        for (const real of [false, true]) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html`);
+                if (real)
+                    await page.evaluate(async () => qx.useDirectory(await navigator.storage.getDirectory()));
+                const asked = [];
+                const answers = [];
+                page.on("dialog", (dialog) => {
+                    asked.push(dialog.message());
+                    answers.shift() ? dialog.accept() : dialog.dismiss();
+                });
+                await importInto(page, { "A.QX": level, "B.QX": level, "C.QX": level });
+                answers.push(false);
+                await clickIn(page, "button.remove", "B.QX");
+                await sleep(300);
+                assert.deepEqual(await names(page), ["A.QX", "B.QX", "C.QX"], "B.QX kept when the answer is no");
+                answers.push(true);
+                await clickIn(page, "button.remove", "B.QX");
+                await waitFor(page, () => document.querySelectorAll("#files li").length === 2, "B.QX to go");
+                assert.deepEqual(await names(page), ["A.QX", "C.QX"]);
+                const label = real ? /the folder ".*" on your disk/ : /the folder in this browser/;
+                assert.match(asked[0], /^Remove B\.QX from /);
+                assert.match(asked[0], label);
+                assert.equal(asked.length, 2);
+                assert.equal(await page.$eval("#empty", (button) => button.hidden), real,
+                             "a folder of the disk is never emptied from the page");
+                if (!real) {
+                    answers.push(true);
+                    await clickIn(page, null, null);
+                    await waitFor(page, () => document.querySelectorAll("#files li").length === 0, "the folder emptied");
+                    assert.match(asked[2], /Remove all 2 files from the folder in this browser/);
+                    assert.deepEqual(await names(page), []);
+                    // Lasting storage was asked for on the first import; the page says what came of it.
+                    const lasting = await page.evaluate(() => navigator.storage.persisted());
+                    const shown = await page.$eval("#lasting", (p) => [p.hidden, p.textContent, document.getElementById("lasting-export").hidden]);
+                    assert.equal(shown[0], false);
+                    assert.match(shown[1], lasting ? /granted/ : /may clear this folder/);
+                    assert.equal(shown[2], lasting, "Download all as a zip offered when it is not lasting");
+                } else {
+                    assert.equal(await page.$eval("#lasting", (p) => p.hidden), true);
+                }
+                assert.deepEqual(page.errors, [], "errors on the page");
+            } finally {
+                await context.close();
+            }
+        }
+        const context = await browser.createBrowserContext();
+        try {
+            await context.overridePermissions(base, ["persistent-storage"]);
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, { "A.QX": level });
+            assert.equal(await page.evaluate(() => navigator.storage.persisted()), true);
+            const shown = await page.$eval("#lasting", (p) => [p.textContent, document.getElementById("lasting-export").hidden]);
+            assert.match(shown[0], /granted/);
+            assert.equal(shown[1], true);
+        } finally {
+            await context.close();
+        }
+    }],
     ["fades take 64 frames at 70.086 Hz; an idle program takes no processor", async (browser, base) => {
         const context = await browser.createBrowserContext();
         const frames = async (page) => {
@@ -718,22 +840,25 @@ async function rendererCpuSeconds(browser, ms) {
     return after - before;
 }
 
-// A zip with deflated entries, as a user's zip tool makes them.
+// A zip with deflated entries, as a user's zip tool makes them: [name, bytes, statedSize]
+// (a size other than the bytes' for a zip that lies). The same bytes are packed once.
+const packedOnce = new Map();
 function makeZip(entries) {
     const parts = [];
     const central = [];
     let offset = 0;
-    for (const [name, bytes] of entries) {
-        const packed = zlib.deflateRawSync(bytes);
+    for (const [name, bytes, statedSize = bytes.length] of entries) {
+        if (!packedOnce.has(bytes))
+            packedOnce.set(bytes, { packed: zlib.deflateRawSync(bytes), crc: zlib.crc32 ? zlib.crc32(bytes) : crc32(bytes) });
+        const { packed, crc } = packedOnce.get(bytes);
         const nameBytes = Buffer.from(name);
-        const crc = zlib.crc32 ? zlib.crc32(bytes) : crc32(bytes);
         const local = Buffer.alloc(30);
         local.writeUInt32LE(0x04034b50, 0);
         local.writeUInt16LE(20, 4);
         local.writeUInt16LE(8, 8);
         local.writeUInt32LE(crc, 14);
         local.writeUInt32LE(packed.length, 18);
-        local.writeUInt32LE(bytes.length, 22);
+        local.writeUInt32LE(statedSize, 22);
         local.writeUInt16LE(nameBytes.length, 26);
         parts.push(local, nameBytes, packed);
         const entry = Buffer.alloc(46);
@@ -743,7 +868,7 @@ function makeZip(entries) {
         entry.writeUInt16LE(8, 10);
         entry.writeUInt32LE(crc, 16);
         entry.writeUInt32LE(packed.length, 20);
-        entry.writeUInt32LE(bytes.length, 24);
+        entry.writeUInt32LE(statedSize, 24);
         entry.writeUInt16LE(nameBytes.length, 28);
         entry.writeUInt32LE(offset, 42);
         central.push(entry, nameBytes);
@@ -796,7 +921,9 @@ function readZip(zip) {
         options[key] = path.resolve(options[key]);
     fs.rmSync(options.work, { recursive: true, force: true });
     fs.mkdirSync(options.work, { recursive: true });
-    const server = await serve(options.site);
+    const testFiles = freshFolder("test-files");
+    options.testFiles = testFiles;
+    const server = await serve(options.site, testFiles);
     const base = `http://127.0.0.1:${server.address().port}/`;
     const browser = await launch(freshFolder("profile"));
     let failed = 0;

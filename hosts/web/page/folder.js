@@ -67,6 +67,16 @@ const QxFolder = (() => {
         async remove(name) {
             await transaction("files", "readwrite", (store) => store.delete(name));
         }
+        // Stores all the files [{name, bytes}] in one step: all of them or none.
+        async writeAll(files) {
+            await transaction("files", "readwrite", (store) => {
+                for (const { name, bytes } of files)
+                    store.put({ name, bytes });
+            });
+        }
+        async removeAll() {
+            await transaction("files", "readwrite", (store) => store.clear());
+        }
     }
 
     // A folder of the user's disk.
@@ -101,6 +111,11 @@ const QxFolder = (() => {
         }
         async remove(name) {
             await this.handle.removeEntry(name);
+        }
+        // One file after the other: a folder of the disk has no step that stores several.
+        async writeAll(files) {
+            for (const { name, bytes } of files)
+                await this.write(name, bytes);
         }
     }
 

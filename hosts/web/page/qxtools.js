@@ -273,12 +273,16 @@ const qx = (() => {
     }
 
     // One program at a time on the game folder, across the browser's tabs too: two editors
-    // appending to one level would interleave their records.
-    function lockFolder() {
-        if (!navigator.locks)
-            return Promise.resolve(() => {});
+    // appending to one level would interleave their records. An import, a removal or
+    // emptying the folder takes the same lock, so none of them happens under a program.
+    // A running program also holds a lock named after it, which tells the other tabs what
+    // runs.
+    const kFolderLock = "qxtools-game-folder";
+    const kRunningLock = "qxtools-running: ";
+
+    function holdLock(name) {
         return new Promise((resolve) => {
-            navigator.locks.request("qxtools-game-folder", { ifAvailable: true }, (lock) => {
+            navigator.locks.request(name, { ifAvailable: true }, (lock) => {
                 if (!lock) {
                     resolve(null);
                     return undefined;
@@ -288,17 +292,74 @@ const qx = (() => {
         });
     }
 
+    // Gives the function that releases the lock, or null when another holds it. what, for
+    // a program, is what the other tabs are told runs.
+    async function lockFolder(what = null) {
+        if (!navigator.locks)
+            return () => {};
+        const release = await holdLock(kFolderLock);
+        if (!release || !what)
+            return release;
+        const releaseName = await holdLock(kRunningLock + what);
+        return () => {
+            release();
+            if (releaseName)
+                releaseName();
+        };
+    }
+
+    // What runs on the game folder in another tab or window ("The level editor on
+    // CASTLE.QX"), or null when no program does.
+    async function runningElsewhere() {
+        if (!navigator.locks || !navigator.locks.query)
+            return null;
+        const { held } = await navigator.locks.query().catch(() => ({ held: [] }));
+        const lock = (held || []).find((entry) => entry.name && entry.name.startsWith(kRunningLock));
+        return lock ? lock.name.slice(kRunningLock.length) : null;
+    }
+
+    function describeRun(program, words) {
+        if (program !== "qxeditor")
+            return "The setup screen";
+        const word = words[words.length - 1] || "";
+        return `The level editor on ${levelNameOf(word).toUpperCase()}.QX`;
+    }
+
+    // Runs work (a change to the folder's files) unless a program runs on the folder, in
+    // this tab or another; else throws an Error that says which, starting with what.
+    async function changeFolder(what, work) {
+        if (state.run && !state.run.ended)
+            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        const unlock = await lockFolder();
+        if (!unlock) {
+            const other = await runningElsewhere();
+            throw new Error(other
+                ? `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`
+                : `${what} once the other tab or window of this browser that works on the game folder is done.`);
+        }
+        try {
+            return await work();
+        } finally {
+            unlock();
+        }
+    }
+
+    const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
+
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
-        const unlock = await lockFolder();
+        const what = describeRun(program, words);
+        const unlock = await lockFolder(what);
         if (!unlock) {
+            const other = await runningElsewhere();
             showResult({ program, code: null, messages: [{ isError: true,
-                text: "A program is running on the game folder in another tab or window of this browser: end it there first." }] });
+                text: `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.` }] });
             return false;
         }
         setBusy(true);
-        const run = { program, messages: [], printed: [], early: [], partial: new Set(),
+        askForLastingStorage();
+        const run = { program, what, messages: [], printed: [], early: [], partial: new Set(),
                       ended: false, hostStarted: false, unlock };
         state.run = run;
         showResult(null);
@@ -469,9 +530,19 @@ const qx = (() => {
             link.href = URL.createObjectURL(blob);
             state.urls.push(link.href);
             item.appendChild(link);
-            item.append(` ${formatSize(file.size)}`);
+            item.append(` ${formatSize(file.size)} `);
+            const remove = document.createElement("button");
+            remove.type = "button";
+            remove.className = "remove";
+            remove.dataset.needsIdle = "";
+            remove.disabled = !!(state.run && !state.run.ended);
+            remove.textContent = "Remove";
+            remove.title = `Remove ${file.name} from the folder (asks first)`;
+            remove.addEventListener("click", () => guarded(() => removeFile(file.name)));
+            item.appendChild(remove);
             list.appendChild(item);
         }
+        $("empty").hidden = state.folder.kind !== "browser" || !files.length;
         refreshLevels(files);
     }
 
@@ -541,34 +612,110 @@ const qx = (() => {
         }
     }
 
-    // Imports files, or the files of zips, into the folder. A file whose name differs from
-    // one already there only in case replaces it, as on a PC.
+    // Imports files, or the files of zips, into the folder: all of them, or none when the
+    // import is refused (too large, a damaged zip). A file whose name differs from one
+    // already there only in case replaces its bytes under the name it has, as the programs
+    // write it. Gives what came in, as the page tells it.
     async function importFiles(fileList) {
-        // The running program works on the files as they were when it started.
-        if (state.run && !state.run.ended)
-            throw new Error("Files can be imported once the program has ended.");
-        const incoming = [];
-        for (const file of fileList) {
-            const bytes = new Uint8Array(await file.arrayBuffer());
-            if (/\.zip$/i.test(file.name)) {
-                for (const entry of await QxZip.read(bytes))
-                    incoming.push({ name: entry.path.split("/").pop(), bytes: entry.bytes });
-            } else {
-                incoming.push({ name: file.name, bytes });
+        return changeFolder("Files can be imported", async () => {
+            const prepared = await QxImport.prepare(fileList);
+            const existing = await state.folder.list();
+            const replaced = [];
+            const writes = prepared.files.map((file) => {
+                const other = existing.find((old) => old.name.toUpperCase() === file.name.toUpperCase());
+                if (other)
+                    replaced.push(other.name);
+                return { name: other ? other.name : file.name, bytes: file.bytes };
+            });
+            if (writes.length) {
+                await state.folder.writeAll(writes);
+                await askForLastingStorage();
             }
+            await refreshFiles();
+            const summary = { imported: writes.map((file) => file.name), replaced,
+                              notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
+            showResult({ program: "page", code: null, messages: importMessages(summary) });
+            return summary;
+        });
+    }
+
+    function importMessages({ imported, replaced, notTaken, sameButCase }) {
+        const messages = [];
+        const names = (list) => list.join(", ");
+        if (imported.length) {
+            const fresh = imported.filter((name) => !replaced.includes(name));
+            let text = `Imported ${imported.length} file${imported.length === 1 ? "" : "s"}`;
+            if (fresh.length)
+                text += `: ${names(fresh)}`;
+            if (replaced.length)
+                text += `${fresh.length ? "; " : ": "}new contents for ${names(replaced)}`;
+            messages.push({ text: `${text}.`, isError: false });
+        } else {
+            messages.push({ text: "Nothing was imported.", isError: notTaken.length > 0 });
         }
-        const existing = await state.folder.list();
-        for (const file of incoming) {
-            if (!file.name || file.name.startsWith("."))
-                continue;
-            for (const other of existing) {
-                if (other.name !== file.name && other.name.toUpperCase() === file.name.toUpperCase())
-                    await state.folder.remove(other.name);
-            }
-            await state.folder.write(file.name, file.bytes);
+        for (const { kept, dropped } of sameButCase) {
+            messages.push({ text: `${dropped} and ${kept} differ only in case, so they are one file here: ` +
+                                  `${kept}, the later one, was taken.`, isError: false });
         }
+        if (notTaken.length) {
+            messages.push({ text: "Not taken: " +
+                notTaken.map(({ path, why }) => `${path} (${why})`).join("; ") + ".", isError: true });
+        }
+        return messages;
+    }
+
+    // Removes one file of the folder, once the person has confirmed it.
+    async function removeFile(name) {
+        if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
+            return false;
+        await changeFolder("Files can be removed", () => state.folder.remove(name));
         await refreshFiles();
-        return incoming.length;
+        showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
+        return true;
+    }
+
+    // Empties the folder kept in this browser, once the person has confirmed it. A folder of
+    // the disk is never emptied from the page: its files go one at a time.
+    async function emptyFolder() {
+        const count = state.files.length;
+        if (state.folder.kind !== "browser" || !count)
+            return false;
+        if (!window.confirm(`Remove all ${count} file${count === 1 ? "" : "s"} from the folder in this browser? ` +
+                            "Only a copy you downloaded keeps them."))
+            return false;
+        await changeFolder("The folder can be emptied", () => state.folder.removeAll());
+        await refreshFiles();
+        showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
+        return true;
+    }
+
+    // Lasting storage for the folder kept in this browser, asked for once a visit when the
+    // folder is first used: else the browser may clear it when it runs short of space.
+    let lastingAsked = false;
+    async function askForLastingStorage() {
+        if (state.folder.kind === "browser" && !lastingAsked && navigator.storage && navigator.storage.persist) {
+            lastingAsked = true;
+            if (!(await navigator.storage.persisted().catch(() => false)))
+                await navigator.storage.persist().catch(() => false);
+        }
+        await showLastingStorage();
+    }
+
+    async function showLastingStorage() {
+        const box = $("lasting");
+        if (state.folder.kind !== "browser") {
+            box.hidden = true;
+            return;
+        }
+        const lasting = !!(navigator.storage && navigator.storage.persisted &&
+                           await navigator.storage.persisted().catch(() => false));
+        box.hidden = false;
+        box.classList.toggle("warning", !lasting);
+        $("lasting-text").textContent = lasting
+            ? "The browser keeps this folder for good (lasting storage granted): only removing this site's data clears it."
+            : "The browser may clear this folder when it runs short of space or clears this site's data " +
+              "(it did not grant lasting storage): keep a copy of your files.";
+        $("lasting-export").hidden = lasting;
     }
 
     // The folder's files with all their bytes, the large ones too.
@@ -595,6 +742,7 @@ const qx = (() => {
         state.pendingHandle = null;
         $("reopen").hidden = true;
         await refreshFiles();
+        await showLastingStorage();
     }
 
     async function guarded(work) {
@@ -631,10 +779,15 @@ const qx = (() => {
         });
         $("setup").addEventListener("click", () => start("qxsetup", []));
         $("import").addEventListener("change", (event) => guarded(async () => {
-            await importFiles(event.target.files);
-            event.target.value = "";
+            try {
+                await importFiles(event.target.files);
+            } finally {
+                event.target.value = "";
+            }
         }));
         $("export").addEventListener("click", () => guarded(exportZip));
+        $("lasting-export").addEventListener("click", () => guarded(exportZip));
+        $("empty").addEventListener("click", () => guarded(emptyFolder));
         const drop = $("folder");
         drop.addEventListener("dragover", (event) => { event.preventDefault(); drop.classList.add("dropping"); });
         drop.addEventListener("dragleave", () => drop.classList.remove("dropping"));
@@ -646,7 +799,10 @@ const qx = (() => {
         $("pick").hidden = !QxFolder.realFoldersPossible;
         $("no-real-folder").hidden = QxFolder.realFoldersPossible;
         $("pick").addEventListener("click", () => guarded(async () => useFolder(await QxFolder.pick())));
-        $("use-browser").addEventListener("click", () => guarded(() => useFolder(QxFolder.useBrowser())));
+        $("use-browser").addEventListener("click", () => guarded(async () => {
+            await useFolder(QxFolder.useBrowser());
+            await askForLastingStorage();
+        }));
         $("reopen").addEventListener("click", () => guarded(async () => {
             await useFolder(await QxFolder.reopen(state.pendingHandle));
             autoStart();
@@ -703,6 +859,8 @@ const qx = (() => {
         start,
         startEditor,
         importFiles,
+        removeFile,
+        emptyFolder,
         screenPixels,
         get running() { return !!(state.run && !state.run.ended && state.run.hostStarted); },
         get lastExit() { return state.lastExit; },
