@@ -706,6 +706,42 @@ const tests = [
             await context.close();
         }
     }],
+    ["names from zips and drops: one file a name whatever its case, \\ parts folders, hidden, climbing and device names listed and not taken", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const later = Buffer.from("#2\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const zip = makeZip([["CASE.QX", level], ["case.qx", later], ["sub\\BACK.QX", level],
+                             ["..\\..\\WIN.QX", level], ["game/../UP.QX", level], [".hidden", level],
+                             ["CON", level], ["nul.qx", level], ["Com1.txt", level]]);
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            const summary = await page.evaluate(async (bytes) => qx.importFiles([
+                new File([new Uint8Array(bytes)], "levels.zip"), new File(["x"], ".DS_Store"), new File(["x"], "lpt2.QX")]), [...zip]);
+            assert.deepEqual(summary.imported, ["case.qx", "BACK.QX"]);
+            assert.equal(describe(await folderFiles(page)), describe({ "BACK.QX": level, "case.qx": later }));
+            const exported = Buffer.from(await page.evaluate(async () =>
+                [...new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer())]));
+            assert.equal(describe(readZip(exported)), describe({ "BACK.QX": level, "case.qx": later }));
+            const shown = await page.$eval("#result", (box) => box.textContent);
+            assert.match(shown, /Imported 2 files: case\.qx, BACK\.QX\./);
+            assert.match(shown, /levels\.zip: CASE\.QX and levels\.zip: case\.qx differ only in case.*case\.qx, the later one, was taken/);
+            for (const name of ["..\\..\\WIN.QX", "game/../UP.QX", ".hidden", "CON", "nul.qx", "Com1.txt", ".DS_Store", "lpt2.QX"])
+                assert.ok(shown.includes(`${name} (`), `${name} is listed as not taken: ${shown}`);
+            assert.match(shown, /CON \(the name of a DOS device/);
+            // The level of the backslashed name is the one the list continues.
+            const script = "<Enter><Right><Space>!<Space>sQ";
+            const native = runNative("qxeditor", ["--continue", "BACK"], { "BACK.QX": level }, script, "back");
+            await page.evaluate(() => [...document.querySelectorAll("#levels button")]
+                .find((button) => button.textContent.startsWith("BACK.QX")).click());
+            await waitFor(page, () => qx.running, "the editor on BACK.QX");
+            await typeScript(page, script);
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.equal(describe(await folderFiles(page)), describe({ ...native.files, "case.qx": later }));
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
     ["fades take 64 frames at 70.086 Hz; an idle program takes no processor", async (browser, base) => {
         const context = await browser.createBrowserContext();
         const frames = async (page) => {
