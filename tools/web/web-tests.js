@@ -742,6 +742,67 @@ const tests = [
             await context.close();
         }
     }],
+    ["two tabs on one folder: each list follows it, changes wait for a program in any tab, a refusal offers what the page does", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const listed = (name) => [...document.querySelectorAll("#files a")].some((a) => a.textContent === name);
+        const context = await browser.createBrowserContext();
+        try {
+            const first = await openPage(context, `${base}index.html`);
+            const second = await openPage(context, `${base}index.html`);
+            second.on("dialog", (dialog) => dialog.accept());
+            await importInto(first, { "THIRD.QX": level });
+            await waitFor(second, listed, "THIRD.QX in the second tab's list", "THIRD.QX", 1000);
+            await first.bringToFront();
+            await first.evaluate(() => qx.startEditor("level1"));
+            await waitFor(first, () => qx.running, "the editor in the first tab");
+            await typeScript(first, "<Enter><Space>");
+            await waitFor(first, async () => (await qx.listFiles()).some((file) => file.name === "LEVEL1.QX"), "LEVEL1.QX");
+            await waitFor(second, listed, "LEVEL1.QX in the second tab's list", "LEVEL1.QX", 1000);
+            // While the editor runs in the first tab, neither tab changes the folder.
+            const attempt = (page, work) => page.evaluate(async (work) => {
+                try {
+                    if (work === "import")
+                        await qx.importFiles([new File(["#1"], "NEW.QX")]);
+                    else if (work === "remove")
+                        await qx.removeFile("THIRD.QX");
+                    else
+                        await qx.emptyFolder();
+                    return "done";
+                } catch (error) {
+                    return error.message;
+                }
+            }, work);
+            const elsewhere = "once the level editor on LEVEL1.QX has ended: it runs in another tab or window of this browser.";
+            assert.equal(await attempt(second, "import"), `Files can be imported ${elsewhere}`);
+            assert.equal(await attempt(second, "remove"), `Files can be removed ${elsewhere}`);
+            assert.equal(await attempt(second, "empty"), `The folder can be emptied ${elsewhere}`);
+            assert.equal(await attempt(first, "import"), "Files can be imported once the level editor on LEVEL1.QX has ended.");
+            assert.equal(await second.evaluate(() => qx.start("qxsetup", [])), false);
+            assert.match(await second.$eval("#result", (box) => box.textContent),
+                         /The level editor on LEVEL1\.QX is running on the game folder in another tab/);
+            await typeScript(first, "!<Space>nQ");
+            await waitFor(first, () => qx.lastExit !== null, "the editor to end");
+            assert.deepEqual(Object.keys(await folderFiles(second)), ["LEVEL1.QX", "THIRD.QX"]);
+            // A refusal that would name a command line offers the page's way instead.
+            await second.bringToFront();
+            await second.evaluate(() => qx.start("qxeditor", ["third"]));
+            await waitFor(second, () => qx.lastExit !== null, "the editor's refusal");
+            const shown = await second.$eval("#result", (box) => box.textContent);
+            assert.ok(!shown.includes("--continue"), shown);
+            assert.match(shown, /THIRD\.QX is in the folder already/);
+            const script = "<Enter><Right><Space>!<Space>sQ";
+            const native = runNative("qxeditor", ["--continue", "third"], { "THIRD.QX": level }, script, "third");
+            await second.evaluate(() => [...document.querySelectorAll("#result button")]
+                .find((button) => button.textContent === "Continue editing THIRD.QX").click());
+            await waitFor(second, () => qx.running, "the editor continuing THIRD.QX");
+            await typeScript(second, script);
+            await waitFor(second, () => qx.lastExit && qx.lastExit.code === 0, "the editor to end");
+            assert.equal((await folderFiles(second))["THIRD.QX"].toString("latin1"), native.files["THIRD.QX"].toString("latin1"));
+            assert.deepEqual([...first.errors, ...second.errors], [], "errors on the pages");
+        } finally {
+            await context.close();
+        }
+    }],
     ["fades take 64 frames at 70.086 Hz; an idle program takes no processor", async (browser, base) => {
         const context = await browser.createBrowserContext();
         const frames = async (page) => {

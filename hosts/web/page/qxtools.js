@@ -251,6 +251,7 @@ const qx = (() => {
                 }
                 try {
                     await state.folder.write(name, run.instance.FS.readFile(path));
+                    announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not stored:`, error);
@@ -263,6 +264,7 @@ const qx = (() => {
                     return 5;
                 try {
                     await state.folder.remove(name);
+                    announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not removed:`, error);
@@ -416,7 +418,7 @@ const qx = (() => {
             return;
         run.ended = true;
         run.unlock();
-        state.lastExit = { program: run.program, code, messages: run.messages };
+        state.lastExit = { program: run.program, code, ...inPageTerms(run.messages) };
         document.title = pageTitle;
         // The page comes back with the program's result.
         if (document.fullscreenElement)
@@ -425,6 +427,25 @@ const qx = (() => {
         draw();
         showResult(state.lastExit);
         refreshFiles();
+    }
+
+    // What a program tells a person at a command line, said in what the page offers.
+    function inPageTerms(messages) {
+        const actions = [];
+        const kept = [];
+        for (const message of messages) {
+            const continuing = /^To go on editing it: qxeditor --continue (\S+)$/.exec(message.text);
+            if (continuing) {
+                const name = continuing[1];
+                kept.push({ text: `${name.toUpperCase()}.QX is in the folder already: continue editing it, ` +
+                                  "or start a new level under another name.", isError: true });
+                actions.push({ label: `Continue editing ${name.toUpperCase()}.QX`,
+                               run: () => start("qxeditor", ["--continue", name]) });
+            } else {
+                kept.push(message);
+            }
+        }
+        return { messages: kept, actions };
     }
 
     function levelNameOf(word) {
@@ -449,6 +470,28 @@ const qx = (() => {
             return Promise.resolve(false);
         }
         return start("qxeditor", levelExists(word) ? ["--continue", word] : [word]);
+    }
+
+    // --- The other tabs ---------------------------------------------------------------
+
+    // Every tab of the page on this browser hears of each change to the game folder's files
+    // (a program's write, an import, a removal) and shows the folder anew.
+    const folderNews = typeof BroadcastChannel === "function" ? new BroadcastChannel("qxtools-game-folder") : null;
+    let refreshTimer = null;
+
+    function announceChange() {
+        if (folderNews)
+            folderNews.postMessage("changed");
+    }
+
+    function folderChangedElsewhere() {
+        // Once for a burst of changes (the editor writes a record a key).
+        if (refreshTimer === null) {
+            refreshTimer = setTimeout(() => {
+                refreshTimer = null;
+                refreshFiles();
+            }, 200);
+        }
     }
 
     // --- The page around the screen ----------------------------------------------------
@@ -490,6 +533,15 @@ const qx = (() => {
             line.className = message.isError ? "error" : "message";
             line.textContent = message.text;
             box.appendChild(line);
+        }
+        for (const action of result.actions || []) {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.className = "action";
+            button.dataset.needsIdle = "";
+            button.textContent = action.label;
+            button.addEventListener("click", action.run);
+            box.appendChild(button);
         }
         if (result.program === "qxsetup" && result.code === 2) {
             const hint = document.createElement("p");
@@ -631,6 +683,7 @@ const qx = (() => {
                 await state.folder.writeAll(writes);
                 await askForLastingStorage();
             }
+            announceChange();
             await refreshFiles();
             const summary = { imported: writes.map((file) => file.name), replaced,
                               notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
@@ -669,6 +722,7 @@ const qx = (() => {
         if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
             return false;
         await changeFolder("Files can be removed", () => state.folder.remove(name));
+        announceChange();
         await refreshFiles();
         showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
         return true;
@@ -684,6 +738,7 @@ const qx = (() => {
                             "Only a copy you downloaded keeps them."))
             return false;
         await changeFolder("The folder can be emptied", () => state.folder.removeAll());
+        announceChange();
         await refreshFiles();
         showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
         return true;
@@ -763,6 +818,8 @@ const qx = (() => {
         window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
         window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
+        if (folderNews)
+            folderNews.onmessage = folderChangedElsewhere;
         $("fullscreen").addEventListener("click", toggleFullscreen);
         document.addEventListener("fullscreenchange", fullscreenChanged);
         const guides = Number(localStorage.getItem("qxtools-guides") ?? "1");
