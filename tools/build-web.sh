@@ -39,7 +39,8 @@ log "generators for this machine (build-web/generators)"
 run "$logs/generators.log" cmake -S "$root" -B "$out/generators" -DQX_GENERATORS_ONLY=ON \
     -DCMAKE_BUILD_TYPE=Release
 run "$logs/generators.log" cmake --build "$out/generators" -j "$jobs" \
-    --target make_vga_font make_pictures
+    --target make_vga_font make_pictures make_icons
+run "$logs/generators.log" "$out/generators/tools/make_icons" "$root/assets" "$out/icons"
 
 log "WebAssembly build (build-web/wasm)"
 # The preset "web": Debian's emscripten toolchain, and the generators built above.
@@ -61,6 +62,8 @@ page=$root/hosts/web/page
 sed "s/@VERSION@/$version/g" "$page/index.html" >"$site/index.html"
 cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$page/import.js" "$site/"
 cp "$out/wasm/bin/qxeditor.js" "$out/wasm/bin/qxsetup.js" "$site/"
+# The page's icon is the level editor's.
+cp "$out/icons/qxeditor.ico" "$site/favicon.ico"
 sed "s/@VERSION@/$version/g" "$root/tools/web/README-web.txt" >"$site/README.txt"
 cp "$root/LICENSE" "$site/licenses/GPL-2.0.txt"
 cp /usr/share/doc/fonts-pc/copyright "$site/licenses/fonts-pc-CC-BY-SA-4.0.txt"

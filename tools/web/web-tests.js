@@ -520,16 +520,83 @@ const tests = [
         assert.deepEqual(Object.keys(files).sort(), ["SETUP.QX1", "p1keys.qx1", "p2keys.qx1"]);
         assert.notEqual(files["SETUP.QX1"].toString(), kSetupFile, "the settings changed");
     }],
-    ["a missing setup.qx1 ends with run-time error 2, shown on the page", async (browser, base) => {
-        await compareSession(browser, base, {
-            name: "no-setup", program: "qxsetup", words: [], files: {}, script: "",
-            async check(page, exit) {
-                assert.equal(exit.code, 2);
-                const shown = await page.$eval("#result", (box) => box.textContent);
-                assert.match(shown, /exit status 2/);
-                assert.match(shown, /error 2/i);
-            },
-        });
+    ["a folder without setup.qx1 is offered the sample as qxsetup --choose offers it: Y or ENTER write it, N or ESC leave", async (browser, base) => {
+        const sample = fs.readFileSync(path.join(__dirname, "..", "..", "assets", "setup.qx1"));
+        const menu = runNative("qxsetup", [], { "setup.qx1": sample }, "<Esc>", "sample-menu");
+        for (const answer of ["y", "Y", "<Enter>", "n", "<Esc>"]) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html?program=qxsetup`);
+                await waitFor(page, () => qx.running, "the setup screen");
+                await sleep(500);
+                assert.deepEqual(Object.keys(await folderFiles(page)), [], "nothing written before the answer");
+                const yes = !/^(n|<Esc>)$/.test(answer);
+                await typeScript(page, yes ? `${answer}<Esc>` : answer);
+                await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+                const exit = await page.evaluate(() => qx.lastExit);
+                assert.equal(exit.code, 0, answer);
+                assert.equal(describe(await folderFiles(page)), describe(yes ? { "setup.qx1": sample } : {}), answer);
+                if (yes)
+                    assert.equal(await screenDifference(page, menu.endPng), "", `${answer}: the setup screen's end`);
+                assert.equal(exit.summary, yes ? "The setup screen ended; it saved setup.qx1." : "The setup screen ended without saving.");
+                assert.deepEqual(page.errors, [], "errors on the page");
+            } finally {
+                await context.close();
+            }
+        }
+    }],
+    ["the page gives no console errors, has its icon, and tells what an import brought in", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await context.newPage();
+            const problems = [];
+            page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+            page.on("response", (response) => response.status() >= 400 && problems.push(`${response.status()} ${response.url()}`));
+            page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
+            page.on("pageerror", (error) => problems.push(error.message));
+            await page.goto(`${base}index.html`);
+            await page.evaluate(() => qx.ready);
+            const icon = await page.evaluate(async () => {
+                const response = await fetch(document.querySelector("link[rel=icon]").href);
+                return [response.headers.get("content-length"), ...new Uint8Array(await response.arrayBuffer()).subarray(0, 4)];
+            });
+            assert.deepEqual(icon.slice(1), [0, 0, 1, 0], "favicon.ico is an icon");
+            await importInto(page, { "SETUP.QX1": Buffer.from(kSetupFile), "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
+            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
+            await importInto(page, { "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
+            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
+            await page.evaluate(() => qx.start("qxsetup", []));
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+            await sleep(500);
+            assert.deepEqual(problems, [], "console errors and failed requests");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["how a program ended, in words", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const cases = [
+            ["level1", "<Enter><Space>!<Space>nQ", {}, "The level editor ended; LEVEL1.QX is kept."],
+            ["gone", "<Enter><Space><Esc>", {}, "The level editor ended; no level was kept."],
+            ["castle", "<Enter><Space><Break>", { "Castle.Qx": level }, "The level editor was stopped (Ctrl-Break); Castle.Qx keeps everything placed before."],
+        ];
+        for (const [name, script, files, summary] of cases) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html`);
+                await importInto(page, files);
+                await page.evaluate((name) => qx.startEditor(name), name);
+                await waitFor(page, () => qx.running, "the editor");
+                await typeScript(page, script);
+                await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+                assert.equal(await page.$eval("#result .exit", (line) => line.textContent), summary);
+                assert.ok(!(await page.$eval("#result", (box) => box.textContent)).includes("exit status"));
+            } finally {
+                await context.close();
+            }
+        }
     }],
     ["records typed before a crash are in the file afterwards", async (browser, base) => {
         const profile = freshFolder("crash-profile");
@@ -863,11 +930,14 @@ const tests = [
             await typeScript(page, "<Break>");
             await waitFor(page, () => qx.lastExit !== null, "Ctrl+Pause to end the editor");
             assert.equal((await page.evaluate(() => qx.lastExit)).code, 255);
-            assert.match(await page.$eval("#result", (box) => box.textContent), /exit status 255/);
+            assert.equal(await page.$eval("#result .exit", (line) => line.textContent),
+                         "The level editor was stopped (Ctrl-Break).");
             // Started again from the page's own controls.
             await page.click("#setup");
-            await waitFor(page, () => qx.lastExit && qx.lastExit.program === "qxsetup", "the setup screen");
-            assert.equal((await page.evaluate(() => qx.lastExit)).code, 2);
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, "n");
+            await waitFor(page, () => qx.lastExit && qx.lastExit.program === "qxsetup", "the setup screen to end");
+            assert.equal((await page.evaluate(() => qx.lastExit)).code, 0);
             await page.type("#level-name", "again");
             await page.click("#edit-form button[type=submit]");
             await waitFor(page, () => qx.running, "the editor");

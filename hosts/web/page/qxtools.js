@@ -251,6 +251,7 @@ const qx = (() => {
                 }
                 try {
                     await state.folder.write(name, run.instance.FS.readFile(path));
+                    run.stored.add(name);
                     announceChange();
                     return 0;
                 } catch (error) {
@@ -264,6 +265,7 @@ const qx = (() => {
                     return 5;
                 try {
                     await state.folder.remove(name);
+                    run.stored.delete(name);
                     announceChange();
                     return 0;
                 } catch (error) {
@@ -361,7 +363,8 @@ const qx = (() => {
         }
         setBusy(true);
         askForLastingStorage();
-        const run = { program, what, messages: [], printed: [], early: [], partial: new Set(),
+        const levelFile = program === "qxeditor" && words.length ? `${levelNameOf(words[words.length - 1]).toUpperCase()}.QX` : null;
+        const run = { levelFile, program, what, messages: [], printed: [], early: [], partial: new Set(), stored: new Set(),
                       ended: false, hostStarted: false, unlock };
         state.run = run;
         showResult(null);
@@ -418,15 +421,47 @@ const qx = (() => {
             return;
         run.ended = true;
         run.unlock();
-        state.lastExit = { program: run.program, code, ...inPageTerms(run.messages) };
         document.title = pageTitle;
-        // The page comes back with the program's result.
+        // The page comes back with the program's result, told once the folder's files are
+        // read again.
         if (document.fullscreenElement)
             document.exitFullscreen().catch(() => {});
         setBusy(false);
         draw();
-        showResult(state.lastExit);
-        refreshFiles();
+        const ended = { program: run.program, code, ...inPageTerms(run.messages) };
+        refreshFiles().catch(() => {}).then(() => {
+            ended.summary = endedInWords(run, code);
+            state.lastExit = ended;
+            if (state.run === run)
+                showResult(ended);
+        });
+    }
+
+    const programNames = { qxeditor: "The level editor", qxsetup: "The setup screen" };
+    // The run-time errors the programs end with, in a few words.
+    const runTimeErrors = {
+        2: "a file it needs is not in the folder", 3: "the name is one DOS refuses",
+        5: "a file could not be stored", 80: "the level exists already",
+        100: "a file could not be read", 101: "the storage is full",
+    };
+
+    // How a program ended, in words: "The level editor ended; LEVEL1.QX is kept."
+    function endedInWords(run, code) {
+        const program = programNames[run.program] || run.program;
+        const inFolder = (name) => state.files.find((file) => file.name.toUpperCase() === name.toUpperCase());
+        const level = run.levelFile && inFolder(run.levelFile);
+        if (code === 255) {
+            return `${program} was stopped (Ctrl-Break)` +
+                (level ? `; ${level.name} keeps everything placed before.` : ".");
+        }
+        if (code === 0 && run.program === "qxeditor")
+            return `${program} ended; ` + (level ? `${level.name} is kept.` : "no level was kept.");
+        if (code === 0) {
+            const saved = [...run.stored].filter((name) => inFolder(name));
+            return `${program} ended` + (saved.length ? `; it saved ${saved.join(", ")}.` : " without saving.");
+        }
+        const why = runTimeErrors[code];
+        return `${program} ended with run-time error ${code}` + (why ? `: ${why}.` : ".");
     }
 
     // What a program tells a person at a command line, said in what the page offers.
@@ -519,13 +554,10 @@ const qx = (() => {
             return;
         }
         box.hidden = false;
-        if (result.code !== null) {
+        if (result.summary) {
             const head = document.createElement("p");
             head.className = "exit";
-            const meaning = result.code === 0 ? "ended normally"
-                : result.code === 255 ? "was stopped (Ctrl-Break)"
-                : `ended with an error`;
-            head.textContent = `${result.program} ${meaning}: exit status ${result.code}.`;
+            head.textContent = result.summary;
             box.appendChild(head);
         }
         for (const message of result.messages) {
@@ -542,12 +574,6 @@ const qx = (() => {
             button.textContent = action.label;
             button.addEventListener("click", action.run);
             box.appendChild(button);
-        }
-        if (result.program === "qxsetup" && result.code === 2) {
-            const hint = document.createElement("p");
-            hint.textContent = "The setup screen reads the game's setup.qx1: pick the game's folder, " +
-                "or import its setup.qx1, then start it again.";
-            box.appendChild(hint);
         }
         box.classList.toggle("failed", result.code !== 0 && result.code !== null);
         box.scrollIntoView({ block: "nearest" });
