@@ -2,7 +2,11 @@
 // from disk), the same key scripts as the Linux headless runs are typed into it as keyboard
 // events, and the files and final screens it leaves are compared with the Linux programs'.
 //
-//   node web-tests.js --site DIR --native BIN_DIR --chromium PATH --work DIR [--only NAME]
+//   node web-tests.js --site DIR --native BIN_DIR --chromium PATH --work DIR
+//                     [--firefox PATH] [--only NAME]
+//
+// With --firefox, a few of them run in Firefox too (driven over WebDriver BiDi): the folder
+// kept in the browser, which Firefox and Safari use.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -119,6 +123,10 @@ function keyEvents(script) {
 }
 
 async function typeScript(page, script) {
+    if (page.browser().protocol === "webDriverBiDi") {
+        await typeWithActions(page, script);
+        return;
+    }
     const session = await page.createCDPSession();
     for (const event of keyEvents(script)) {
         if (event.waitMs !== undefined) {
@@ -131,6 +139,32 @@ async function typeScript(page, script) {
         await sendKey(session, k);
     }
     await session.detach();
+}
+
+// The same keys as WebDriver's actions, for a browser driven over BiDi: the browser makes
+// each event's code from its key, as a US keyboard has it.
+async function typeWithActions(page, script) {
+    for (const event of keyEvents(script)) {
+        if (event.waitMs !== undefined) {
+            await sleep(event.waitMs);
+            continue;
+        }
+        const k = event.press;
+        if (k.code === "Pause")
+            await sleep(500);
+        const held = [];
+        if (k.modifiers & kCtrl)
+            held.push("Control");
+        if (k.modifiers & kAlt)
+            held.push("Alt");
+        if (k.modifiers & kShift)
+            held.push("Shift");
+        for (const modifier of held)
+            await page.keyboard.down(modifier);
+        await page.keyboard.press(k.key);
+        for (const modifier of held.reverse())
+            await page.keyboard.up(modifier);
+    }
 }
 
 async function sendKey(session, k) {
@@ -209,6 +243,11 @@ function serve(root, testFiles) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+function launchFirefox() {
+    return puppeteer.launch({ browser: "firefox", executablePath: options.firefox, headless: true,
+                              protocol: "webDriverBiDi", defaultViewport: { width: 1000, height: 1300 } });
+}
+
 function launch(profile) {
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--no-first-run",
@@ -229,20 +268,28 @@ async function openPage(context, url) {
     return page;
 }
 
+// Bytes go to and from the page as strings of one character a byte: one value each, where
+// an array is a value a number (slow over WebDriver BiDi).
 async function importInto(page, files) {
-    const list = Object.entries(files).map(([name, bytes]) => [name, [...bytes]]);
+    const list = Object.entries(files).map(([name, bytes]) => [name, bytes.toString("latin1")]);
     await page.evaluate(async (list) => {
-        await qx.importFiles(list.map(([name, bytes]) => new File([new Uint8Array(bytes)], name)));
+        await qx.importFiles(list.map(([name, text]) =>
+            new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name)));
     }, list);
 }
 
 async function folderFiles(page) {
     const list = await page.evaluate(async () =>
-        (await qx.listFiles()).map((file) => [file.name, [...file.bytes]]));
+        (await qx.listFiles()).map((file) => [file.name, Array.from(file.bytes, (b) => String.fromCharCode(b)).join("")]));
     const files = {};
-    for (const [name, bytes] of list)
-        files[name] = Buffer.from(bytes);
+    for (const [name, text] of list)
+        files[name] = Buffer.from(text, "latin1");
     return files;
+}
+
+async function exportedZip(page) {
+    return Buffer.from(await page.evaluate(async () =>
+        Array.from(new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer()), (b) => String.fromCharCode(b)).join("")), "latin1");
 }
 
 async function waitFor(page, predicate, what, argument = null, timeoutMs = 30000) {
@@ -334,19 +381,77 @@ async function compareSession(browser, base, session) {
 
 // --- The tests --------------------------------------------------------------------------
 
+async function exampleLevel(browser, base) {
+    const { files } = await compareSession(browser, base, {
+        name: `example-${browser.protocol}`, program: "qxeditor", words: ["level1"], level: "level1", files: {},
+        script: kExampleKeys,
+    });
+    assert.equal(files["LEVEL1.QX"].toString("latin1").split("\r\n").length - 1, 13,
+                 "the example level has 13 lines");
+}
+
+// A zip of a folder imported, then exported and downloaded file by file: the same bytes.
+async function zipRoundTrip(browser, base) {
+    const entries = {
+        "SETUP.QX1": Buffer.from(kSetupFile),
+        "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n"),
+        "EDBACK.PCX": Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7919) & 0xff)),
+        "empty.txt": Buffer.alloc(0),
+    };
+    const zip = makeZip(Object.entries(entries).map(([name, bytes]) => [`game/${name}`, bytes]));
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await openPage(context, `${base}index.html`);
+        await page.evaluate(async (text) => {
+            await qx.importFiles([new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], "game.zip")]);
+        }, zip.toString("latin1"));
+        assert.equal(describe(readZip(await exportedZip(page))), describe(sorted(entries)));
+        const links = await page.$$eval("#files a", (anchors) => Promise.all(anchors.map(async (a) =>
+            [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()), (b) => String.fromCharCode(b)).join("")])));
+        const downloaded = {};
+        for (const [name, text] of links)
+            downloaded[name] = Buffer.from(text, "latin1");
+        assert.equal(describe(downloaded), describe(sorted(entries)));
+    } finally {
+        await context.close();
+    }
+}
+
+// A reload of a running editor loses nothing, and the page continues the level.
+async function reloadKeepsRecords(browser, base) {
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await openPage(context, `${base}index.html?program=qxeditor&level=kept`);
+        await waitFor(page, () => qx.running, "the editor to start");
+        const typed = "<Enter><Space><Right><Space>b3<Down><Space>";
+        await typeScript(page, typed);
+        await waitFor(page, async () => {
+            const files = await qx.listFiles();
+            return files.length === 1 && new TextDecoder().decode(files[0].bytes).split("\r\n").length > 8;
+        }, "the bricks in the file");
+        await page.reload();
+        await page.evaluate(() => qx.ready);
+        const expected = runNative("qxeditor", ["kept"], {}, typed, `kept-${browser.protocol}`).files;
+        assert.equal(describe(await folderFiles(page)), describe(expected));
+        await page.goto(`${base}index.html?program=qxeditor&level=kept`);
+        await page.evaluate(() => qx.ready);
+        await waitFor(page, () => qx.running, "the editor to continue the level");
+        await typeScript(page, "<Enter>!<Space>nQ");
+        await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+        const linux = runNative("qxeditor", ["--continue", "kept"], expected, "<Enter>!<Space>nQ", `kept-more-${browser.protocol}`);
+        assert.equal(describe(await folderFiles(page)), describe(linux.files));
+        assert.deepEqual(page.errors, [], "errors on the page");
+    } finally {
+        await context.close();
+    }
+}
+
 const kSetupFile = "3\r\n1000\r\n20\r\n50\r\n10\r\n10\r\n100\r\n3\r\n500\r\n1\r\n500\r\n1000\r\n300\r\n";
 const kExampleKeys = "<Enter><Space><Right><Space>b3<Down><Space>!<Right*3><Down*2><Space>eQ";
 const figures = {};
 
 const tests = [
-    ["the example level, typed into the page served over HTTP, as on Linux", async (browser, base) => {
-        const { files } = await compareSession(browser, base, {
-            name: "example", program: "qxeditor", words: ["level1"], level: "level1", files: {},
-            script: kExampleKeys,
-        });
-        assert.equal(files["LEVEL1.QX"].toString("latin1").split("\r\n").length - 1, 13,
-                     "the example level has 13 lines");
-    }],
+    ["the example level, typed into the page served over HTTP, as on Linux", exampleLevel],
     ["the example level from index.html opened from disk", async (browser) => {
         await compareSession(browser, `file://${options.site}/`, {
             name: "example-file", program: "qxeditor", words: ["disk"], level: "disk", files: {},
@@ -631,33 +736,7 @@ const tests = [
             await crashing.close();
         }
     }],
-    ["an imported zip of a folder comes back byte for byte", async (browser, base) => {
-        const entries = {
-            "SETUP.QX1": Buffer.from(kSetupFile),
-            "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n"),
-            "EDBACK.PCX": Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7919) & 0xff)),
-            "empty.txt": Buffer.alloc(0),
-        };
-        const zip = makeZip(Object.entries(entries).map(([name, bytes]) => [`game/${name}`, bytes]));
-        const context = await browser.createBrowserContext();
-        try {
-            const page = await openPage(context, `${base}index.html`);
-            await page.evaluate(async (bytes) => {
-                await qx.importFiles([new File([new Uint8Array(bytes)], "game.zip")]);
-            }, [...zip]);
-            const exported = Buffer.from(await page.evaluate(async () =>
-                [...new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer())]));
-            assert.equal(describe(readZip(exported)), describe(sorted(entries)));
-            const links = await page.$$eval("#files a", (anchors) => Promise.all(anchors.map(async (a) =>
-                [a.download, [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]])));
-            const downloaded = {};
-            for (const [name, bytes] of links)
-                downloaded[name] = Buffer.from(bytes);
-            assert.equal(describe(downloaded), describe(sorted(entries)));
-        } finally {
-            await context.close();
-        }
-    }],
+    ["an imported zip of a folder comes back byte for byte", zipRoundTrip],
     ["an import is bounded and judged before anything is stored; a refusal stores nothing and names the entry", async (browser, base) => {
         const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
         const fourMegabytes = Buffer.from(Array.from({ length: 4 * 1024 * 1024 }, (_, i) => (i * 2654435761) >>> 24));
@@ -765,6 +844,7 @@ const tests = [
             await context.overridePermissions(base, ["persistent-storage"]);
             const page = await openPage(context, `${base}index.html`);
             await importInto(page, { "A.QX": level });
+            await waitFor(page, () => /granted/.test(document.getElementById("lasting").textContent), "lasting storage shown");
             assert.equal(await page.evaluate(() => navigator.storage.persisted()), true);
             const shown = await page.$eval("#lasting", (p) => [p.textContent, document.getElementById("lasting-export").hidden]);
             assert.match(shown[0], /granted/);
@@ -786,9 +866,7 @@ const tests = [
                 new File([new Uint8Array(bytes)], "levels.zip"), new File(["x"], ".DS_Store"), new File(["x"], "lpt2.QX")]), [...zip]);
             assert.deepEqual(summary.imported, ["case.qx", "BACK.QX"]);
             assert.equal(describe(await folderFiles(page)), describe({ "BACK.QX": level, "case.qx": later }));
-            const exported = Buffer.from(await page.evaluate(async () =>
-                [...new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer())]));
-            assert.equal(describe(readZip(exported)), describe({ "BACK.QX": level, "case.qx": later }));
+            assert.equal(describe(readZip(await exportedZip(page))), describe({ "BACK.QX": level, "case.qx": later }));
             const shown = await page.$eval("#result", (box) => box.textContent);
             assert.match(shown, /Imported 2 files: case\.qx, BACK\.QX\./);
             assert.match(shown, /levels\.zip: CASE\.QX and levels\.zip: case\.qx differ only in case.*case\.qx, the later one, was taken/);
@@ -951,6 +1029,14 @@ const tests = [
     }],
 ];
 
+// What runs in Firefox as well: the folder kept in the browser, a reload, an import and an
+// export.
+const firefoxTests = [
+    ["Firefox: the example level, typed into the page, as on Linux", exampleLevel],
+    ["Firefox: a reload of a running editor loses nothing", reloadKeepsRecords],
+    ["Firefox: an imported zip of a folder comes back byte for byte", zipRoundTrip],
+];
+
 function sorted(files) {
     return Object.fromEntries(Object.entries(files).sort(([a], [b]) => a.localeCompare(b)));
 }
@@ -1092,10 +1178,9 @@ function readZip(zip) {
     options.testFiles = testFiles;
     const server = await serve(options.site, testFiles);
     const base = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await launch(freshFolder("profile"));
     let failed = 0;
-    try {
-        for (const [name, test] of tests) {
+    const runAll = async (list, browser) => {
+        for (const [name, test] of list) {
             if (options.only && !name.includes(options.only))
                 continue;
             const started = Date.now();
@@ -1107,8 +1192,23 @@ function readZip(zip) {
                 console.log(`FAILED  ${name}\n        ${String(error.stack || error).replace(/\n/g, "\n        ")}`);
             }
         }
+    };
+    try {
+        const chromium = await launch(freshFolder("profile"));
+        try {
+            await runAll(tests, chromium);
+        } finally {
+            await chromium.close();
+        }
+        if (options.firefox) {
+            const firefox = await launchFirefox();
+            try {
+                await runAll(firefoxTests, firefox);
+            } finally {
+                await firefox.close();
+            }
+        }
     } finally {
-        await browser.close();
         server.close();
     }
     for (const [name, value] of Object.entries(figures))

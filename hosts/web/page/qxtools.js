@@ -707,7 +707,8 @@ const qx = (() => {
             });
             if (writes.length) {
                 await state.folder.writeAll(writes);
-                await askForLastingStorage();
+                // Not waited for: a browser may ask the person first.
+                askForLastingStorage();
             }
             announceChange();
             await refreshFiles();
