@@ -562,7 +562,14 @@ const tests = [
                              `${label}: the canvas has the device pixels`);
         };
         try {
-            const page = await openPage(context, `${base}index.html?program=qxeditor&level=fit`);
+            const page = await openPage(context, `${base}index.html`);
+            // Between runs the page's own controls are in view under the screen.
+            for (const [width, height] of [[1366, 768], [1093, 614]]) {
+                await page.setViewport({ width, height });
+                const field = await page.$eval("#level-name", (input) => input.getBoundingClientRect().bottom);
+                assert.ok(field <= height, `${width}x${height}: the level's name field is in view (${field})`);
+            }
+            await page.evaluate(() => qx.startEditor("fit"));
             await waitFor(page, () => qx.running, "the editor");
             for (const [width, height] of [[1366, 768], [1093, 614], [1920, 1080], [800, 1000]]) {
                 await page.setViewport({ width, height });
@@ -780,6 +787,23 @@ const tests = [
             // As large as the programs read is taken.
             assert.equal(await importFetched(page, "edge.zip"), null);
             assert.equal(describe(await folderFiles(page)), describe({ "EDGE.PCX": fourMegabytes, "KEEP.QX": level }));
+            // A larger file kept from before goes to the programs in part, and downloads whole.
+            const sizes = await page.evaluate(async () => {
+                await new Promise((resolve, reject) => {
+                    const request = indexedDB.open("qxtools", 1);
+                    request.onsuccess = () => {
+                        const tx = request.result.transaction("files", "readwrite");
+                        tx.objectStore("files").put({ name: "HUGE.BIN", bytes: new Uint8Array(6 * 1024 * 1024) });
+                        tx.oncomplete = resolve;
+                        tx.onerror = reject;
+                    };
+                });
+                await qx.refreshFiles();
+                const link = [...document.querySelectorAll("#files a")].find((a) => a.textContent === "HUGE.BIN");
+                const huge = (await qx.listFiles()).find((file) => file.name === "HUGE.BIN");
+                return [huge.bytes.length, huge.partial, (await (await fetch(link.href)).blob()).size];
+            });
+            assert.deepEqual(sizes, [4 * 1024 * 1024 + 1, true, 6 * 1024 * 1024]);
             assert.deepEqual(page.errors, [], "errors on the page");
         } finally {
             await context.close();

@@ -57,8 +57,16 @@ const QxFolder = (() => {
         get label() { return "the folder in this browser"; }
         async list() {
             const records = await transaction("files", "readonly", (store) => store.getAll());
+            // A larger file than the programs read (kept from before imports were bounded)
+            // goes to them in part, as a folder of the disk does; downloads take it whole.
             return records
-                .map((record) => ({ name: record.name, bytes: record.bytes, size: record.bytes.length }))
+                .map((record) => {
+                    const size = record.bytes.length;
+                    if (size <= kLargestFileRead)
+                        return { name: record.name, bytes: record.bytes, size };
+                    return { name: record.name, bytes: record.bytes.subarray(0, kLargestFileRead), size,
+                             file: new Blob([record.bytes]), partial: true };
+                })
                 .sort((a, b) => a.name.localeCompare(b.name));
         }
         async write(name, bytes) {
