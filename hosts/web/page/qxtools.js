@@ -252,7 +252,7 @@ const qx = (() => {
                 try {
                     await state.folder.write(name, run.instance.FS.readFile(path));
                     run.stored.add(name);
-                    announceChange();
+                    QxTabs.announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not stored:`, error);
@@ -266,7 +266,7 @@ const qx = (() => {
                 try {
                     await state.folder.remove(name);
                     run.stored.delete(name);
-                    announceChange();
+                    QxTabs.announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not removed:`, error);
@@ -274,52 +274,6 @@ const qx = (() => {
                 }
             },
         };
-    }
-
-    // One program at a time on the game folder, across the browser's tabs too: two editors
-    // appending to one level would interleave their records. An import, a removal or
-    // emptying the folder takes the same lock, so none of them happens under a program.
-    // A running program also holds a lock named after it, which tells the other tabs what
-    // runs.
-    const kFolderLock = "qxtools-game-folder";
-    const kRunningLock = "qxtools-running: ";
-
-    function holdLock(name) {
-        return new Promise((resolve) => {
-            navigator.locks.request(name, { ifAvailable: true }, (lock) => {
-                if (!lock) {
-                    resolve(null);
-                    return undefined;
-                }
-                return new Promise((release) => resolve(release));
-            });
-        });
-    }
-
-    // Gives the function that releases the lock, or null when another holds it. what, for
-    // a program, is what the other tabs are told runs.
-    async function lockFolder(what = null) {
-        if (!navigator.locks)
-            return () => {};
-        const release = await holdLock(kFolderLock);
-        if (!release || !what)
-            return release;
-        const releaseName = await holdLock(kRunningLock + what);
-        return () => {
-            release();
-            if (releaseName)
-                releaseName();
-        };
-    }
-
-    // What runs on the game folder in another tab or window ("The level editor on
-    // CASTLE.QX"), or null when no program does.
-    async function runningElsewhere() {
-        if (!navigator.locks || !navigator.locks.query)
-            return null;
-        const { held } = await navigator.locks.query().catch(() => ({ held: [] }));
-        const lock = (held || []).find((entry) => entry.name && entry.name.startsWith(kRunningLock));
-        return lock ? lock.name.slice(kRunningLock.length) : null;
     }
 
     function describeRun(program, words) {
@@ -334,9 +288,9 @@ const qx = (() => {
     async function changeFolder(what, work) {
         if (state.run && !state.run.ended)
             throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
-        const unlock = await lockFolder();
+        const unlock = await QxTabs.lockFolder();
         if (!unlock) {
-            const other = await runningElsewhere();
+            const other = await QxTabs.runningElsewhere();
             throw new Error(other
                 ? `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`
                 : `${what} once the other tab or window of this browser that works on the game folder is done.`);
@@ -354,9 +308,9 @@ const qx = (() => {
         if (state.run && !state.run.ended)
             return false;
         const what = describeRun(program, words);
-        const unlock = await lockFolder(what);
+        const unlock = await QxTabs.lockFolder(what);
         if (!unlock) {
-            const other = await runningElsewhere();
+            const other = await QxTabs.runningElsewhere();
             showResult({ program, code: null, messages: [{ isError: true,
                 text: `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.` }] });
             return false;
@@ -507,20 +461,9 @@ const qx = (() => {
         return start("qxeditor", levelExists(word) ? ["--continue", word] : [word]);
     }
 
-    // --- The other tabs ---------------------------------------------------------------
-
-    // Every tab of the page on this browser hears of each change to the game folder's files
-    // (a program's write, an import, a removal) and shows the folder anew.
-    const folderNews = typeof BroadcastChannel === "function" ? new BroadcastChannel("qxtools-game-folder") : null;
+    // Once for a burst of changes in other tabs (the editor writes a record a key).
     let refreshTimer = null;
-
-    function announceChange() {
-        if (folderNews)
-            folderNews.postMessage("changed");
-    }
-
     function folderChangedElsewhere() {
-        // Once for a burst of changes (the editor writes a record a key).
         if (refreshTimer === null) {
             refreshTimer = setTimeout(() => {
                 refreshTimer = null;
@@ -710,7 +653,7 @@ const qx = (() => {
                 // Not waited for: a browser may ask the person first.
                 askForLastingStorage();
             }
-            announceChange();
+            QxTabs.announceChange();
             await refreshFiles();
             const summary = { imported: writes.map((file) => file.name), replaced,
                               notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
@@ -749,7 +692,7 @@ const qx = (() => {
         if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
             return false;
         await changeFolder("Files can be removed", () => state.folder.remove(name));
-        announceChange();
+        QxTabs.announceChange();
         await refreshFiles();
         showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
         return true;
@@ -765,7 +708,7 @@ const qx = (() => {
                             "Only a copy you downloaded keeps them."))
             return false;
         await changeFolder("The folder can be emptied", () => state.folder.removeAll());
-        announceChange();
+        QxTabs.announceChange();
         await refreshFiles();
         showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
         return true;
@@ -845,8 +788,7 @@ const qx = (() => {
         window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
         window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
-        if (folderNews)
-            folderNews.onmessage = folderChangedElsewhere;
+        QxTabs.onChange(folderChangedElsewhere);
         $("fullscreen").addEventListener("click", toggleFullscreen);
         document.addEventListener("fullscreenchange", fullscreenChanged);
         const guides = Number(localStorage.getItem("qxtools-guides") ?? "1");
