@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds qxeditor.exe, qxsetup.exe and qxlevel.exe for 64-bit Windows with MinGW-w64 and packs
-# them for players: build-windows/qxtools-VERSION-win64.zip, with the source it is built from
-# beside it: build-windows/qxtools-VERSION-source.tar.gz.
+# them for players: build-windows/qxtools-VERSION-win64.zip and its installer
+# build-windows/qxtools-VERSION-win64.msi, with the source they are built from beside them:
+# build-windows/qxtools-VERSION-source.tar.gz.
 #
 #   ./tools/build-windows.sh [--test]
 #
@@ -25,7 +26,8 @@ set -euo pipefail
 # The generators and the packing; the cross compilers and Wine come with build-deps.sh. The
 # licence texts of the runtime linked into the programs come from the compiler's packages.
 packages=(build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc zip git
-          binutils-mingw-w64-x86-64 icoutils mingw-w64-x86-64-dev gcc-mingw-w64-base)
+          binutils-mingw-w64-x86-64 icoutils mingw-w64-x86-64-dev gcc-mingw-w64-base
+          wixl msitools)
 programs=(qxeditor qxsetup qxlevel)
 dlls=(SDL2.dll libpng16.dll zlib1.dll)
 # What the programs may import besides the DLLs above: Windows' own libraries only.
@@ -117,6 +119,7 @@ check_resources() {
     [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq 4 ] || die "$1.exe's icon pictures: $listing"
     wrestool -x --raw -t 24 "$exe" >"$logs/$1.manifest"
     for setting in 'PerMonitorV2' '<longPathAware[^>]*>true<' '<supportedOS Id=' \
+            '<consoleAllocationPolicy[^>]*>detached<' \
             "name=\"qxtools.$1\" version=\"$version.0\""; do
         grep -q -- "$setting" "$logs/$1.manifest" || die "$1.exe's manifest lacks $setting"
     done
@@ -245,6 +248,12 @@ zip_file=$out/$name.zip
 rm -f "$zip_file"
 (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_file" -@)
 log "package: build-windows/$name.zip ($(du -k "$zip_file" | cut -f1) KB)"
+
+# The installer of the same files, for the user who runs it, with Start menu entries and the
+# level file type (tools/windows/make-msi.sh).
+msi_file=$out/$name.msi
+run "$logs/msi.log" "$root/tools/windows/make-msi.sh" "$stage/$name" "$version" "$msi_file"
+log "installer: build-windows/$name.msi ($(du -k "$msi_file" | cut -f1) KB)"
 
 # The source of what is in the zip, to publish beside it.
 "$root/tools/make-source-archive.sh" "$out" >"$logs/source.log" 2>&1 || {

@@ -16,7 +16,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(cd "${1:-$root/build-windows}" && pwd)
-packages=(wine64 xvfb xdotool openbox x11-utils tmux)
+packages=(wine64 xvfb xdotool openbox x11-utils tmux unzip)
 
 log() { printf 'wine-tests [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -607,6 +607,65 @@ else
 fi
 
 
+# README.txt's paths are true once its own steps are done: the zip unpacked to C:\ leaves
+# every C:\qxtools... path it names (a program named without .exe, as cmd runs it), and
+# the program it names there starts. (The installer's paths: with the installer's case.)
+# readme_paths PREFIX: the paths README.txt names that begin with PREFIX, as written.
+readme_paths() {
+    tr -d '\r' <"$windows_bin/README.txt" | grep -o "$(printf '%s' "$1" | sed 's/[\\.$]/\\&/g')[^ \"]*" |
+        sed 's/[.,:;)]*$//; s/\\$//' | LC_ALL=C sort -u
+}
+# readme_path_exists FOLDER PATH: PATH, the rest of a README path after its prefix, is in
+# FOLDER (as a program, with .exe added too).
+readme_path_exists() {
+    local path=$1/${2//\\//}
+    [ -e "$path" ] || [ -e "$path.exe" ]
+}
+readme_ok=true
+zip_top=$(cd "$out/package" && ls -d qxtools-*-win64)
+rm -rf "${WINEPREFIX:?}/drive_c/$zip_top"
+(cd "$WINEPREFIX/drive_c" && unzip -q "$out/$zip_top.zip") || { fail "readme: the zip does not unpack"; readme_ok=false; }
+named=$(readme_paths 'C:\qxtools')
+if [ -z "$named" ]; then
+    fail "readme: README.txt names no C:\qxtools path"
+    readme_ok=false
+fi
+while IFS= read -r path; do
+    [ -n "$path" ] || continue
+    if [ "${path%%\\*}" != 'C:' ] || ! readme_path_exists "$WINEPREFIX/drive_c" "${path#C:\\}"; then
+        fail "readme: README.txt names $path, which unpacking the zip to C:\ does not make"
+        readme_ok=false
+    fi
+done <<<"$named"
+readme_version=$(cd "$tmp" && env -u DISPLAY timeout 60 "$wine" cmd /c "C:\\$zip_top\\qxeditor" \
+    --version 2>&1 9>&-) || true
+if ! grep -q '^qxeditor (qxtools) ' <<<"$readme_version"; then
+    fail "readme: C:\\$zip_top\\qxeditor --version does not run from cmd"
+    readme_ok=false
+fi
+rm -rf "${WINEPREFIX:?}/drive_c/$zip_top"
+if $readme_ok; then log "ok: readme: every C:\ path of README.txt is there after its steps"; fi
+
+# From cmd, everything on the console as ever: qxlevel's usage on stderr with its exit code,
+# its version on stdout, no message box (which, without a display, would never be closed).
+cmd_case() {
+    local expected=$1
+    shift
+    status=0
+    (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "$wine" cmd /c \
+        "$(windows_path "$windows_bin/qxlevel.exe")" "$@" >"$tmp/cmd/out" 2>"$tmp/cmd/err" 9>&-) ||
+        status=$?
+    [ "$status" = "$expected" ]
+}
+mkdir -p "$tmp/cmd"
+if ! cmd_case 2 || ! grep -q '^Usage: qxlevel render' "$tmp/cmd/err"; then
+    fail "cmd qxlevel: exit code $status; stderr: $(head -c 300 "$tmp/cmd/err")"
+elif ! cmd_case 0 --version || ! grep -q '^qxlevel (qxtools) ' "$tmp/cmd/out"; then
+    fail "cmd qxlevel --version: exit code $status; stdout: $(head -c 300 "$tmp/cmd/out")"
+else
+    log "ok: cmd qxlevel: usage on stderr (2), version on stdout (0)"
+fi
+
 # --- In a window, on a private X server ----------------------------------------------------------
 
 log "window cases: Wine on a private X server, keys typed with xdotool"
@@ -853,6 +912,17 @@ fi
 # into. ENTER continues the folder's level, ENTER leaves the help screen, and the keys typed
 # go on with it. With one path, as when a level file is dropped on it: that level, in its
 # own folder.
+# Wine's console windows are conhost's: none may be on the screen while a program started
+# from the desktop runs, whatever it shows.
+expect_no_console() {
+    local consoles
+    consoles=$(xdotool search --onlyvisible --class '^conhost\.exe$' 2>/dev/null || true)
+    if [ -n "$consoles" ]; then
+        fail "$1: a console window is on the screen: $(for window in $consoles; do
+            xdotool getwindowname "$window"; done | tr '\n' ' ')"
+        return 1
+    fi
+}
 # desktop_start NAME PROGRAM_FOLDER WORDS...: starts qxeditor.exe of PROGRAM_FOLDER so.
 desktop_start() {
     local dir=$tmp/$1 programs=$2
@@ -878,6 +948,7 @@ desktop_session() {
     fi
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
     sleep 1
+    expect_no_console "$case_name" || true
     local key
     for key in "$@"; do
         xdotool key "$key"
@@ -917,6 +988,7 @@ if ! wait_until 60 refusal_box; then
     fail "desktop-drop-refused: no message box; stderr: $(cat "$tmp/desktop-drop-refused/err")"
 else
     sleep 1
+    expect_no_console desktop-drop-refused
     xdotool key Return
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
@@ -927,6 +999,35 @@ else
         log "ok: desktop-drop-refused"
     fi
 fi
+
+# qxlevel.exe double-clicked: its usage in a message box, no console; ENTER closes it and it
+# ends with the usage error's exit code.
+mkdir -p "$tmp/desktop-qxlevel"
+(status=0
+    env -u QX_VIDEO timeout 120 "$wine" start /wait /unix "$windows_bin/qxlevel.exe" \
+        >"$tmp/desktop-qxlevel/out" 2>"$tmp/desktop-qxlevel/err" 9>&- || status=$?
+    echo "$status" >"$tmp/desktop-qxlevel/rc") &
+usage_box() { xdotool search --onlyvisible --name '^qxlevel$' >/dev/null 2>&1; }
+if ! wait_until 60 usage_box; then
+    fail "desktop-qxlevel: no message box; stderr: $(cat "$tmp/desktop-qxlevel/err")"
+else
+    sleep 1
+    if expect_no_console desktop-qxlevel; then
+        xdotool key Return
+        if ! wait_until 30 test -s "$tmp/desktop-qxlevel/rc" ||
+            [ "$(cat "$tmp/desktop-qxlevel/rc")" != 2 ]; then
+            fail "desktop-qxlevel: exit code $(cat "$tmp/desktop-qxlevel/rc" 2>/dev/null)"
+        else
+            log "ok: desktop-qxlevel: its usage in a message box, no console"
+        fi
+    else
+        xdotool key Return
+    fi
+fi
+
+# The installer: its files, Start menu entries and level file type, and its uninstall.
+# shellcheck source=tools/windows/wine-tests-installer.sh
+. "$root/tools/windows/wine-tests-installer.sh"
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
 # stays on the screen for a while.)
