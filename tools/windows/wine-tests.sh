@@ -646,6 +646,30 @@ fi
 rm -rf "${WINEPREFIX:?}/drive_c/$zip_top"
 if $readme_ok; then log "ok: readme: every C:\ path of README.txt is there after its steps"; fi
 
+# The release: the sums match the files published; the texts of the package (README.txt,
+# CHANGES.txt, the licences) are CR LF throughout, as Notepad shows them; SDL2.dll's notices
+# of others' code are there.
+release_ok=true
+if ! (cd "$out" && sha256sum --quiet -c SHA256SUMS) >"$tmp/sums.log" 2>&1 ||
+    ! grep -q -- '-win64\.msi$' "$out/SHA256SUMS" || ! grep -q -- '-win64\.zip$' "$out/SHA256SUMS"; then
+    fail "release: SHA256SUMS: $(cat "$tmp/sums.log" "$out/SHA256SUMS" | head -c 400)"
+    release_ok=false
+fi
+for text in "$windows_bin"/README.txt "$windows_bin"/CHANGES.txt "$windows_bin"/licenses/*.txt; do
+    if [ ! -s "$text" ] || grep -q $'[^\r]$\|^$' "$text"; then
+        fail "release: ${text#"$windows_bin"/} is missing or has lines not ended by CR LF"
+        release_ok=false
+    fi
+done
+for notice in 'License: SunPro' 'License: BrownUn_UnCalifornia_ErikCorry' 'License: hidapi-orig' \
+        'License: BSD-3-clause'; do
+    if ! tr -d '\r' <"$windows_bin/licenses/SDL2-notices.txt" | grep -qx "$notice"; then
+        fail "release: licenses/SDL2-notices.txt lacks $notice"
+        release_ok=false
+    fi
+done
+if $release_ok; then log "ok: release: SHA256SUMS, CR LF texts, SDL2's notices"; fi
+
 # From cmd, everything on the console as ever: qxlevel's usage on stderr with its exit code,
 # its version on stdout, no message box (which, without a display, would never be closed).
 cmd_case() {
