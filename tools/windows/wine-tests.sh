@@ -16,7 +16,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(cd "${1:-$root/build-windows}" && pwd)
-packages=(wine64 xvfb xdotool openbox x11-utils tmux unzip)
+packages=(wine64 xvfb xdotool openbox x11-utils x11-apps tmux unzip)
 
 log() { printf 'wine-tests [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -50,6 +50,11 @@ stick_drive=""
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    # A run that ended with the prefix at 192 DPI (the HiDPI case) gives it back its 96.
+    if [ "${dpi_changed:-}" = 1 ]; then
+        timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d 96 /f >/dev/null 2>&1 || true
+    fi
     "$wineserver" -k 2>/dev/null || true
     if [ -n "$stick_drive" ]; then rm -f "$stick_drive"; fi
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
@@ -811,6 +816,70 @@ if window_start window-session; then
             "$(ls -A "$tmp/window-session/work")"
     fi
 fi
+
+# HiDPI: at 96 DPI the window opens at 960x720; at 192 DPI (a 200 % screen) at twice the size
+# to the eye it would have on this 1280x1024 desktop seen at half size (640x512: nine tenths,
+# 4:3, 576x432), 1152x864 real pixels, the help screen's red top line drawn across the whole
+# window. Windows reads the DPI when its programs start: a new server for each.
+# pixel_at WINDOW X Y: the window's pixel there as "R G B", from xwd's picture (a header of
+# header_size bytes with bytes_per_line at byte 48 and the colour count at byte 76, then the
+# colours, 12 bytes each, then 32-bit pixels, blue first).
+pixel_at() {
+    local file=$tmp/pixel.xwd header words
+    xwd -id "$1" -silent >"$file" 2>/dev/null || return 1
+    words=$(od -An -tu1 -N 80 -v "$file" | tr -s ' \n' ' ')
+    read -r -a header <<<"$words"
+    be() { echo $(((header[$1] << 24) | (header[$1 + 1] << 16) | (header[$1 + 2] << 8) | header[$1 + 3])); }
+    local offset=$(($(be 0) + $(be 76) * 12 + $3 * $(be 48) + $2 * 4))
+    od -An -tu1 -j "$offset" -N 3 "$file" | awk '{ print $3, $2, $1 }'
+}
+set_dpi() {
+    "$wineserver" -k 9>&- 2>/dev/null || true
+    "$wineserver" -w 9>&- 2>/dev/null || true
+    timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 9>&- || fail "dpi: LogPixels $1 could not be set"
+    "$wineserver" -w 9>&- 2>/dev/null || true
+}
+dpi_case() {
+    local dpi=$1 expected=$2 name=dpi-$1 dir=$tmp/dpi-$1 window="" w h
+    mkdir -p "$dir/work"
+    rm -f "$window_ini"
+    (status=0
+        cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+            "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
+    find_dpi_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_dpi_window; then
+        fail "$name: no window; stderr: $(cat "$dir/err")"
+        return
+    fi
+    sleep 2
+    read -r w h <<<"$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')"
+    local red
+    red=$(pixel_at "$window" $((w * 9 / 10)) $((h / 50)) || true)
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool key Return
+    wait_until 10 test -s "$dir/work/CASTLE.QX" || true
+    xdotool key Escape
+    wait_until 30 test -s "$dir/rc" || fail "$name: the editor did not end"
+    if [ "${w}x$h" != "$expected" ]; then
+        fail "$name: the window opened at ${w}x$h, not $expected"
+    elif ! awk '{ exit !($1 > 120 && $2 < 60 && $3 < 60) }' <<<"$red"; then
+        fail "$name: the picture does not reach across the window: ($red) at 9/10 of its width"
+    else
+        log "ok: $name: ${w}x$h, the picture across it"
+    fi
+}
+dpi_case 96 960x720
+dpi_changed=1
+set_dpi 192
+dpi_case 192 1152x864
+set_dpi 96
+dpi_changed=""
+rm -f "$window_ini"
 
 # A window left maximised opens maximised next time, and its own size is the one remembered
 # and given back. A person maximises and restores it with a double click on openbox's title
