@@ -954,3 +954,11 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
 }
 
 }  // namespace qx
+
+namespace qx {
+
+std::string_view levelToolUsage() {
+    return kUsage;
+}
+
+}  // namespace qx
