@@ -103,7 +103,11 @@ int runChooser() {
             machine.currentDirectory = *start;
         if (!qx::chooseSetupFolder(machine))
             qx::leaveChooser(machine);
-        if (!qx::findEntry(machine, qx::kSetupFileName) && !qx::offerSampleSetupFile(machine))
+        // A folder that cannot be listed may hold the person's settings under a spelling
+        // not tried: the sample is not offered over them, and the setup screen says why it
+        // cannot read the folder.
+        const qx::EntrySearch setupFile = qx::searchEntry(machine, qx::kSetupFileName);
+        if (!setupFile.entry && !setupFile.folderUnreadable && !qx::offerSampleSetupFile(machine))
             qx::leaveChooser(machine);
         if (!qx::warnOfUnsaveableSetupFolder(machine))
             qx::leaveChooser(machine);

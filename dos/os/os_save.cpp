@@ -127,8 +127,11 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
             return failure;
     }
 
+    const bool emptyFileToFill = rules.fillEmptyFileInPlace && !state->createsNew &&
+                                 state->old.size == 0 && state->old.ownedByUser &&
+                                 state->old.names == 1;
     // A file with other names keeps them only when written where it is.
-    if (!state->createsNew && state->old.names > 1) {
+    if (!state->createsNew && (state->old.names > 1 || emptyFileToFill)) {
         if (FileFailure failure = state->beginInPlace())
             return failure;
         state_ = std::move(state);
@@ -175,6 +178,10 @@ FileFailure Save::State::beginInPlace() {
 FileFailure Save::write(std::string_view bytes) {
     if (!state_)
         return refused("no save in progress", kErrorFileNotOpenForOutput);
+    if (endIsWaiting()) {
+        state_.reset();
+        return refused("the program is being ended", kErrorDiskWrite);
+    }
     if (state_->mode == State::Mode::InPlace) {
         state_->newBytes += bytes;
         return {};

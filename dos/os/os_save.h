@@ -58,6 +58,11 @@ struct SaveRules {
     // Only a name with nothing there is written (screenshots take a free number): any
     // existing entry, even a dangling link, is refused with 80.
     bool newOnly = false;
+    // An existing empty ordinary file of the program's user, of one name, is written where
+    // it is, into the file itself: a thumbnailer's caller makes the output file, holds it
+    // open and reads what it holds, so a file moved over the name would never reach it.
+    // Anything else at the name is saved as always.
+    bool fillEmptyFileInPlace = false;
 };
 
 // One file of a set saved as one: its name and all its new bytes.

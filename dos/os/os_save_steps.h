@@ -27,6 +27,8 @@ struct Entry {
     // Where the system has them (POSIX): the owner, group and permissions to keep, and the
     // device and number that tell the file from another.
     uint32_t owner = 0, group = 0, mode = 0;
+    // The program's effective user owns it (false where the system does not tell).
+    bool ownedByUser = false;
     uint64_t device = 0, number = 0;
 };
 
@@ -81,6 +83,9 @@ void removeLeftovers(const std::filesystem::path& folder);
 // matching release, so that no file of a save is left behind; nests.
 void holdEnds();
 void releaseEnds();
+// True when something that ends the program came while saves held it back: a save still
+// writing its bytes then gives up (its files removed), so that the end is not kept waiting.
+bool endIsWaiting();
 
 // Makes a new file of this program in folder under a temporary name, to become the file
 // at a name that was free (createsNew) or to replace one. folderRefuses tells of a

@@ -20,7 +20,22 @@ struct ProgramResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The bytes the program and its threads read from files (the system's count of what
+    // read calls gave), -1 when the system does not tell.
+    long long bytesRead = -1;
 };
+
+// The bytes an ended but not yet waited-for process read, from the system's accounting.
+inline long long bytesReadBy(pid_t process) {
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
 
 // Runs a program of the build (QX_BIN_DIR) with these words in folder, its standard output
 // and error kept in files of scratch. The environment is the test's without any QX_
@@ -76,7 +91,12 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
+    siginfo_t ended{};
+    if (child < 0 || waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+        return result;
+    }
+    result.bytesRead = bytesReadBy(child);
+    if (waitpid(child, &status, 0) != child) {
         return result;
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

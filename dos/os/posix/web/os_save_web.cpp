@@ -45,6 +45,9 @@ void removeLeftovers(const std::filesystem::path&) {}  // the page never stores 
 // A page's program is never ended in the middle of a call.
 void holdEnds() {}
 void releaseEnds() {}
+bool endIsWaiting() {
+    return false;
+}
 
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
