@@ -250,15 +250,43 @@ const qx = (() => {
         });
     }
 
+    // The level an editor's words open ("CASTLE.QX"), or null for any other program.
+    function editedLevel(program, words) {
+        const word = program === "qxeditor" ? words.filter((w) => !w.startsWith("--")).pop() : undefined;
+        return word ? `${levelNameOf(word)}.QX`.toUpperCase() : null;
+    }
+
+    // While an editor runs, the page holds a Web Lock named after its level as well, so that
+    // another tab refused the folder can tell the person which level is open in an editor.
+    function lockLevel(level, unlockFolder) {
+        if (!level || !navigator.locks)
+            return Promise.resolve(unlockFolder);
+        return new Promise((resolve) => {
+            navigator.locks.request(`qxtools-level-${level}`, { ifAvailable: true }, (lock) =>
+                new Promise((release) => resolve(() => { release(); unlockFolder(); })));
+        });
+    }
+
+    async function levelOpenElsewhere(level) {
+        if (!level || !navigator.locks || !navigator.locks.query)
+            return false;
+        const held = (await navigator.locks.query()).held || [];
+        return held.some((lock) => lock.name === `qxtools-level-${level}`);
+    }
+
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
-        const unlock = await lockFolder();
-        if (!unlock) {
-            showResult({ program, code: null, messages: [{ isError: true,
-                text: "A program is running on the game folder in another tab or window of this browser: end it there first." }] });
+        const level = editedLevel(program, words);
+        const unlockFolder = await lockFolder();
+        if (!unlockFolder) {
+            const text = await levelOpenElsewhere(level)
+                ? `"${level}" IS OPEN IN ANOTHER EDITOR, in another tab or window of this browser: leave it there first (Q keeps the level, ESC leaves it as it was).`
+                : "A program is running on the game folder in another tab or window of this browser: end it there first.";
+            showResult({ program, code: null, messages: [{ isError: true, text }] });
             return false;
         }
+        const unlock = await lockLevel(level, unlockFolder);
         setBusy(true);
         const run = { program, messages: [], printed: [], early: [], partial: new Set(),
                       ended: false, hostStarted: false, unlock };
