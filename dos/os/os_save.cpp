@@ -339,8 +339,12 @@ FileFailure KeptCopy::putBack() {
             failure = lookAt(path_, old);
         if (!failure)
             failure = openInPlace(path_, old, file);
-        if (!failure)
+        if (!failure) {
             failure = rewriteWhole(file, bytes);
+            // What did not fit is cut off again: the file stays the whole records it had.
+            if (failure && !cutFile(file, old.size))
+                (void)flushFile(file);
+        }
         if (file.isOpen())
             (void)closeFile(file);
         if (!failure) {
