@@ -28,6 +28,7 @@ LoopOutcome runEditingLoop(EditorSession& session) {
     for (;;) {
         // The keyboard knows whether a key is an extended key's scan code, also when its 0
         // was read by the help screen's wait.
+        session.levelFile.keepDurable();
         const bool read = keyPressed(session.machine);
         if (read) {
             readLastKey(session);

@@ -1027,6 +1027,10 @@ const tests = [
             const other = await openPage(context, `${base}index.html`);
             assert.equal(await other.evaluate(() => qx.start("qxsetup", [])), false);
             assert.match(await other.$eval("#result", (box) => box.textContent), /another tab/);
+            // A second editor of the same level is told which level is open.
+            assert.equal(await other.evaluate(() => qx.start("qxeditor", ["--continue", "timed"])), false);
+            assert.match(await other.$eval("#result", (box) => box.textContent),
+                         /"TIMED\.QX" IS OPEN IN ANOTHER EDITOR/);
             await other.close();
             await page.bringToFront();
             await typeScript(page, "<Break>");

@@ -304,15 +304,24 @@ const qx = (() => {
 
     const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
 
+    // The level an editor's words open ("CASTLE.QX"), or null for any other program.
+    function editedLevel(program, words) {
+        const word = program === "qxeditor" ? words.filter((w) => !w.startsWith("--")).pop() : undefined;
+        return word ? `${levelNameOf(word)}.QX`.toUpperCase() : null;
+    }
+
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
         const what = describeRun(program, words);
+        const level = editedLevel(program, words);
         const unlock = await QxTabs.lockFolder(what);
         if (!unlock) {
             const other = await QxTabs.runningElsewhere();
-            showResult({ program, code: null, messages: [{ isError: true,
-                text: `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.` }] });
+            const text = level && other === describeRun("qxeditor", [level])
+                ? `"${level}" IS OPEN IN ANOTHER EDITOR, in another tab or window of this browser: leave it there first (Q keeps the level, ESC leaves it as it was).`
+                : `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.`;
+            showResult({ program, code: null, messages: [{ isError: true, text }] });
             return false;
         }
         setBusy(true);
