@@ -14,12 +14,15 @@ class Machine;
 enum class ChooserKind { Levels, SetupFolders };
 
 struct ChooserEntry {
-    enum class Kind { UseThisFolder, Up, Drive, Folder, Level };
+    // AbandonedLevels: the way to the levels ESC threw away; Abandoned: one of them.
+    enum class Kind { UseThisFolder, Up, Drive, Folder, Level, AbandonedLevels, Abandoned };
     Kind kind = Kind::Level;
     // Folder: its name on disk. Drive: its top folder ("D:\").
     std::filesystem::path name;
-    // Level: its DOS name in code page 437, "CASTLE.QX".
+    // Level and Abandoned: its DOS name in code page 437, "CASTLE.QX".
     std::string dosName;
+    // Abandoned: when ESC threw it away, "2027-01-03 11:37:25"; name is its kept copy.
+    std::string when;
     // Level: what its file holds. readable is false when it could not be read; problemLine
     // is the first line the editor could not have written (0: none), so it cannot be
     // continued.

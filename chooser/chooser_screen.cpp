@@ -98,6 +98,10 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
         case ChooserEntry::Kind::Folder:
             return kind == ChooserKind::SetupFolders && entry.holdsSetupFile ? "SETUP.QX1"
                                                                              : "<FOLDER>";
+        case ChooserEntry::Kind::AbandonedLevels:
+            return "<KEPT BY ESC>";
+        case ChooserEntry::Kind::Abandoned:
+            return entry.when;
         case ChooserEntry::Kind::Level:
             break;
     }
@@ -128,7 +132,10 @@ std::string entryName(const ChooserEntry& entry) {
         case ChooserEntry::Kind::Folder:
             return screenText(entry.name, kNameWidth, false);
         case ChooserEntry::Kind::Level:
+        case ChooserEntry::Kind::Abandoned:
             return entry.dosName;
+        case ChooserEntry::Kind::AbandonedLevels:
+            return "ABANDONED LEVELS";
     }
     return {};
 }

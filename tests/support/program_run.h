@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,12 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
         if (std::strncmp(*entry, "QX_", 3) != 0) {
             env.emplace_back(*entry);
         }
+    }
+    // The user's data folder is the run's own unless the test names one.
+    if (std::none_of(extraEnvironment.begin(), extraEnvironment.end(),
+                     [](const std::string& e) { return e.starts_with("XDG_DATA_HOME="); })) {
+        std::erase_if(env, [](const std::string& e) { return e.starts_with("XDG_DATA_HOME="); });
+        env.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
     }
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     const std::string program = std::string(QX_BIN_DIR) + "/" + name;
