@@ -28,6 +28,7 @@ HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned m
 struct DomKeyInput {
     bool isBreak = false;
     bool togglesGuides = false;  // Ctrl+F7, which the page keeps for itself
+    bool togglesHelp = false;    // Ctrl+/, the page's help over the picture
     std::vector<uint8_t> characters;
 };
 DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned modifiers);

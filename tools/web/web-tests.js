@@ -95,6 +95,10 @@ function keyEvents(script) {
         const lower = body.toLowerCase();
         if (lower.startsWith("wait ")) {
             events.push({ waitMs: Number(lower.slice(5)) });
+        } else if (lower.startsWith("click ") || lower.startsWith("drag ")) {
+            // The mouse at PC pixels, as the headless programs take the same tokens.
+            const numbers = lower.split(/ +/).slice(1).map(Number);
+            events.push(lower.startsWith("click ") ? { click: numbers } : { drag: numbers });
         } else if (lower.startsWith("shot ")) {
             continue;
         } else if (lower === "lt") {
@@ -118,11 +122,50 @@ function keyEvents(script) {
     return events;
 }
 
+// The page point at the centre of a PC pixel of the picture on the canvas.
+async function pagePoint(page, x, y) {
+    return page.evaluate((x, y) => {
+        const canvas = document.getElementById("display");
+        const rect = canvas.getBoundingClientRect();
+        const width = canvas.width, height = canvas.height;
+        let pictureWidth = width;
+        let pictureHeight = Math.round((width * 3) / 4);
+        if (pictureHeight > height) {
+            pictureHeight = height;
+            pictureWidth = Math.round((height * 4) / 3);
+        }
+        const left = Math.floor((width - pictureWidth) / 2);
+        const top = Math.floor((height - pictureHeight) / 2);
+        return {
+            x: rect.left + ((left + ((x + 0.5) * pictureWidth) / 320) * rect.width) / width,
+            y: rect.top + ((top + ((y + 0.5) * pictureHeight) / 200) * rect.height) / height,
+        };
+    }, x, y);
+}
+
+async function mouseEvent(session, type, point) {
+    await session.send("Input.dispatchMouseEvent", { type, x: point.x, y: point.y, button: "left",
+                                                     buttons: type === "mouseReleased" ? 0 : 1,
+                                                     clickCount: 1 });
+}
+
 async function typeScript(page, script) {
     const session = await page.createCDPSession();
     for (const event of keyEvents(script)) {
         if (event.waitMs !== undefined) {
             await sleep(event.waitMs);
+            continue;
+        }
+        if (event.click || event.drag) {
+            const [x1, y1, x2, y2] = event.click || event.drag;
+            const from = await pagePoint(page, x1, y1);
+            const to = event.drag ? await pagePoint(page, x2, y2) : from;
+            await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: from.x, y: from.y });
+            await mouseEvent(session, "mousePressed", from);
+            if (event.drag)
+                await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: to.x, y: to.y,
+                                                                 button: "left", buttons: 1 });
+            await mouseEvent(session, "mouseReleased", to);
             continue;
         }
         const k = event.press;
@@ -388,6 +431,15 @@ const tests = [
                 script: "<Enter><Right><Space>!<Space>sQ",
             });
         }
+    }],
+    ["clicks and drags on the picture write what the Linux program writes for the same clicks", async (browser, base) => {
+        // The Linux run takes the same <Click> and <Drag> tokens headless; the mouse run
+        // equals the keys' run there (the editor's tests), so the page's does too.
+        await compareSession(browser, base, {
+            name: "mouse", program: "qxeditor", words: ["mouse"], level: "mouse", files: {},
+            script: "<Enter><Wait 300>b2<Wait 100><Drag 50 45 90 45><Click 20 150>!<Click 100 100>" +
+                    "<Space>n<Click 5 5><Click 30 110>4<Space>Q",
+        });
     }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {

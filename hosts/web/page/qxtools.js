@@ -578,6 +578,7 @@ const qx = (() => {
             $("screen").focus();
         });
         new ResizeObserver(draw).observe($("display"));
+        QxPointer.install($("display"), () => (state.run && !state.run.ended ? state.run.instance : null));
         window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.("change", draw);
         $("edit-form").addEventListener("submit", (event) => {
             event.preventDefault();
