@@ -59,7 +59,7 @@ rm -rf "$site"
 mkdir -p "$site/licenses"
 page=$root/hosts/web/page
 sed "s/@VERSION@/$version/g" "$page/index.html" >"$site/index.html"
-cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$page/pointer.js" "$page/help.js" "$site/"
+cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$page/pointer.js" "$page/help.js" "$page/abandoned.js" "$site/"
 cp "$out/wasm/bin/qxeditor.js" "$out/wasm/bin/qxsetup.js" "$site/"
 sed "s/@VERSION@/$version/g" "$root/tools/web/README-web.txt" >"$site/README.txt"
 cp "$root/LICENSE" "$site/licenses/GPL-2.0.txt"

@@ -208,8 +208,9 @@ function runNative(program, words, files, script, label) {
     fs.writeFileSync(path.join(base, "keys.txt"), script);
     const result = childProcess.spawnSync(path.join(options.native, program), words, {
         cwd: folder,
+        // What ESC throws away goes to the run's own data folder, never the tester's.
         env: { ...process.env, QX_VIDEO: "headless", QX_KEYS: path.join(base, "keys.txt"),
-               QX_SHOTS: path.join(base, "shots") },
+               QX_SHOTS: path.join(base, "shots"), XDG_DATA_HOME: path.join(base, "data") },
         encoding: "utf8",
     });
     const shot = path.join(base, "shots", "end.png");
@@ -440,6 +441,32 @@ const tests = [
             script: "<Enter><Wait 300>b2<Wait 100><Drag 50 45 90 45><Click 20 150>!<Click 100 100>" +
                     "<Space>n<Click 5 5><Click 30 110>4<Space>Q",
         });
+    }],
+    ["what ESC throws away is kept in the browser's storage and the page puts it back", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=castle`);
+            await page.evaluate(() => qx.ready);
+            await waitFor(page, () => qx.running, "the editor to start");
+            await typeScript(page, "<Enter><Wait 300><Space><Right><Space><Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.deepEqual(Object.keys(await folderFiles(page)), [], "ESC leaves no level in the folder");
+            const kept = await page.evaluate(() => QxAbandoned.list());
+            assert.equal(kept.length, 1, "one copy kept");
+            assert.equal(kept[0].level, "CASTLE.QX");
+            await page.evaluate(() => qx.refreshFiles());
+            await waitFor(page, () => !document.getElementById("abandoned").hidden, "the abandoned levels");
+            await page.click("#abandoned button");
+            await waitFor(page, () => document.getElementById("abandoned-state").textContent !== "", "the restore");
+            assert.equal(await page.evaluate(() => document.getElementById("abandoned-state").textContent),
+                         "CASTLE.QX is back in the game folder.");
+            const files = await folderFiles(page);
+            assert.equal(describe(files), describe({ "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n25\r\n10\r\n") }));
+            assert.deepEqual(await page.evaluate(() => QxAbandoned.list()), [], "the copy went back");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
     }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {

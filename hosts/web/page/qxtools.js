@@ -203,6 +203,8 @@ const qx = (() => {
     function storageFor(run) {
         return {
             async store(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.store(run.instance.FS, path);
                 const name = nameInFolder(path);
                 if (name === null || name.includes("/"))
                     return 5;
@@ -220,6 +222,8 @@ const qx = (() => {
                 }
             },
             async forget(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.forget(path);
                 const name = nameInFolder(path);
                 if (name === null)
                     return 5;
@@ -287,6 +291,7 @@ const qx = (() => {
             run.instance = await factoryOf(program)(moduleObject);
             const FS = run.instance.FS;
             FS.mkdir("/game");
+            QxAbandoned.fill(FS);
             for (const file of files) {
                 FS.writeFile(`/game/${file.name}`, file.bytes);
                 if (file.partial)
@@ -429,6 +434,10 @@ const qx = (() => {
             list.appendChild(item);
         }
         refreshLevels(files);
+        QxAbandoned.show($("abandoned"), state.folder, async (message) => {
+            await refreshFiles();
+            $("abandoned-state").textContent = message;
+        });
     }
 
     let pictureModule = null;

@@ -4,9 +4,10 @@
 
 namespace qx::os {
 
-// The page keeps the game folder only: nothing else of the memory file system lasts.
+// A folder of the program's memory file system that the page fills from the browser's own
+// storage and keeps there (hosts/web/page/abandoned.js), never in the game folder.
 std::optional<std::filesystem::path> userDataFolder() {
-    return std::nullopt;
+    return std::filesystem::path("/userdata");
 }
 
 std::string localTimeForName(std::time_t moment) {
