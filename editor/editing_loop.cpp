@@ -3,6 +3,7 @@
 #include "dos/console.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
+#include "editor/abandoned_copy.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/editor_status.h"
@@ -114,6 +115,9 @@ void drawLevelStart(EditorSession& session) {
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {
     reportEditingEnded(session);
+    if (outcome == LoopOutcome::Abandon) {
+        keepWhatEscThrowsAway(session);
+    }
     const std::optional<ContinuedLevel>& continued = session.state.continued;
     if (continued && outcome == LoopOutcome::Abandon) {
         // What this run added goes; the lines that were there before are as they were,

@@ -118,6 +118,9 @@ class LevelFile {
             file_.keepDurable();
     }
 
+    // The record an undo would take back now, as the file holds it (empty when none).
+    std::string recordToTakeBack();
+
   private:
     // Writes one record (its lines with their line ends) and hands it to the operating
     // system in one write; a new record ends what writeAgain could write.

@@ -241,6 +241,8 @@ const qx = (() => {
     function storageFor(run) {
         return {
             async store(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.store(run.instance.FS, path);
                 const name = nameInFolder(path);
                 if (name === null || name.includes("/"))
                     return 5;
@@ -260,6 +262,8 @@ const qx = (() => {
                 }
             },
             async forget(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.forget(path);
                 const name = nameInFolder(path);
                 if (name === null)
                     return 5;
@@ -355,6 +359,7 @@ const qx = (() => {
             run.instance = await factoryOf(program)(moduleObject);
             const FS = run.instance.FS;
             FS.mkdir("/game");
+            QxAbandoned.fill(FS);
             for (const file of files) {
                 FS.writeFile(`/game/${file.name}`, file.bytes);
                 if (file.partial)
@@ -574,6 +579,10 @@ const qx = (() => {
         }
         $("empty").hidden = state.folder.kind !== "browser" || !files.length;
         refreshLevels(files);
+        QxAbandoned.show($("abandoned"), state.folder, async (message) => {
+            await refreshFiles();
+            $("abandoned-state").textContent = message;
+        });
     }
 
     let pictureModule = null;
@@ -807,6 +816,7 @@ const qx = (() => {
             $("screen").focus();
         });
         new ResizeObserver(draw).observe($("display"));
+        QxPointer.install($("display"), () => (state.run && !state.run.ended ? state.run.instance : null));
         window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.("change", draw);
         $("edit-form").addEventListener("submit", (event) => {
             event.preventDefault();
