@@ -7,6 +7,7 @@
 #include "chooser/chooser_entries.h"
 #include "chooser/chooser_screen.h"
 #include "chooser/level_scan.h"
+#include "chooser/sample_offer.h"
 #include "dos/console.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
@@ -161,7 +162,7 @@ class Chooser {
         const ChooserEntry& entry = folder_.entries[view_.selection];
         switch (entry.kind) {
             case ChooserEntry::Kind::UseThisFolder:
-                return true;
+                return useThisFolder(entry);
             case ChooserEntry::Kind::Up: {
                 const std::filesystem::path left = folder_.path.filename();
                 enter(parentFolder(folder_.path));
@@ -181,6 +182,21 @@ class Chooser {
                 }
                 return chooseLevel(entry.dosName);
         }
+        return false;
+    }
+
+    // The setup screen runs on the folder's setup.qx1; without one, the chooser offers to
+    // make it, where it can be made. Declined, the folder list is back.
+    bool useThisFolder(const ChooserEntry& entry) {
+        if (entry.holdsSetupFile)
+            return true;
+        if (!folder_.writable) {
+            view_.message = "THIS FOLDER CANNOT BE WRITTEN: NO SETUP.QX1 CAN BE MADE HERE";
+            return false;
+        }
+        if (offerSampleSetupFile(machine_))
+            return true;
+        drawChooserScreen(machine_, view_.kind);
         return false;
     }
 
@@ -211,6 +227,14 @@ class Chooser {
         if (level != nullptr && level->problemLine != 0) {
             view_.message = levelFileName + " CANNOT BE CONTINUED: LINE " +
                             std::to_string(level->problemLine) + " IS DAMAGED";
+            return false;
+        }
+        if (level != nullptr && !level->writable) {
+            view_.message = levelFileName + " IS READ-ONLY: THE EDITOR CANNOT ADD TO IT";
+            return false;
+        }
+        if (level == nullptr && !folder_.writable) {
+            view_.message = "THIS FOLDER CANNOT BE WRITTEN: NO NEW LEVEL CAN BE MADE HERE";
             return false;
         }
         choice_.name = namePart(levelFileName);

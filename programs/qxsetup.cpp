@@ -7,7 +7,6 @@
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
-#include "chooser/sample_offer.h"
 #include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/program_end.h"
@@ -72,8 +71,6 @@ int runChooser() {
         if (start)
             machine.currentDirectory = *start;
         if (!qx::chooseSetupFolder(machine))
-            qx::leaveChooser(machine);
-        if (!qx::findEntry(machine, qx::kSetupFileName) && !qx::offerSampleSetupFile(machine))
             qx::leaveChooser(machine);
         qx::rememberFolder(machine.currentDirectory);
         std::error_code ignored;

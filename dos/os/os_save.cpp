@@ -234,6 +234,25 @@ std::filesystem::path Save::State::keepCopy(std::string_view oldBytes) {
     return keptPath;
 }
 
+FileFailure refusalToRewrite(const std::filesystem::path& path) {
+    Entry entry;
+    if (FileFailure looked = lookAt(path, entry))
+        return looked.dosError == kErrorFileNotFound ? FileFailure{} : looked;
+    if (FileFailure failure = refusedForWriting(entry))
+        return failure;
+    return mayWrite(path);
+}
+
+FileFailure refusalToAddFiles(const std::filesystem::path& folder) {
+    Entry entry;
+    if (FileFailure looked = lookAt(folder, entry))
+        return looked;
+    // A link to a folder is a way to it; the folder it leads to is what is written.
+    if (entry.kind != Entry::Kind::Folder && entry.kind != Entry::Kind::Link)
+        return refused(kNotOrdinary);
+    return mayAddFiles(folder);
+}
+
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {
     Save save;
     if (FileFailure failure = save.begin(path, rules))

@@ -72,6 +72,10 @@ void removeName(const std::filesystem::path& path);
 // Whether the user may write the existing file at path, as the system decides it.
 FileFailure mayWrite(const std::filesystem::path& path);
 
+// Whether the user may make new files in the existing folder, as far as the system tells
+// before trying (where it does not, nothing is refused: the save itself then says so).
+FileFailure mayAddFiles(const std::filesystem::path& folder);
+
 // Removes what saves of processes no longer running left in folder, the first time this
 // run saves there.
 void removeLeftovers(const std::filesystem::path& folder);

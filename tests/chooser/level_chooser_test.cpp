@@ -258,6 +258,28 @@ TEST_F(LevelChooserTest, EveryLevelFileIsListedAndThoseTheGameCannotTakeAreMarke
     EXPECT_EQ(listed("listed"), expected);
 }
 
+// What cannot be done is told before anything starts, and the chooser stays open: no new
+// level in a folder that cannot be written, no adding to a read-only level.
+TEST_F(LevelChooserTest, AFolderOrALevelThatCannotBeWrittenIsToldAtOnce) {
+    const fs::path locked = root / "locked";
+    fs::create_directories(locked);
+    writeFile(locked / "castle.qx", kCastle);
+    writeFile(locked / "ro.qx", kCastle);
+    chmod((locked / "ro.qx").c_str(), 0444);
+    chmod((locked / "castle.qx").c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    const test::ProgramResult result = choose(
+        "<Shot listed><Down><Enter><Shot readOnly>NEW<Enter><Shot newName><Esc>", locked, true);
+    chmod(locked.c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(shotRow("listed", 6).find("THIS FOLDER CANNOT BE WRITTEN"), std::string::npos);
+    EXPECT_EQ(entryInfo("listed", "CASTLE.QX"), "1 1");
+    EXPECT_EQ(entryInfo("listed", "RO.QX"), "READ-ONLY");
+    EXPECT_EQ(message("readOnly"), "RO.QX IS READ-ONLY: THE EDITOR CANNOT ADD TO IT");
+    EXPECT_EQ(message("newName"), "THIS FOLDER CANNOT BE WRITTEN: NO NEW LEVEL CAN BE MADE HERE");
+    EXPECT_EQ(test::folderContents(locked), (std::vector<std::string>{"castle.qx", "ro.qx"}));
+}
+
 TEST_F(LevelChooserTest, TheKeyBarNamesEveryKeyThatMoves) {
     choose("<Shot keys><Esc>", game);
     for (const char* key : {"PGUP", "PGDN", "HOME", "END", "ENTER", "ESC"})

@@ -160,6 +160,11 @@ FileFailure mayWrite(const std::filesystem::path& path) {
     return {};
 }
 
+// A folder's permissions are its ACLs, which Windows tells only by trying: the save says so.
+FileFailure mayAddFiles(const std::filesystem::path&) {
+    return {};
+}
+
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
     const int error = createOwnFile(folder, kTemporaryPrefix, file, path);

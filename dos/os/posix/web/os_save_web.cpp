@@ -35,6 +35,10 @@ FileFailure mayWrite(const std::filesystem::path&) {
     return {};  // the read-only rule is the one permission the page keeps
 }
 
+FileFailure mayAddFiles(const std::filesystem::path&) {
+    return {};  // the page's folder takes every file
+}
+
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
 
 // A page's program is never ended in the middle of a call.
