@@ -280,6 +280,21 @@ TEST_F(LevelChooserTest, AFolderOrALevelThatCannotBeWrittenIsToldAtOnce) {
     EXPECT_EQ(test::folderContents(locked), (std::vector<std::string>{"castle.qx", "ro.qx"}));
 }
 
+// A relative QX_SHOTS is the folder of the folder the run was started in, however far the
+// chooser takes the run.
+TEST_F(LevelChooserTest, ARelativeShotsFolderStaysWhereTheRunStarted) {
+    writeFile(aux / "keys.txt", "<Down><Enter><Shot chosen><Enter><Shot help><Esc>");
+    const test::ProgramResult result =
+        test::runProgram("qxeditor", {"--choose"}, root.path(), aux.path(),
+                         {"QX_VIDEO=headless", "QX_KEYS=" + (aux / "keys.txt").string(),
+                          "QX_SHOTS=shots", "XDG_CONFIG_HOME=" + config.path().string()});
+    EXPECT_EQ(result.err.find("not written"), std::string::npos) << result.err;
+    EXPECT_NE(result.exitCode, 254) << result.err;
+    for (const char* shot : {"chosen.txt", "help.txt", "end.png"})
+        EXPECT_TRUE(fs::exists(root / "shots" / shot)) << shot;
+    EXPECT_FALSE(fs::exists(game / "shots"));
+}
+
 TEST_F(LevelChooserTest, TheKeyBarNamesEveryKeyThatMoves) {
     choose("<Shot keys><Esc>", game);
     for (const char* key : {"PGUP", "PGDN", "HOME", "END", "ENTER", "ESC"})
