@@ -13,11 +13,13 @@
 #include "dos/folder_listing.h"
 #include "dos/keyboard.h"
 #include "dos/os/os_drives.h"
+#include "dos/os/os_files.h"
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/start_up.h"
 #include "pc/key_queue.h"
 #include "pc/machine.h"
+#include "pc/program_status.h"
 
 namespace qx {
 namespace {
@@ -107,11 +109,21 @@ class Chooser {
             select(firstSelection(folder_));
     }
 
+    // The window's or terminal's title names what is chosen and the folder shown.
+    void reportChooserStatus() {
+        ProgramStatus status;
+        status.choosing =
+            view_.kind == ChooserKind::Levels ? "choose a level" : "choose the game folder";
+        status.chooserFolder = os::utf8FromPath(folder_.path);
+        machine_.reportStatus(status);
+    }
+
     void enter(const std::filesystem::path& folder) {
         machine_.currentDirectory = plainFolderPath(folder);
         folder_ = readChooserFolder(machine_, view_.kind, os::driveTopFolders());
         scan_ = std::make_unique<LevelScan>(folder_);
         view_.folder = &folder_;
+        reportChooserStatus();
         view_.firstShown = 0;
         select(firstSelection(folder_));
     }

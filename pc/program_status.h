@@ -28,6 +28,11 @@ struct ProgramStatus {
     // empty before there is one.
     std::string fileName;
 
+    // A chooser's fields, while one is on the screen: what it chooses ("choose a level")
+    // and the folder it shows (UTF-8, as the file system names it).
+    std::string choosing;
+    std::string chooserFolder;
+
     // The editor's fields, meaningful while isEditing: the level's screen is up and keys
     // edit it.
     bool isEditing = false;

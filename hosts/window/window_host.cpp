@@ -26,6 +26,7 @@
 #include "hosts/window/picture_geometry.h"
 #include "hosts/window/picture_renderer.h"
 #include "hosts/window/screenshot.h"
+#include "hosts/window/window_icon.h"
 #include "hosts/window/window_placement.h"
 #include "hosts/window/window_settings.h"
 #include "pc/bios_palettes.h"
@@ -436,6 +437,7 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    setProgramIcon(window, programName);
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)
