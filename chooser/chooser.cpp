@@ -1,6 +1,7 @@
 #include "chooser/chooser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -28,7 +29,7 @@ constexpr size_t kMaxTypedName = 8;
 
 // Levels are read in slices of this long between looks at the keyboard, and the clock is
 // looked at every few pieces.
-constexpr uint64_t kReadingSliceNs = 20'000'000;
+constexpr std::chrono::milliseconds kReadingSlice{20};
 constexpr size_t kPiecesBetweenClockLooks = 16;
 
 // Characters a level's name may be typed with: those of every DOS name that the game's
@@ -80,15 +81,18 @@ class Chooser {
     // shown ones first, until a key comes. Each piece is drawn as it arrives.
     void readLevelsUntilAKey() {
         while (!scan_->done() && machine_.keyboard.empty() && !machine_.breakRequested) {
-            const uint64_t sliceEnds = machine_.host.nowNs() + kReadingSliceNs;
+            // Slices of real time, whatever clock the host keeps: a headless run's stands
+            // still while the levels are read.
+            const auto sliceEnds = std::chrono::steady_clock::now() + kReadingSlice;
             bool changed = false;
+            size_t pieces = 0;
             do {
                 const ScanStep step = scan_->step(view_.firstShown, kChooserListRows);
                 changed = changed || step.changed;
                 if (step.added)
                     keepSelectionAbove(*step.added);
-            } while (!scan_->done() && machine_.host.nowNs() < sliceEnds &&
-                     ++piecesThisSlice_ % kPiecesBetweenClockLooks != 0);
+            } while (!scan_->done() && (++pieces % kPiecesBetweenClockLooks != 0 ||
+                                        std::chrono::steady_clock::now() < sliceEnds));
             if (changed)
                 drawChooserPanel(machine_, view_);
             // Lets the host show the frame and take the keys typed meanwhile, without
@@ -258,7 +262,6 @@ class Chooser {
     ChooserView view_;
     ChooserFolder folder_;
     std::unique_ptr<LevelScan> scan_;
-    size_t piecesThisSlice_ = 0;
     LevelChoice choice_;
 };
 
