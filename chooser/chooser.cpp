@@ -55,6 +55,7 @@ class Chooser {
             readLevelsUntilAKey();
             const uint8_t key = readKey(machine_);
             view_.message.clear();
+            keyTakenInFolder_ = true;
             if (key == 0) {
                 move(readKey(machine_));
             } else if (key == kKeyEscape) {
@@ -108,9 +109,11 @@ class Chooser {
             ++view_.selection;
         if (view_.firstShown > index)
             ++view_.firstShown;
-        // The first level found in a folder without levels is where the selection starts.
-        if (folder_.levelCount == 1)
+        // The first level found in a folder without levels is where the selection starts,
+        // unless a key has moved it meanwhile.
+        if (folder_.levelCount == 1 && !keyTakenInFolder_)
             select(firstSelection(folder_));
+        keyTakenInFolder_ = false;
     }
 
     // The window's or terminal's title names what is chosen and the folder shown.
@@ -130,6 +133,7 @@ class Chooser {
         reportChooserStatus();
         view_.firstShown = 0;
         select(firstSelection(folder_));
+        keyTakenInFolder_ = false;
     }
 
     void select(size_t index) {
@@ -262,6 +266,7 @@ class Chooser {
     ChooserView view_;
     ChooserFolder folder_;
     std::unique_ptr<LevelScan> scan_;
+    bool keyTakenInFolder_ = false;
     LevelChoice choice_;
 };
 
