@@ -103,7 +103,7 @@ class Chooser {
     }
 
     // A level found at index moved the entries from there down: the selection stays on its
-    // entry, and the list's top row too, unless the list showed nothing below it yet.
+    // entry, and the list's top row on its own.
     void keepSelectionAbove(size_t index) {
         if (view_.selection >= index)
             ++view_.selection;
@@ -113,7 +113,6 @@ class Chooser {
         // unless a key has moved it meanwhile.
         if (folder_.levelCount == 1 && !keyTakenInFolder_)
             select(firstSelection(folder_));
-        keyTakenInFolder_ = false;
     }
 
     // The window's or terminal's title names what is chosen and the folder shown.
