@@ -1,6 +1,7 @@
 #include "chooser/chooser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -8,16 +9,20 @@
 #include "chooser/chooser_entries.h"
 #include "chooser/chooser_screen.h"
 #include "chooser/level_scan.h"
+#include "chooser/sample_offer.h"
 #include "dos/console.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/keyboard.h"
 #include "dos/os/os_drives.h"
+#include "dos/os/os_files.h"
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/start_up.h"
 #include "pc/key_queue.h"
 #include "pc/machine.h"
+#include "pc/program_status.h"
+#include "setup/settings_files.h"
 
 namespace qx {
 namespace {
@@ -26,7 +31,7 @@ constexpr size_t kMaxTypedName = 8;
 
 // Levels are read in slices of this long between looks at the keyboard, and the clock is
 // looked at every few pieces.
-constexpr uint64_t kReadingSliceNs = 20'000'000;
+constexpr std::chrono::milliseconds kReadingSlice{20};
 constexpr size_t kPiecesBetweenClockLooks = 16;
 
 // Characters a level's name may be typed with: those of every DOS name that the game's
@@ -52,6 +57,7 @@ class Chooser {
             readLevelsUntilAKey();
             const uint8_t key = readKey(machine_);
             view_.message.clear();
+            keyTakenInFolder_ = true;
             if (key == 0) {
                 move(readKey(machine_));
             } else if (key == kKeyEscape) {
@@ -78,15 +84,18 @@ class Chooser {
     // shown ones first, until a key comes. Each piece is drawn as it arrives.
     void readLevelsUntilAKey() {
         while (!scan_->done() && machine_.keyboard.empty() && !machine_.breakRequested) {
-            const uint64_t sliceEnds = machine_.host.nowNs() + kReadingSliceNs;
+            // Slices of real time, whatever clock the host keeps: a headless run's stands
+            // still while the levels are read.
+            const auto sliceEnds = std::chrono::steady_clock::now() + kReadingSlice;
             bool changed = false;
+            size_t pieces = 0;
             do {
                 const ScanStep step = scan_->step(view_.firstShown, kChooserListRows);
                 changed = changed || step.changed;
                 if (step.added)
                     keepSelectionAbove(*step.added);
-            } while (!scan_->done() && machine_.host.nowNs() < sliceEnds &&
-                     ++piecesThisSlice_ % kPiecesBetweenClockLooks != 0);
+            } while (!scan_->done() && (++pieces % kPiecesBetweenClockLooks != 0 ||
+                                        std::chrono::steady_clock::now() < sliceEnds));
             if (changed)
                 drawChooserPanel(machine_, view_);
             // Lets the host show the frame and take the keys typed meanwhile, without
@@ -96,15 +105,25 @@ class Chooser {
     }
 
     // A level found at index moved the entries from there down: the selection stays on its
-    // entry, and the list's top row too, unless the list showed nothing below it yet.
+    // entry, and the list's top row on its own.
     void keepSelectionAbove(size_t index) {
         if (view_.selection >= index)
             ++view_.selection;
         if (view_.firstShown > index)
             ++view_.firstShown;
-        // The first level found in a folder without levels is where the selection starts.
-        if (folder_.levelCount == 1)
+        // The first level found in a folder without levels is where the selection starts,
+        // unless a key has moved it meanwhile.
+        if (folder_.levelCount == 1 && !keyTakenInFolder_)
             select(firstSelection(folder_));
+    }
+
+    // The window's or terminal's title names what is chosen and the folder shown.
+    void reportChooserStatus() {
+        ProgramStatus status;
+        status.choosing =
+            view_.kind == ChooserKind::Levels ? "choose a level" : "choose the game folder";
+        status.chooserFolder = os::utf8FromPath(folder_.path);
+        machine_.reportStatus(status);
     }
 
     void enter(const std::filesystem::path& folder) {
@@ -115,8 +134,10 @@ class Chooser {
             addAbandonedLevelsEntry(folder_);
         scan_ = std::make_unique<LevelScan>(folder_);
         view_.folder = &folder_;
+        reportChooserStatus();
         view_.firstShown = 0;
         select(firstSelection(folder_));
+        keyTakenInFolder_ = false;
     }
 
     void select(size_t index) {
@@ -173,7 +194,7 @@ class Chooser {
         }
         switch (entry.kind) {
             case ChooserEntry::Kind::UseThisFolder:
-                return true;
+                return useThisFolder(entry);
             case ChooserEntry::Kind::Up: {
                 const std::filesystem::path left = folder_.path.filename();
                 enter(parentFolder(folder_.path));
@@ -232,6 +253,27 @@ class Chooser {
         }
     }
 
+    // The setup screen runs on the folder's setup.qx1; without one, the chooser offers to
+    // make it, where it can be made. Declined, the folder list is back.
+    bool useThisFolder(const ChooserEntry& entry) {
+        if (entry.holdsSetupFile)
+            return true;
+        // A folder that cannot be listed may hold the person's settings under a spelling
+        // not tried: the sample is not offered over them, and the setup screen says why it
+        // cannot read the folder.
+        const EntrySearch setupFile = searchEntry(machine_, kSetupFileName);
+        if (setupFile.entry || setupFile.folderUnreadable)
+            return true;
+        if (!folder_.writable) {
+            view_.message = "THIS FOLDER CANNOT BE WRITTEN: NO SETUP.QX1 CAN BE MADE HERE";
+            return false;
+        }
+        if (offerSampleSetupFile(machine_))
+            return true;
+        drawChooserScreen(machine_, view_.kind);
+        return false;
+    }
+
     // Back in the folder above, the folder just left is selected.
     void selectFolder(const std::filesystem::path& name) {
         for (size_t i = 0; i < folder_.entries.size(); ++i) {
@@ -261,6 +303,14 @@ class Chooser {
                             std::to_string(level->problemLine) + " IS DAMAGED";
             return false;
         }
+        if (level != nullptr && !level->writable) {
+            view_.message = levelFileName + " IS READ-ONLY: THE EDITOR CANNOT ADD TO IT";
+            return false;
+        }
+        if (level == nullptr && !folder_.writable) {
+            view_.message = "THIS FOLDER CANNOT BE WRITTEN: NO NEW LEVEL CAN BE MADE HERE";
+            return false;
+        }
         choice_.name = namePart(levelFileName);
         choice_.exists = level != nullptr;
         return true;
@@ -270,9 +320,9 @@ class Chooser {
     ChooserView view_;
     ChooserFolder folder_;
     std::unique_ptr<LevelScan> scan_;
-    size_t piecesThisSlice_ = 0;
     // folder_ lists the levels ESC threw away, not the current directory.
     bool inAbandoned_ = false;
+    bool keyTakenInFolder_ = false;
     LevelChoice choice_;
 };
 

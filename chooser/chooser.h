@@ -20,7 +20,8 @@ struct LevelChoice {
 std::optional<LevelChoice> chooseLevel(Machine& machine);
 
 // The setup screen's chooser of folders: ends true on "use this folder", with that folder
-// as the machine's current directory; false on ESC.
+// as the machine's current directory, once it holds a setup.qx1 (a folder without one gets
+// the offer of the game's usual settings; declined, the folder list is back); false on ESC.
 bool chooseSetupFolder(Machine& machine);
 
 // Leaves a chooser that ended on ESC: an empty screen, the cursor back, exit code 0.

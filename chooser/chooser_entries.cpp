@@ -8,6 +8,7 @@
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/os/os_files.h"
+#include "dos/os/os_save.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "setup/settings_files.h"
@@ -87,6 +88,7 @@ ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
     folder.path = machine.currentDirectory;
     const FolderListing listing = listFolder(folder.path);
     folder.readable = listing.readable;
+    folder.writable = listing.readable && !os::refusalToAddFiles(folder.path);
 
     if (kind == ChooserKind::SetupFolders) {
         ChooserEntry here;

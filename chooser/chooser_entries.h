@@ -37,6 +37,8 @@ struct ChooserEntry {
     // it cannot be continued, and problem what is wrong there.
     bool read = false;
     bool readable = true;
+    // The editor may add to it (no read-only file, no link, the user may write it).
+    bool writable = true;
     int problemLine = 0;
     std::string problem;
     int bricks = 0;
@@ -50,6 +52,8 @@ struct ChooserEntry {
 struct ChooserFolder {
     std::filesystem::path path;
     bool readable = true;
+    // New files can be made in it (a new level, a setup.qx1), as far as the system tells.
+    bool writable = true;
     // The folder is the top folder of one of the drives.
     bool isDriveTop = false;
     std::vector<ChooserEntry> entries;

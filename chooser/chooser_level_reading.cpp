@@ -6,6 +6,7 @@
 
 #include "chooser/chooser_entries.h"
 #include "dos/os/os_read.h"
+#include "dos/os/os_save.h"
 #include "pc/adapter.h"
 
 namespace qx {
@@ -18,7 +19,7 @@ constexpr int kBrickSize = 10;
 
 }  // namespace
 
-ChooserLevelReading::ChooserLevelReading(const std::filesystem::path& path) {
+ChooserLevelReading::ChooserLevelReading(const std::filesystem::path& path) : path_(path) {
     if (os::openRegularFile(path, file_)) {
         readable_ = false;
         done_ = true;
@@ -81,6 +82,7 @@ void ChooserLevelReading::fillIn(ChooserEntry& entry) const {
     entry.readable = readable_;
     if (!readable_)
         return;
+    entry.writable = !os::refusalToRewrite(path_);
     // Warnings of what an author may not mean are no damage: only what stops continuing.
     if (const std::vector<LevelProblem> stopping = problemsStoppingContinuing(reader_->problems());
         !stopping.empty()) {

@@ -35,6 +35,7 @@ class ChooserLevelReading {
     void count(const LevelRecord& record);
     void finish();
 
+    std::filesystem::path path_;
     os::File file_;
     bool done_ = false;
     bool readable_ = true;

@@ -42,6 +42,7 @@ constexpr int kInfoColumn = 52;
 constexpr int kStartColumn = 62;
 constexpr int kScrollColumn = 73;
 constexpr int kFolderRow = 5;
+constexpr int kFolderNoteRow = 6;
 constexpr int kHeadingRow = 7;
 constexpr int kFirstListRow = 8;
 constexpr int kFieldRow = 19;
@@ -128,6 +129,8 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
         return "CANNOT BE READ";
     if (entry.problemLine != 0)
         return "DAMAGED AT LINE " + std::to_string(entry.problemLine);
+    if (!entry.writable)
+        return "READ-ONLY";
     std::string bricks = std::to_string(entry.bricks);
     std::string info(std::max<size_t>(6, bricks.size()) - bricks.size(), ' ');
     info += bricks;
@@ -170,6 +173,8 @@ std::string selectedEntryNote(const ChooserView& view) {
         return {};
     if (entry.nameFault != GameNameFault::None)
         return std::string(gameNameAdvice(entry.nameFault));
+    if (entry.read && entry.readable && entry.problemLine == 0 && !entry.writable)
+        return "READ-ONLY: THE EDITOR CANNOT ADD TO THIS LEVEL";
     return damageNote(entry);
 }
 
@@ -261,6 +266,12 @@ void drawChooserPanel(Machine& machine, const ChooserView& view) {
     writeAt(machine, kPathColumn, kFolderRow,
             screenText(view.folder->path, static_cast<size_t>(kPanelRight - kPathColumn), true),
             kColors.highlightColor);
+
+    // What cannot be done here is told before anything starts.
+    clearPanelRow(machine, kFolderNoteRow);
+    if (view.folder->readable && !view.folder->writable)
+        writeAt(machine, kLabelColumn, kFolderNoteRow, "THIS FOLDER CANNOT BE WRITTEN",
+                kMessageColor);
 
     clearPanelRow(machine, kHeadingRow);
     if (view.kind == ChooserKind::Levels) {

@@ -115,7 +115,12 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
 
     std::optional<std::filesystem::path> shotsDirectory;
     if (std::optional<std::string> shots = environmentVariable("QX_SHOTS")) {
-        shotsDirectory = os::pathFromUtf8(*shots);
+        // A relative folder is the one of the folder the program was started in, wherever a
+        // chooser takes the run later.
+        std::error_code absoluteError;
+        shotsDirectory = std::filesystem::absolute(os::pathFromUtf8(*shots), absoluteError);
+        if (absoluteError)
+            shotsDirectory = os::pathFromUtf8(*shots);
         if (std::optional<std::string> error = prepareShotsDirectory(*shotsDirectory)) {
             std::cerr << programName << ": " << *error << "\n";
             return kNotStartedExitCode;
@@ -168,27 +173,36 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
     }
 
     std::unique_ptr<Host> host;
+    std::string windowProblem;
+    bool windowFailed = false;
     if (video == "window" || !video) {
         // Opening the window is the test of whether one can be opened: asking first
         // would start the window system twice.
-        std::string problem;
-        host = openWindowHost(programName, problem);
-        if (!host && !noTerminalHost && !problem.empty())
-            std::cerr << programName << ": " << problem << "; using the terminal\n";
-        else if (!host && !noTerminalHost && (video == "window" || windowCanBeOpened()))
-            std::cerr << programName << ": no window can be opened; using the terminal\n";
+        host = openWindowHost(programName, windowProblem);
+        windowFailed =
+            !host && (!windowProblem.empty() || video == "window" || windowCanBeOpened());
     }
     if (!host && noTerminalHost) {
-        std::cerr << programName << ": no window can be opened, and " << *noTerminalHost
-                  << "; set QX_VIDEO=headless to run without a screen\n";
+        std::cerr << programName << ": no window can be opened"
+                  << (windowProblem.empty() ? "" : " (" + windowProblem + ")") << ", and "
+                  << *noTerminalHost << "; set QX_VIDEO=headless to run without a screen\n";
         return kNotStartedExitCode;
     }
-    if (!host)
+    if (!host) {
         host = makeTerminalHost(programName);
+        // Told once it is known where the run goes instead.
+        if (host && windowFailed) {
+            std::cerr << programName << ": "
+                      << (windowProblem.empty() ? "no window can be opened" : windowProblem)
+                      << "; using the terminal\n";
+        }
+    }
     if (!host) {
         std::cerr << programName
                   << ": standard input and output are not a terminal and no window can be "
-                     "opened; run it in a terminal, or set QX_VIDEO=headless\n";
+                     "opened"
+                  << (windowProblem.empty() ? "" : " (" + windowProblem + ")")
+                  << "; run it in a terminal, or set QX_VIDEO=headless\n";
         return kNotStartedExitCode;
     }
     return runOnHost(*host, arguments, currentDirectory, body);

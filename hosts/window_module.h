@@ -52,6 +52,9 @@ struct WindowModule {
     // text, of those lengths).
     void (*showErrorBox)(const char* title, size_t titleLength, const char* text,
                          size_t textLength);
+    // Why the last window could not be opened (UTF-8, at most capacity bytes into text);
+    // gives its length, 0 when nothing failed.
+    size_t (*openProblem)(char* text, size_t capacity);
 };
 
 using WindowModuleEntry = const WindowModule* (*)();

@@ -31,6 +31,10 @@ struct ProgramStatus {
     // What the person must know before working, shown in the title: what stops the file
     // from being saved ("setup.qx1 cannot be saved here: is read-only"); empty when nothing.
     std::string warning;
+    // A chooser's fields, while one is on the screen: what it chooses ("choose a level")
+    // and the folder it shows (UTF-8, as the file system names it).
+    std::string choosing;
+    std::string chooserFolder;
 
     // The editor's fields, meaningful while isEditing: the level's screen is up and keys
     // edit it.

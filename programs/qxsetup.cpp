@@ -13,7 +13,6 @@
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
-#include "chooser/sample_offer.h"
 #include "chooser/save_warning.h"
 #include "dos/dos_errors.h"
 #include "dos/dos_names.h"
@@ -102,12 +101,6 @@ int runChooser() {
         if (start)
             machine.currentDirectory = *start;
         if (!qx::chooseSetupFolder(machine))
-            qx::leaveChooser(machine);
-        // A folder that cannot be listed may hold the person's settings under a spelling
-        // not tried: the sample is not offered over them, and the setup screen says why it
-        // cannot read the folder.
-        const qx::EntrySearch setupFile = qx::searchEntry(machine, qx::kSetupFileName);
-        if (!setupFile.entry && !setupFile.folderUnreadable && !qx::offerSampleSetupFile(machine))
             qx::leaveChooser(machine);
         if (!qx::warnOfUnsaveableSetupFolder(machine))
             qx::leaveChooser(machine);

@@ -362,6 +362,15 @@ FileFailure checkSaveable(const std::filesystem::path& path) {
     return mayWrite(path);
 }
 
+FileFailure refusalToRewrite(const std::filesystem::path& path) {
+    Entry entry;
+    if (FileFailure looked = lookAt(path, entry))
+        return looked.dosError == kErrorFileNotFound ? FileFailure{} : looked;
+    if (FileFailure failure = refusedForWriting(entry))
+        return failure;
+    return mayWrite(path);
+}
+
 FileFailure KeptCopy::make(const std::filesystem::path& path, int64_t length) {
     discard();
     Entry entry;
@@ -432,6 +441,16 @@ void KeptCopy::discard() {
     if (active())
         removeName(kept_);
     kept_.clear();
+}
+
+FileFailure refusalToAddFiles(const std::filesystem::path& folder) {
+    Entry entry;
+    if (FileFailure looked = lookAt(folder, entry))
+        return looked;
+    // A link to a folder is a way to it; the folder it leads to is what is written.
+    if (entry.kind != Entry::Kind::Folder && entry.kind != Entry::Kind::Link)
+        return refused(kNotOrdinary);
+    return mayCreateIn(folder);
 }
 
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {

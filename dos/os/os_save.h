@@ -113,6 +113,15 @@ class Save {
 // the save would be tried.
 FileFailure checkSaveable(const std::filesystem::path& path);
 
+// What a save of path would be refused for before anything is written (a read-only file, a
+// link, a folder, a special file, a file the user may not write); nothing when it may be
+// saved or when nothing is there. For telling a person before the work starts.
+FileFailure refusalToRewrite(const std::filesystem::path& path);
+
+// Why no new file can be saved in folder, as far as the system tells before trying; nothing
+// when it can.
+FileFailure refusalToAddFiles(const std::filesystem::path& folder);
+
 // A whole save of bytes to path.
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
                      SaveRules rules = {});

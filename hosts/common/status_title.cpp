@@ -41,6 +41,13 @@ std::string withoutControls(std::string text) {
 
 std::string statusTitle(const ProgramStatus& status, std::string_view programName) {
     std::string title(status.programName.empty() ? programName : status.programName);
+    if (!status.choosing.empty()) {
+        title += kSeparator;
+        title += status.choosing;
+        if (!status.chooserFolder.empty())
+            title += std::string(kSeparator) + status.chooserFolder;
+        return withoutControls(title);
+    }
     if (status.fileName.empty())
         return withoutControls(title);
     title += kSeparator;

@@ -84,7 +84,12 @@ std::unique_ptr<Host> openWindowHost(std::string_view programName, std::string& 
     const WindowModule* module = loadModule(problem);
     if (module == nullptr)
         return nullptr;
-    return std::unique_ptr<Host>(module->makeHost(programName.data(), programName.size()));
+    std::unique_ptr<Host> host(module->makeHost(programName.data(), programName.size()));
+    if (!host) {
+        char text[512];
+        problem.assign(text, module->openProblem(text, sizeof text));
+    }
+    return host;
 }
 
 void showDesktopErrorBox(std::string_view title, std::string_view text) {

@@ -19,6 +19,7 @@
 #include "hosts/common/screen_render.h"
 #include "hosts/common/status_title.h"
 #include "hosts/window/break_key.h"
+#include "hosts/window/display_problem.h"
 #include "hosts/window/display_scale.h"
 #include "hosts/window/frame_log.h"
 #include "hosts/window/frame_pacer.h"
@@ -29,6 +30,7 @@
 #include "hosts/window/picture_geometry.h"
 #include "hosts/window/picture_renderer.h"
 #include "hosts/window/screenshot.h"
+#include "hosts/window/window_icon.h"
 #include "hosts/window/window_placement.h"
 #include "hosts/window/window_pointer.h"
 #include "hosts/window/window_settings.h"
@@ -404,6 +406,12 @@ class WindowHost : public Host, private PacedDisplay {
 // Starts SDL's video on a real display. SDL falls back to drivers that draw nowhere
 // ("offscreen", "dummy") when there is no display; a window there could never be seen
 // or typed into, so those count as no display.
+// Why the last window could not be opened.
+std::string& lastOpenProblem() {
+    static std::string problem;
+    return problem;
+}
+
 bool initVideo() {
 #if !defined(_WIN32) && !defined(__APPLE__)
     // Without either variable there is no desktop session to open a window in; asking
@@ -424,11 +432,14 @@ bool initVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     prepareDisplayScaling();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        lastOpenProblem() = displayProblem(SDL_GetError());
         return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string_view name = driver ? driver : "";
     if (name.empty() || name == "offscreen" || name == "dummy" || SDL_GetNumVideoDisplays() < 1) {
+        lastOpenProblem() = displayProblem("SDL finds no screen to show a window on");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -461,6 +472,10 @@ bool windowDisplayAvailable() {
     return true;
 }
 
+std::string windowOpenProblem() {
+    return lastOpenProblem();
+}
+
 std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     if (!initVideo())
         return nullptr;
@@ -484,6 +499,7 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    setProgramIcon(window, programName);
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)

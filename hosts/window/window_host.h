@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "pc/host.h"
@@ -17,5 +18,9 @@ void showErrorBox(std::string_view title, std::string_view text);
 // The SDL2 window host, titled with the program's name; nothing when no window can be
 // opened.
 std::unique_ptr<Host> makeWindowHost(std::string_view programName);
+
+// Why the last window (or the test of a display) could not be opened, for a person; empty
+// when nothing failed.
+std::string windowOpenProblem();
 
 }  // namespace qx

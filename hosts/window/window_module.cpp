@@ -1,6 +1,9 @@
 // The entry of the window host's loadable module: the table the programs take it through.
 #include "hosts/window_module.h"
 
+#include <algorithm>
+#include <string>
+
 #include "hosts/window/window_host.h"
 
 namespace {
@@ -17,8 +20,15 @@ void showErrorBox(const char* title, size_t titleLength, const char* text, size_
     qx::showErrorBox(std::string_view(title, titleLength), std::string_view(text, textLength));
 }
 
+size_t openProblem(char* text, size_t capacity) {
+    const std::string problem = qx::windowOpenProblem();
+    const size_t length = std::min(problem.size(), capacity);
+    std::copy_n(problem.begin(), length, text);
+    return length;
+}
+
 constexpr qx::WindowModule kModule = {qx::thisWindowModuleBuild(), displayAvailable, makeHost,
-                                      showErrorBox};
+                                      showErrorBox, openProblem};
 
 }  // namespace
 

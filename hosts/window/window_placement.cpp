@@ -100,10 +100,12 @@ void WindowPlacement::windowEvent(const SDL_WindowEvent& event, uint32_t millise
                 windowedSize_ = {event.data1, event.data2};
             return;
         case SDL_WINDOWEVENT_MOVED:
-            windowMoved({event.data1, event.data2}, millisecondsOpen);
-            if (atOwnSize() && !maximisedAt(PixelPoint{event.data1, event.data2}))
-                windowedPosition_ = {event.data1 - managerOffset_.x,
-                                     event.data2 - managerOffset_.y};
+            if (std::optional<PixelPoint> asked =
+                    windowMoved({event.data1, event.data2}, millisecondsOpen)) {
+                windowedPosition_ = *asked;  // where it is being moved back to
+            } else if (atOwnSize() && !maximisedAt(PixelPoint{event.data1, event.data2})) {
+                windowedPosition_ = {event.data1, event.data2};
+            }
             return;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised_ = true;
@@ -123,23 +125,41 @@ void WindowPlacement::windowEvent(const SDL_WindowEvent& event, uint32_t millise
     }
 }
 
-void WindowPlacement::windowMoved(PixelPoint reported, uint32_t millisecondsOpen) {
+std::optional<PixelPoint> WindowPlacement::windowMoved(PixelPoint reported,
+                                                       uint32_t millisecondsOpen) {
     constexpr uint32_t kSettlingMs = 2000;
     // Fullscreen and maximised places say nothing about the frame: the first move at the
     // window's own size does, soon after it opened or, for a window that opened maximised,
     // when it is first given its own size back.
     if (!atOwnSize() || maximisedAt(reported))
-        return;
-    if (requested_ && (millisecondsOpen < kSettlingMs || openedMaximised_))
-        managerOffset_ = {reported.x - requested_->x, reported.y - requested_->y};
+        return std::nullopt;
+    if (movingBackTo_) {
+        // The move back: a window manager that places a mapped window's own corner where it
+        // is asked to (openbox) has it there now; one that offsets every move is asked once
+        // more, by as much less.
+        const PixelPoint asked = *movingBackTo_;
+        movingBackTo_.reset();
+        if (reported == asked)
+            return std::nullopt;
+        moveOffset_ = {reported.x - asked.x, reported.y - asked.y};
+        SDL_SetWindowPosition(window_, asked.x - moveOffset_.x, asked.y - moveOffset_.y);
+        return asked;
+    }
+    const std::optional<PixelPoint> asked = requested_;
     requested_.reset();
+    if (!asked || reported == *asked || !(millisecondsOpen < kSettlingMs || openedMaximised_))
+        return std::nullopt;
+    // A window manager that puts a new window's frame where the window asked to be leaves
+    // the window lower and to the right of it: the window is moved back to where it was
+    // asked to open, so that it opens where it closed, run after run.
+    movingBackTo_ = asked;
+    SDL_SetWindowPosition(window_, asked->x, asked->y);
+    return asked;
 }
 
 void WindowPlacement::noteWindowed() {
     SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
     SDL_GetWindowPosition(window_, &windowedPosition_.x, &windowedPosition_.y);
-    windowedPosition_.x -= managerOffset_.x;
-    windowedPosition_.y -= managerOffset_.y;
 }
 
 PixelSize WindowPlacement::windowedSize() {
@@ -183,8 +203,8 @@ void WindowPlacement::setFullscreen(bool on) {
     }
     SDL_SetWindowBordered(window_, SDL_TRUE);
     SDL_SetWindowSize(window_, windowedSize_.width, windowedSize_.height);
-    SDL_SetWindowPosition(window_, windowedPosition_.x + managerOffset_.x,
-                          windowedPosition_.y + managerOffset_.y);
+    SDL_SetWindowPosition(window_, windowedPosition_.x - moveOffset_.x,
+                          windowedPosition_.y - moveOffset_.y);
 }
 
 }  // namespace qx

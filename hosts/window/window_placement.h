@@ -46,10 +46,11 @@ class WindowPlacement {
     bool maximised() const { return maximised_; }
 
     // Every window event of SDL's, in their order: sizes, moves, maximising, minimising and
-    // restoring keep the window's own size and place up to date. A window manager may put a
-    // window somewhere else than asked (beside its frame): the first move the window
-    // reports, soon after it opened, tells how far, so that the place remembered is the one
-    // to ask for next time.
+    // restoring keep the window's own size and place up to date. The place is the window's
+    // own top left corner, as SDL reports it, the one remembered and asked for. A window
+    // manager may put a window somewhere else than asked (its frame where the window
+    // asked to be): the first move the window reports, soon after it opened, tells how far,
+    // and the window is moved back by as much.
     void windowEvent(const SDL_WindowEvent& event, uint32_t millisecondsOpen);
 
     // The window's size and place as a window: now, or the last ones before fullscreen.
@@ -61,7 +62,8 @@ class WindowPlacement {
     // the events taken so far; and whether SDL says so now too.
     bool atOwnSize() const;
     bool showsOwnSizeNow() const;
-    void windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
+    // The place the window is being moved back to, when the window manager put it elsewhere.
+    std::optional<PixelPoint> windowMoved(PixelPoint reported, uint32_t millisecondsOpen);
     // Whether the window is maximised now, at this size or place.
     bool maximisedAt(PixelSize size) const;
     bool maximisedAt(PixelPoint position) const;
@@ -76,7 +78,10 @@ class WindowPlacement {
     PixelSize windowedSize_;
     PixelPoint windowedPosition_;
     std::optional<PixelPoint> requested_;
-    PixelPoint managerOffset_;
+    // Where the window is being moved back to after the window manager put it elsewhere,
+    // and how far off the window manager puts a window that is moved.
+    std::optional<PixelPoint> movingBackTo_;
+    PixelPoint moveOffset_;
 };
 
 }  // namespace qx

@@ -258,6 +258,43 @@ TEST_F(LevelChooserTest, EveryLevelFileIsListedAndThoseTheGameCannotTakeAreMarke
     EXPECT_EQ(listed("listed"), expected);
 }
 
+// What cannot be done is told before anything starts, and the chooser stays open: no new
+// level in a folder that cannot be written, no adding to a read-only level.
+TEST_F(LevelChooserTest, AFolderOrALevelThatCannotBeWrittenIsToldAtOnce) {
+    const fs::path locked = root / "locked";
+    fs::create_directories(locked);
+    writeFile(locked / "castle.qx", kCastle);
+    writeFile(locked / "ro.qx", kCastle);
+    chmod((locked / "ro.qx").c_str(), 0444);
+    chmod((locked / "castle.qx").c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    const test::ProgramResult result = choose(
+        "<Shot listed><Down><Enter><Shot readOnly>NEW<Enter><Shot newName><Esc>", locked, true);
+    chmod(locked.c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(shotRow("listed", 6).find("THIS FOLDER CANNOT BE WRITTEN"), std::string::npos);
+    EXPECT_EQ(entryInfo("listed", "CASTLE.QX"), "1 1");
+    EXPECT_EQ(entryInfo("listed", "RO.QX"), "READ-ONLY");
+    EXPECT_EQ(message("readOnly"), "RO.QX IS READ-ONLY: THE EDITOR CANNOT ADD TO IT");
+    EXPECT_EQ(message("newName"), "THIS FOLDER CANNOT BE WRITTEN: NO NEW LEVEL CAN BE MADE HERE");
+    EXPECT_EQ(test::folderContents(locked), (std::vector<std::string>{"castle.qx", "ro.qx"}));
+}
+
+// A relative QX_SHOTS is the folder of the folder the run was started in, however far the
+// chooser takes the run.
+TEST_F(LevelChooserTest, ARelativeShotsFolderStaysWhereTheRunStarted) {
+    writeFile(aux / "keys.txt", "<Down><Enter><Shot chosen><Enter><Shot help><Esc>");
+    const test::ProgramResult result =
+        test::runProgram("qxeditor", {"--choose"}, root.path(), aux.path(),
+                         {"QX_VIDEO=headless", "QX_KEYS=" + (aux / "keys.txt").string(),
+                          "QX_SHOTS=shots", "XDG_CONFIG_HOME=" + config.path().string()});
+    EXPECT_EQ(result.err.find("not written"), std::string::npos) << result.err;
+    EXPECT_NE(result.exitCode, 254) << result.err;
+    for (const char* shot : {"chosen.txt", "help.txt", "end.png"})
+        EXPECT_TRUE(fs::exists(root / "shots" / shot)) << shot;
+    EXPECT_FALSE(fs::exists(game / "shots"));
+}
+
 TEST_F(LevelChooserTest, TheKeyBarNamesEveryKeyThatMoves) {
     choose("<Shot keys><Esc>", game);
     for (const char* key : {"PGUP", "PGDN", "HOME", "END", "ENTER", "ESC"})

@@ -73,16 +73,36 @@ TEST_F(SetupChooserTest, AcceptingTheSampleWritesItAndGoesOn) {
     }
 }
 
-TEST_F(SetupChooserTest, DecliningTheSampleWritesNothing) {
+// Declining the offer writes nothing and goes back to the folder list, where another
+// folder may be chosen.
+TEST_F(SetupChooserTest, DecliningTheSampleGoesBackToTheFolders) {
     for (const std::string answer : {"n", "N", "<Esc>", "x<Up>n"}) {
         SCOPED_TRACE(answer);
         const test::ProgramResult result =
-            run("qxsetup", {"--choose"}, "<Down*3><Enter><Enter>" + answer, root.path());
+            run("qxsetup", {"--choose"}, "<Down*3><Enter><Enter>" + answer + "<Shot back><Esc>",
+                root.path());
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_TRUE(fs::is_empty(root / "other"));
         EXPECT_FALSE(fs::exists(config / "qxtools"));
+        EXPECT_EQ(folderShown("back"), (root / "other").string());
+        EXPECT_EQ(selected("back"), "USE THIS FOLDER");
+        EXPECT_EQ(shotRow("back", 10).find("THIS FOLDER HAS NO SETUP.QX1."), std::string::npos);
         EXPECT_EQ(shotRow("end", 1), std::string(80, ' '));
     }
+}
+
+// A folder that cannot be written says so at once, and no setup file is offered there.
+TEST_F(SetupChooserTest, AFolderThatCannotBeWrittenIsToldBeforeTheOffer) {
+    chmod((root / "other").c_str(), 0555);
+    const test::ProgramResult result =
+        run("qxsetup", {"--choose"}, "<Down*3><Enter><Shot folder><Enter><Shot refused><Esc>",
+            root.path(), true);
+    chmod((root / "other").c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(shotRow("folder", 6).find("THIS FOLDER CANNOT BE WRITTEN"), std::string::npos);
+    EXPECT_EQ(message("refused"), "THIS FOLDER CANNOT BE WRITTEN: NO SETUP.QX1 CAN BE MADE HERE");
+    EXPECT_EQ(shotRow("refused", 10).find("THIS FOLDER HAS NO SETUP.QX1."), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(root / "other"));
 }
 
 TEST_F(SetupChooserTest, EscapeLeavesWithNothingWritten) {

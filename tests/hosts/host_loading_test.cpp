@@ -80,11 +80,25 @@ TEST(HostLoadingTest, AWindowHostThatCannotBeLoadedIsSaidAndTheTerminalTried) {
     const test::ProgramResult result =
         test::runProgram(copy, {}, folder.path(), alone.path(), {"QX_VIDEO=window", "DISPLAY=:0"});
     EXPECT_EQ(result.exitCode, 254);
-    EXPECT_NE(result.err.find("qxsetup: the window host cannot be loaded: "), std::string::npos)
+    // One message: no terminal either, and why no window.
+    EXPECT_NE(result.err.find("qxsetup: standard input and output are not a terminal and no "
+                              "window can be opened (the window host cannot be loaded: "),
+              std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("qxtools-window.so"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("; using the terminal\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("standard input and output are not a terminal"), std::string::npos)
+}
+
+// A display that cannot be opened is named, with the reason.
+TEST(HostLoadingTest, ADisplayThatCannotBeOpenedIsSaidWithWhy) {
+    test::TempFolder folder("qxloading-");
+    const test::ProgramResult result =
+        test::runProgram("qxsetup", {}, folder.path(), folder.path(),
+                         {"QX_VIDEO=window", "DISPLAY=:987",
+                          "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + folder.path().string()});
+    EXPECT_EQ(result.exitCode, 254);
+    EXPECT_NE(result.err.find("no window can be opened (the display :987 cannot be opened: no X "
+                              "server runs there (no /tmp/.X11-unix/X987))"),
+              std::string::npos)
         << result.err;
 }
 

@@ -2,8 +2,10 @@
 //   make_icons ASSETS_SOURCE_FOLDER OUTPUT_FOLDER
 // It writes OUTPUT_FOLDER/SIZExSIZE/apps/qxeditor.png and qxsetup.png for each icon size,
 // the layout of share/icons/hicolor/, and OUTPUT_FOLDER/qxeditor.ico and qxsetup.ico with
-// every size, for the Windows programs. Each icon is a 32x32 drawing scaled up by whole
-// pixels, so that the bricks stay as sharp as the editor shows them.
+// every size, for the Windows programs, and OUTPUT_FOLDER/window_icons.cpp, the 32x32
+// drawings as bytes for the window host (hosts/window/window_icons.h), which gives its window the
+// program's icon. Each icon is a 32x32 drawing scaled up by whole pixels, so that the bricks stay
+// as sharp as the editor shows them.
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -124,6 +126,20 @@ void writeIcon(const fs::path& output, const std::string& name, const Drawing& d
     writeFile(output / (name + ".ico"), encodeIco(pictures));
 }
 
+// The drawing's pixels, red, green, blue and alpha, as a C++ array of that name.
+std::string drawingArray(const std::string& name, const Drawing& drawing) {
+    std::string text =
+        "extern const unsigned char " + name + "[];\nconst unsigned char " + name + "[] = {";
+    int column = 0;
+    for (const Colour& colour : drawing.pixels) {
+        for (uint8_t byte : {colour.red, colour.green, colour.blue, colour.alpha}) {
+            text += (column++ % 16 == 0) ? "\n    " : " ";
+            text += std::to_string(byte) + ",";
+        }
+    }
+    return text + "\n};\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,8 +152,17 @@ int main(int argc, char** argv) {
         const Palette8 palette = readPalette(sources / "palette.txt");
         PictureSet bricks;
         addBrickPictures(sources / "pictures", bricks);
-        writeIcon(argv[2], "qxeditor", editorIcon(bricks, palette));
-        writeIcon(argv[2], "qxsetup", setupIcon());
+        const Drawing editor = editorIcon(bricks, palette);
+        const Drawing setup = setupIcon();
+        writeIcon(argv[2], "qxeditor", editor);
+        writeIcon(argv[2], "qxsetup", setup);
+        const std::string source =
+            "// Made by make_icons: the programs' 32x32 icons, RGBA.\n"
+            "namespace qx {\n" +
+            drawingArray("kEditorWindowIcon", editor) + drawingArray("kSetupWindowIcon", setup) +
+            "}\n";
+        writeFile(fs::path(argv[2]) / "window_icons.cpp",
+                  std::vector<uint8_t>(source.begin(), source.end()));
     } catch (const std::exception& error) {
         std::cerr << "make_icons: " << error.what() << "\n";
         return 1;

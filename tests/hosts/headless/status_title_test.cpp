@@ -39,6 +39,9 @@ TEST(StatusTitle, NamesTheProgramItsFileAndWhatTheEditorIsAt) {
     awaiting.awaitingDirection = true;
     ProgramStatus undone = editing(15, 10, 1);
     undone.undone = "brick kind A1";
+    ProgramStatus choosing;
+    choosing.choosing = "choose a level";
+    choosing.chooserFolder = "/home/m\u00e4x/Spiele";
     ProgramStatus oddName = help;
     oddName.fileName = "\x01\x82T\x1b.QX";  // code page 437: a smiley, e acute, ESC's arrow
 
@@ -60,6 +63,7 @@ TEST(StatusTitle, NamesTheProgramItsFileAndWhatTheEditorIsAt) {
          "qxeditor - LEVEL1.QX - 15,10 - brick A1 - no start position - undid: brick kind A1"},
         {oddName, "qxeditor - \u263A\u00E9T\u2190.QX"},
         {unsaveable, "qxsetup - setup.qx1 - CANNOT BE SAVED HERE: setup.qx1: is read-only"},
+        {choosing, "qxdemo - choose a level - /home/m\u00e4x/Spiele"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusTitle(c.status, "qxdemo"), c.title);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/hosts/window/window_e2e_fixture.h"
 
@@ -183,6 +185,72 @@ TEST_F(WindowStateDesktopTest, AMaximisedWindowOpensMaximisedAndReturnsToItsOwnS
     EXPECT_NE(remembered.find("size = 800x600\n"), std::string::npos) << remembered;
     // The same place to ask for: the window manager's frame is not added once more.
     EXPECT_NE(remembered.find(place + "\n"), std::string::npos) << place << " in " << remembered;
+}
+
+// The window's own top left corner on the screen, as xwininfo tells it, once it has stayed
+// put for a moment (a window manager may move a new window, and the host move it back).
+std::optional<std::pair<int, int>> settledCorner(const WindowProgram& program) {
+    std::optional<std::pair<int, int>> last;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const ToolResult info = runTool({"xwininfo", "-id", program.windowId()}, program.display());
+        std::pair<int, int> corner;
+        const size_t at = info.out.find("Absolute upper-left X:");
+        if (at == std::string::npos ||
+            std::sscanf(info.out.c_str() + at,
+                        "Absolute upper-left X: %d Absolute upper-left Y: %d", &corner.first,
+                        &corner.second) != 2)
+            continue;
+        if (last == corner)
+            return corner;
+        last = corner;
+    }
+    return std::nullopt;
+}
+
+// Under a window manager that puts a new window's frame where the window asked to be
+// (openbox), the window still opens where it closed, run after run; and it shows its
+// program's icon.
+TEST_F(WindowStateDesktopTest, TheWindowOpensWhereItClosedRunAfterRun) {
+    std::vector<std::pair<int, int>> corners;
+    for (int run = 0; run < 3; ++run) {
+        WindowProgram program(kDemo, {}, windowFolder(), display());
+        ASSERT_TRUE(program.waitForWindow("qxdemo")) << program.standardError();
+        const std::optional<std::pair<int, int>> corner = settledCorner(program);
+        ASSERT_TRUE(corner) << "the window never came to rest";
+        corners.push_back(*corner);
+        if (run == 0) {
+            const ToolResult icon =
+                runTool({"xprop", "-id", program.windowId(), "_NET_WM_ICON"}, display());
+            EXPECT_NE(icon.out.find("Icon (64 x 64)"), std::string::npos) << icon.out;
+        }
+        endDemo(program);
+    }
+    EXPECT_EQ(corners[1], corners[0]);
+    EXPECT_EQ(corners[2], corners[0]);
+    const std::string remembered = fileBytes(settingsFile());
+    EXPECT_NE(remembered.find("position = " + std::to_string(corners[0].first) + "," +
+                              std::to_string(corners[0].second) + "\n"),
+              std::string::npos)
+        << remembered;
+}
+
+// The chooser's window names what is chosen and the folder shown.
+TEST_F(WindowStateDesktopTest, TheChoosersTitleNamesTheFolder) {
+    const std::filesystem::path editor = std::filesystem::path(QX_BIN_DIR) / "qxeditor";
+    WindowProgram program(editor, {"--choose"}, windowFolder(), display(),
+                          {"XDG_CONFIG_HOME=" + (windowFolder() / "config").string()});
+    ASSERT_TRUE(program.waitForWindow("qxeditor")) << program.standardError();
+    const ToolResult title =
+        runTool({"xprop", "-id", program.windowId(), "_NET_WM_NAME"}, display());
+    // In its first seconds the title names the help key after the folder.
+    const std::string named =
+        "qxeditor - choose a level - " + std::filesystem::canonical(windowFolder()).string();
+    EXPECT_TRUE(title.out.find(named + "\"") != std::string::npos ||
+                title.out.find(named + " - Ctrl+/: help\"") != std::string::npos)
+        << title.out;
+    ASSERT_TRUE(program.pressKeys({"Escape"}));
+    EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
 }
 
 // QX_SCALING and QX_FULLSCREEN hold for one run; the file keeps its own choices.
