@@ -24,6 +24,8 @@ class ByteFile {
     int tryOpen(std::string_view name);
     // Opens for reading only; a failure ends the program with the run-time error.
     void open(std::string_view name);
+    // Why the last open failed: its DOS error and the system's reason.
+    const os::FileFailure& openFailure() const { return failure_; }
 
     // Reads up to count bytes; gives how many arrived (a short read is no error).
     size_t read(void* buffer, size_t count);

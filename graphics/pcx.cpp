@@ -36,13 +36,13 @@ bool fillPixels(std::span<uint8_t, kFrameBufferSize> target, int64_t destination
     return count <= room;
 }
 
-// 0 when the file opens for reading, else the DOS error of the open.
-int openError(Machine& machine, std::string_view name) {
+// Nothing when the file opens for reading, else the DOS error of the open and its reason.
+os::FileFailure openFailure(Machine& machine, std::string_view name) {
     ByteFile file(machine);
-    if (int error = file.tryOpen(name))
-        return error;
+    if (file.tryOpen(name) != 0)
+        return file.openFailure();
     file.close();
-    return 0;
+    return {};
 }
 
 // 8-bit intensities to the 6 bits of the colour registers, all 256 loaded at once.
@@ -57,11 +57,15 @@ void loadPalette(Machine& machine, std::span<const uint8_t, kPcxPaletteSize> pal
 }
 
 // Writes text and a line end to the console and ends the program with exit code 2, DOS's
-// "file not found": the picture the program needs is not there for it.
-[[noreturn]] void haltWithMessage(Machine& machine, std::string_view text) {
+// "file not found": the picture the program needs is not there for it. The person running
+// the program also learns why, when the system said (detail, code page 437).
+[[noreturn]] void haltWithMessage(Machine& machine, std::string_view text,
+                                  std::string_view detail = {}) {
     writeText(machine, text);
     writeLineEnd(machine);
     machine.host.userMessage(text, true);
+    if (!detail.empty())
+        machine.host.userMessage(detail, true);
     halt(machine, kErrorFileNotFound);
 }
 
@@ -238,7 +242,8 @@ PcxLoadOutcome loadPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_
 
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
                  std::span<const uint8_t> whenMissing) {
-    const int error = openError(machine, name);
+    const os::FileFailure failure = openFailure(machine, name);
+    const int error = failure.dosError;
     // A folder that cannot be listed, without the picture under the names tried, shows the
     // built-in one as a folder without it does.
     const bool missing =
@@ -248,8 +253,13 @@ void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
         showPcxPicture(machine, vga, whenMissing);
         return;
     }
-    if (error != 0 || name.empty())
+    if (name.empty())
         haltWithMessage(machine, "Unable to find file.");
+    if (error != 0) {
+        haltWithMessage(
+            machine, "Unable to find file.",
+            failure.reason.empty() ? std::string() : std::string(name) + ": " + failure.reason);
+    }
     loadPcxFile(machine, vga, name);
 }
 

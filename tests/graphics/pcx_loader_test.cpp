@@ -162,8 +162,10 @@ TEST_F(PcxLoader, TheFoldersOwnPictureComesFirstWhateverItsCase) {
 TEST_F(PcxLoader, AFileThatIsThereButCannotBeOpenedIsStillUnableToFind) {
     std::filesystem::create_directory(folder.path() / "EDBACK.PCX");
     EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
-    ASSERT_EQ(host.messages.size(), 1u);
+    // The person running the program also learns why.
+    ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+    EXPECT_EQ(host.messages[1], "E:edback.pcx: is a folder");
     EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
 }
 
@@ -184,8 +186,10 @@ TEST_F(PcxLoader, WhatIsNoOrdinaryFileIsUnableToFind) {
         alarm(20);  // a read that waits or never ends fails here
         EXPECT_EQ(show("edback.pcx", builtInPicture()), kErrorFileNotFound);
         alarm(0);
-        ASSERT_EQ(host.messages.size(), 1u);
+        ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_EQ(host.messages[0], "E:Unable to find file.");
+        EXPECT_EQ(host.messages[1],
+                  "E:edback.pcx: not an ordinary file (a FIFO, socket or device)");
         EXPECT_EQ(machine.adapter.dac, defaultGraphicsPalette());
     }
 }

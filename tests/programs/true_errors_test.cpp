@@ -234,6 +234,8 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
     int failed = 0;
     for (int step = 1; step <= 20; ++step) {
         SCOPED_TRACE("open " + std::to_string(step));
+        for (const auto& entry : fs::directory_iterator(work.path()))
+            fs::remove_all(entry.path());
         work.write("CASTLE.QX", kLevel);
         work.write("setup.qx1", setupFileText());
         test::installBackground(work.path());
@@ -270,17 +272,20 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
     EXPECT_GT(failed, 0) << "no open of " << c.file << " was made to fail";
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, FailingOpenTest,
-                         testing::Values(FailingOpenCase{"continue_undo_and_esc",
-                                                         "qxeditor",
-                                                         {"--continue", "castle"},
-                                                         "<Enter><Bksp><Esc>",
-                                                         "CASTLE.QX"},
-                                         FailingOpenCase{
-                                             "setup_file", "qxsetup", {}, "<Esc>", "setup.qx1"}),
-                         [](const testing::TestParamInfo<FailingOpenCase>& info) {
-                             return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Readers, FailingOpenTest,
+    testing::Values(
+        FailingOpenCase{"continue_undo_and_esc",
+                        "qxeditor",
+                        {"--continue", "castle"},
+                        "<Enter><Bksp><Esc>",
+                        "CASTLE.QX"},
+        FailingOpenCase{"setup_file", "qxsetup", {}, "<Esc>", "setup.qx1"},
+        FailingOpenCase{
+            "background_picture", "qxeditor", {"fresh"}, "<Enter>!<Space>nQ", "edback.pcx"}),
+    [](const testing::TestParamInfo<FailingOpenCase>& info) {
+        return std::string(info.param.what);
+    });
 
 // ---- A bad line of setup.qx1 ----
 
