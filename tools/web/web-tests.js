@@ -674,9 +674,9 @@ const tests = [
             });
             assert.deepEqual(icon.slice(1), [0, 0, 1, 0], "favicon.ico is an icon");
             await importInto(page, { "SETUP.QX1": Buffer.from(kSetupFile), "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
-            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
+            assert.equal(await page.$eval("#folder-message", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
             await importInto(page, { "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
-            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
+            assert.equal(await page.$eval("#folder-message", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
             await page.evaluate(() => qx.start("qxsetup", []));
             await waitFor(page, () => qx.running, "the setup screen");
             await typeScript(page, "<Esc>");
@@ -784,6 +784,10 @@ const tests = [
                 assert.match(refusal, /^Nothing was imported/, name);
                 assert.deepEqual(Object.keys(await folderFiles(page)), ["KEEP.QX"], `${name} stored nothing`);
             }
+            // Picked with the page's own button, the refusal is told beside the folder.
+            await (await page.$("#import")).uploadFile(path.join(options.testFiles, "big.pcx"));
+            await waitFor(page, () => /^Nothing was imported: big\.pcx is larger than 4 MB/.test(
+                document.getElementById("folder-message").textContent), "the refusal on the page");
             // As large as the programs read is taken.
             assert.equal(await importFetched(page, "edge.zip"), null);
             assert.equal(describe(await folderFiles(page)), describe({ "EDGE.PCX": fourMegabytes, "KEEP.QX": level }));
@@ -891,7 +895,7 @@ const tests = [
             assert.deepEqual(summary.imported, ["case.qx", "BACK.QX"]);
             assert.equal(describe(await folderFiles(page)), describe({ "BACK.QX": level, "case.qx": later }));
             assert.equal(describe(readZip(await exportedZip(page))), describe({ "BACK.QX": level, "case.qx": later }));
-            const shown = await page.$eval("#result", (box) => box.textContent);
+            const shown = await page.$eval("#folder-message", (box) => box.textContent);
             assert.match(shown, /Imported 2 files: case\.qx, BACK\.QX\./);
             assert.match(shown, /levels\.zip: CASE\.QX and levels\.zip: case\.qx differ only in case.*case\.qx, the later one, was taken/);
             for (const name of ["..\\..\\WIN.QX", "game/../UP.QX", ".hidden", "CON", "nul.qx", "Com1.txt", ".DS_Store", "lpt2.QX"])

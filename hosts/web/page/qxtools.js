@@ -522,6 +522,21 @@ const qx = (() => {
         box.scrollIntoView({ block: "nearest" });
     }
 
+    // What came of the last change to the folder (an import, a removal), beside the folder.
+    function showFolderMessage(messages) {
+        const box = $("folder-message");
+        box.textContent = "";
+        box.hidden = !messages.length;
+        for (const message of messages) {
+            const line = document.createElement("p");
+            line.className = message.isError ? "error" : "message";
+            line.textContent = message.text;
+            box.appendChild(line);
+        }
+        if (messages.length)
+            box.scrollIntoView({ block: "nearest" });
+    }
+
     function formatSize(size) {
         return size < 10240 ? `${size} bytes` : `${Math.round(size / 1024)} KB`;
     }
@@ -657,7 +672,7 @@ const qx = (() => {
             await refreshFiles();
             const summary = { imported: writes.map((file) => file.name), replaced,
                               notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
-            showResult({ program: "page", code: null, messages: importMessages(summary) });
+            showFolderMessage(importMessages(summary));
             return summary;
         });
     }
@@ -694,7 +709,7 @@ const qx = (() => {
         await changeFolder("Files can be removed", () => state.folder.remove(name));
         QxTabs.announceChange();
         await refreshFiles();
-        showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
+        showFolderMessage([{ text: `${name} was removed.`, isError: false }]);
         return true;
     }
 
@@ -710,7 +725,7 @@ const qx = (() => {
         await changeFolder("The folder can be emptied", () => state.folder.removeAll());
         QxTabs.announceChange();
         await refreshFiles();
-        showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
+        showFolderMessage([{ text: "The folder in this browser is empty.", isError: false }]);
         return true;
     }
 
@@ -776,7 +791,7 @@ const qx = (() => {
         } catch (error) {
             if (error && error.name === "AbortError")
                 return;
-            showResult({ program: "page", code: null, messages: [{ text: String(error.message || error), isError: true }] });
+            showFolderMessage([{ text: String(error.message || error), isError: true }]);
         }
     }
 
