@@ -316,7 +316,6 @@ const qx = (() => {
             return false;
         }
         setBusy(true);
-        askForLastingStorage();
         const levelFile = program === "qxeditor" && words.length ? `${levelNameOf(words[words.length - 1]).toUpperCase()}.QX` : null;
         const run = { levelFile, program, what, messages: [], printed: [], early: [], partial: new Set(), stored: new Set(),
                       ended: false, hostStarted: false, unlock };
@@ -383,6 +382,9 @@ const qx = (() => {
         setBusy(false);
         draw();
         const ended = { program: run.program, code, ...inPageTerms(run.messages) };
+        // Asked once the program has ended, so that a browser's question never takes its keys.
+        if (run.stored.size)
+            askForLastingStorage();
         refreshFiles().catch(() => {}).then(() => {
             ended.summary = endedInWords(run, code);
             state.lastExit = ended;
@@ -567,6 +569,8 @@ const qx = (() => {
             state.urls.push(link.href);
             item.appendChild(link);
             item.append(` ${formatSize(file.size)} `);
+            if (file.partial)
+                item.append("(larger than the programs read: they get its first 4 MB) ");
             const remove = document.createElement("button");
             remove.type = "button";
             remove.className = "remove";
@@ -730,7 +734,8 @@ const qx = (() => {
     }
 
     // Lasting storage for the folder kept in this browser, asked for once a visit when the
-    // folder is first used: else the browser may clear it when it runs short of space.
+    // folder is first used (chosen, imported into, or written by a program): else the
+    // browser may clear it when it runs short of space.
     let lastingAsked = false;
     async function askForLastingStorage() {
         if (state.folder.kind === "browser" && !lastingAsked && navigator.storage && navigator.storage.persist) {
