@@ -922,7 +922,11 @@ const tests = [
         try {
             const first = await openPage(context, `${base}index.html`);
             const second = await openPage(context, `${base}index.html`);
-            second.on("dialog", (dialog) => dialog.accept());
+            const dialogs = [];
+            second.on("dialog", (dialog) => {
+                dialogs.push(dialog.message());
+                dialog.accept();
+            });
             await importInto(first, { "THIRD.QX": level });
             await waitFor(second, listed, "THIRD.QX in the second tab's list", "THIRD.QX", 1000);
             await first.bringToFront();
@@ -950,6 +954,7 @@ const tests = [
             assert.equal(await attempt(second, "remove"), `Files can be removed ${elsewhere}`);
             assert.equal(await attempt(second, "empty"), `The folder can be emptied ${elsewhere}`);
             assert.equal(await attempt(first, "import"), "Files can be imported once the level editor on LEVEL1.QX has ended.");
+            assert.deepEqual(dialogs, [], "refused before the person is asked");
             assert.equal(await second.evaluate(() => qx.start("qxsetup", [])), false);
             assert.match(await second.$eval("#result", (box) => box.textContent),
                          /The level editor on LEVEL1\.QX is running on the game folder in another tab/);

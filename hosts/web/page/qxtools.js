@@ -286,13 +286,11 @@ const qx = (() => {
     // Runs work (a change to the folder's files) unless a program runs on the folder, in
     // this tab or another; else throws an Error that says which, starting with what.
     async function changeFolder(what, work) {
-        if (state.run && !state.run.ended)
-            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        await refuseWhileRunning(what);
         const unlock = await QxTabs.lockFolder();
         if (!unlock) {
             const other = await QxTabs.runningElsewhere();
-            throw new Error(other
-                ? `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`
+            throw new Error(other ? runningElsewhereText(what, other)
                 : `${what} once the other tab or window of this browser that works on the game folder is done.`);
         }
         try {
@@ -303,6 +301,18 @@ const qx = (() => {
     }
 
     const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
+    const runningElsewhereText = (what, other) =>
+        `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`;
+
+    // Throws when a program runs on the folder, here or in another tab: asked before the
+    // person is asked to confirm a change.
+    async function refuseWhileRunning(what) {
+        if (state.run && !state.run.ended)
+            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        const other = await QxTabs.runningElsewhere();
+        if (other)
+            throw new Error(runningElsewhereText(what, other));
+    }
 
     async function start(program, words) {
         if (state.run && !state.run.ended)
@@ -708,6 +718,7 @@ const qx = (() => {
 
     // Removes one file of the folder, once the person has confirmed it.
     async function removeFile(name) {
+        await refuseWhileRunning("Files can be removed");
         if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
             return false;
         await changeFolder("Files can be removed", () => state.folder.remove(name));
@@ -723,6 +734,7 @@ const qx = (() => {
         const count = state.files.length;
         if (state.folder.kind !== "browser" || !count)
             return false;
+        await refuseWhileRunning("The folder can be emptied");
         if (!window.confirm(`Remove all ${count} file${count === 1 ? "" : "s"} from the folder in this browser? ` +
                             "Only a copy you downloaded keeps them."))
             return false;
