@@ -30,10 +30,13 @@ foreach(size ${QX_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-# The README with the pictures it shows, the licences and the release notes.
+# The README with the pictures it shows and the users' guides it links to (where they lie
+# in the tree, so that its links hold), the licences and the release notes.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright ${QX_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/qxeditor.png ${CMAKE_SOURCE_DIR}/docs/qxsetup.png
+              ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/scripting.md
+              ${CMAKE_SOURCE_DIR}/docs/files.md ${CMAKE_SOURCE_DIR}/docs/browser.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # A sample setup.qx1 and the background picture, to copy into a game folder.

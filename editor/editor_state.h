@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dos/os/os_edit_lock.h"
 #include "editor/brick_kind.h"
 #include "editor/level_file.h"
 #include "pc/program_status.h"
@@ -55,6 +57,8 @@ struct EditorState {
     // lastKey is the scan code of an extended key (it came right after a 0), not a
     // character typed: the keys the DOS editor ignored act only as characters.
     bool lastKeyIsScanCode = false;
+    // SPACE in StartPosition mode waits for the direction letter.
+    bool awaitingDirection = false;
     // The player (1 or 2) whose start position StartPosition mode sets.
     uint8_t placingPlayer = 0;
     // The last complete start position of each player in the level file.
@@ -62,6 +66,9 @@ struct EditorState {
     // Set for a level being continued (qxeditor --continue): its lines are replayed and
     // new ones appended after them. Nothing for a new level.
     std::optional<ContinuedLevel> continued;
+    // This run's claim on the level file, held from the moment the file exists until the
+    // program ends, so that no second editor opens the level meanwhile.
+    std::shared_ptr<os::EditLock> editLock = std::make_shared<os::EditLock>();
 };
 
 }  // namespace qx

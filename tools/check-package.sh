@@ -44,7 +44,8 @@ for file in bin/qxeditor bin/qxsetup bin/qxlevel share/man/man6/qxeditor.6.gz \
     share/applications/qxeditor-open.desktop share/mime/packages/qxtools.xml \
     share/thumbnailers/qxlevel.thumbnailer \
     share/icons/hicolor/32x32/apps/qxeditor.png share/icons/hicolor/256x256/apps/qxsetup.png \
-    share/doc/qxtools/README.md share/doc/qxtools/copyright share/doc/qxtools/changelog.gz \
+    share/doc/qxtools/README.md share/doc/qxtools/docs/guide.md share/doc/qxtools/copyright \
+    share/doc/qxtools/changelog.gz \
     share/qxtools/setup.qx1 share/qxtools/edback.pcx lib/qxtools/hosts/qxtools-window.so; do
     [ -e "$prefix/$file" ] || { echo "check-package: cmake --install made no $file" >&2; exit 1; }
 done

@@ -104,8 +104,11 @@ struct Writer {
     // The level file continued: the writer reads the target first and appends to it.
     bool reads = false;
     // The exit code of a writer that reads first, when the target is no ordinary file: the
-    // setup screen cannot open it (5), the editor's search for the level does not find it (2).
+    // setup screen cannot open it (5), the editor says it is no file (5).
     int notAFile = 5;
+    // The same for a link that leads nowhere: the setup screen finds nothing to open (2),
+    // the editor says it is no file.
+    int danglingLink = 2;
     bool appends = false;
     // The level file made new: anything at the name stops the editor before it writes.
     bool createsOnly = false;
@@ -217,7 +220,8 @@ const std::vector<Writer>& writers() {
                         .refused = 5,
                         .writeFailed = 101,
                         .reads = true,
-                        .notAFile = 2,
+                        .notAFile = 5,
+                        .danglingLink = 5,
                         .appends = true,
                         .sizeLimit = 4096 + 3,
                         .run = [](const WriterRun& r) {
@@ -456,8 +460,10 @@ int refusalCode(const Writer& w, const Case& c, const fs::path& target) {
     const bool present = lstat(target.c_str(), &status) == 0;
     struct stat followed {};
     const bool leadsSomewhere = stat(target.c_str(), &followed) == 0;
-    if (w.reads && (!present || !leadsSomewhere))
+    if (w.reads && !present)
         return 2;  // nothing to read: file not found
+    if (w.reads && !leadsSomewhere)
+        return w.danglingLink;
     if (w.reads && !S_ISREG(followed.st_mode))
         return w.notAFile;
     if (w.createsOnly && present)
@@ -707,6 +713,9 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
     };
     const Fault faults[] = {
         {"killed at a write", "write,pwrite64", "signal=KILL", true},
+        // strace counts each call on its own: this reaches the writes over the old bytes of
+        // a file written in place, after its kept copy was made.
+        {"killed writing in place", "pwrite64", "signal=KILL", true},
         {"a full disk at a write", "write,pwrite64", "error=ENOSPC", false},
         {"a failed flush", "fsync", "error=EIO", false},
         {"a failed move", "rename,renameat2,link", "error=EIO", false},
@@ -768,17 +777,17 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
                         << "the old bytes are lost: " << now.size() << " bytes";
                     if (w.appends || (present && w.createsOnly))
                         continue;
-                    // The next save finishes the job and removes what the killed one left;
-                    // a kept copy stays for the user.
+                    // A kept copy is never empty: it takes its name only once it is whole.
+                    if (kept) {
+                        EXPECT_EQ(*kept, old);
+                    }
+                    // The next save finishes the job and removes what the killed one left,
+                    // kept copies of the file included: it is whole again.
                     const test::ProgramResult again =
                         w.run(WriterRun{folder.path(), aux.path(), {}});
                     EXPECT_EQ(again.exitCode, 0) << again.err;
                     EXPECT_EQ(fileBytes(target), written);
-                    std::vector<std::string> left = debris(folder.path(), {});
-                    std::erase_if(left, [](const std::string& name) {
-                        return name.starts_with(".qxtools-kept-");
-                    });
-                    EXPECT_EQ(left, std::vector<std::string>{});
+                    EXPECT_EQ(debris(folder.path(), {}), std::vector<std::string>{});
                     continue;
                 }
                 if (result.exitCode == 0) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# A compiler launcher (CMAKE_CXX_COMPILER_LAUNCHER, CMAKE_C_COMPILER_LAUNCHER) that takes an
+# object file from a finished build of the same sources instead of compiling it again:
+#   QX_REUSE_BUILD=DIR QX_REUSE_SOURCE=DIR QX_REUSE_TREE=DIR reuse-build-objects.sh CC ARGS...
+# QX_REUSE_BUILD is the finished build folder (CMake's Unix Makefiles) of the source tree
+# QX_REUSE_SOURCE; QX_REUSE_TREE is the tree being built now, a copy of that source tree.
+# An object is taken only when the build being made compiles it exactly as the finished one
+# did but for the two folders (the same compiler, definitions, include folders and flags,
+# -Werror aside, which changes no object), and the finished object is newer than every file
+# its dependency file lists, each of the tree's files being in the copy too, and each
+# generated one the same in both builds. The projects' builds map both folders to fixed names
+# (-ffile-prefix-map), so such an object is the one the compiler would write; anything else
+# is compiled as asked. With QX_REUSE_LOG=FILE each object is listed there as "reused
+# OBJECT" or "compiled OBJECT".
+set -uo pipefail
+
+note() { [ -z "${QX_REUSE_LOG:-}" ] || echo "$1 ${object:-?}" >> "$QX_REUSE_LOG"; }
+compile() { note compiled; exec "$@"; }
+
+from=${QX_REUSE_BUILD:-}
+source=${QX_REUSE_SOURCE:-}
+tree=${QX_REUSE_TREE:-}
+[ -n "$from" ] && [ -n "$source" ] && [ -n "$tree" ] && [ -d "$from" ] || compile "$@"
+
+# The object, its dependency file and the folder of the build being made (from the mapping
+# of the build folder that the project's flags carry).
+object='' depfile='' build=''
+previous=''
+for arg in "$@"; do
+    case "$previous" in
+        -o) object=$arg ;;
+        -MF) depfile=$arg ;;
+    esac
+    case "$arg" in
+        -ffile-prefix-map=*=/qxtools-build) build=${arg#-ffile-prefix-map=}; build=${build%=/qxtools-build} ;;
+    esac
+    previous=$arg
+done
+[ -n "$object" ] && [ -n "$depfile" ] && [ -n "$build" ] || compile "$@"
+case "$object" in /*) ;; *) object=$PWD/$object ;; esac
+case "$depfile" in /*) ;; *) depfile=$PWD/$depfile ;; esac
+case "$object" in "$build"/*.dir/*) ;; *) compile "$@" ;; esac
+relative_object=${object#"$build"/}
+relative_depfile=${depfile#"$build"/}
+target_dir=${relative_object%%.dir/*}.dir
+
+# The same compile in both builds, once each build's folders are given the same names (and
+# this launcher is taken out of the compile line).
+launcher=$0
+normalised() {  # FILE BUILD SOURCE [LINE-PATTERN]
+    local text
+    if [ -n "${4:-}" ]; then
+        text=$(grep -F -- "$4" "$1") || return 1
+    else
+        text=$(<"$1") || return 1
+    fi
+    text=${text//"$launcher "/}
+    text=${text//"$2"/@BUILD@}
+    text=${text//"$3"/@SOURCE@}
+    text=${text//" -Werror"/}
+    printf '%s\n' "$text"
+}
+# The compile line names the object from the folder of its CMakeLists.txt.
+case "$target_dir" in
+    CMakeFiles/*) list_dir=$build ;;
+    *) list_dir=$build/${target_dir%%/CMakeFiles/*} ;;
+esac
+for file in flags.make build.make; do
+    pattern=
+    [ "$file" = build.make ] && pattern="-o ${object#"$list_dir"/} -c "
+    [ -f "$build/$target_dir/$file" ] && [ -f "$from/$target_dir/$file" ] || compile "$@"
+    now=$(normalised "$build/$target_dir/$file" "$build" "$tree" "$pattern") || compile "$@"
+    before=$(normalised "$from/$target_dir/$file" "$from" "$source" "$pattern") || compile "$@"
+    [ "$now" = "$before" ] || compile "$@"
+done
+
+# The finished object is up to date with every file it was made from.
+old_object=$from/$relative_object
+old_depfile=$from/$relative_depfile
+[ -f "$old_object" ] && [ -f "$old_depfile" ] || compile "$@"
+deps=$(sed -e '1s/^[^:]*://' -e 's/\\$//' "$old_depfile") || compile "$@"
+case "$deps" in *'\ '* | *'$'*) compile "$@" ;; esac
+set -f  # the list is split on blanks, never expanded as patterns
+for dep in $deps; do
+    [ -e "$dep" ] && [ ! "$dep" -nt "$old_object" ] || compile "$@"
+    case "$dep" in
+        "$from"/*)
+            cmp -s "$dep" "$build/${dep#"$from"/}" || compile "$@" ;;
+        "$source"/*)
+            [ -e "$tree/${dep#"$source"/}" ] || compile "$@" ;;
+    esac
+done
+
+mkdir -p "$(dirname "$object")" "$(dirname "$depfile")" || compile "$@"
+cp "$old_object" "$object.reused" && mv -f "$object.reused" "$object" || compile "$@"
+text=$(<"$old_depfile")
+text=${text//"$from"/"$build"}
+text=${text//"$source"/"$tree"}
+printf '%s\n' "$text" > "$depfile" || compile "$@"
+note reused
