@@ -758,6 +758,8 @@ const tests = [
             ["total.zip", makeZip(Array.from({ length: 9 }, (_, i) => [`PART${i}.PCX`, fourMegabytes])),
              /with total\.zip: PART8\.PCX the files come to more than 32 MB/],
             ["many.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`L${i}.QX`, level])), /more than 1000 files/],
+            ["hidden.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`._L${i}.QX`, level])),
+             /with hidden\.zip: \._L1000\.QX there are more than 1000 files/],
             ["lies.zip", makeZip([["OK.QX", level], ["LIES.QX", zeros.subarray(0, 100000), 1000]]),
              /lies\.zip: LIES\.QX is damaged: unpacks to more than its stated size/],
             ["big.pcx", larger, /big\.pcx is larger than 4 MB, the largest file the programs read/],

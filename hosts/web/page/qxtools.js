@@ -710,8 +710,11 @@ const qx = (() => {
                                   `${kept}, the later one, was taken.`, isError: false });
         }
         if (notTaken.length) {
+            const kShown = 20;
+            const more = notTaken.length - kShown;
             messages.push({ text: "Not taken: " +
-                notTaken.map(({ path, why }) => `${path} (${why})`).join("; ") + ".", isError: true });
+                notTaken.slice(0, kShown).map(({ path, why }) => `${path} (${why})`).join("; ") +
+                (more > 0 ? `; and ${more} more.` : "."), isError: true });
         }
         return messages;
     }
