@@ -1070,6 +1070,27 @@ const firefoxTests = [
     ["Firefox: the example level, typed into the page, as on Linux", exampleLevel],
     ["Firefox: a reload of a running editor loses nothing", reloadKeepsRecords],
     ["Firefox: an imported zip of a folder comes back byte for byte", zipRoundTrip],
+    ["Firefox: in full screen ESC leaves it first and never reaches the program; the next ESC does", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=ffesc`);
+            await waitFor(page, () => qx.running, "the editor");
+            await typeScript(page, "<Enter><Space>");
+            await waitFor(page, async () => (await qx.listFiles()).length === 1, "the level in the folder");
+            await page.click("#fullscreen");
+            await waitFor(page, () => !!document.fullscreenElement, "full screen");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => !document.fullscreenElement, "ESC to leave full screen");
+            await sleep(500);
+            assert.equal(await page.evaluate(() => qx.running), true, "the editor never saw that ESC");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the next ESC to end the editor");
+            assert.deepEqual(Object.keys(await folderFiles(page)), [], "ESC kept nothing");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
 ];
 
 function sorted(files) {
