@@ -753,9 +753,9 @@ const tests = [
             });
             assert.deepEqual(icon.slice(1), [0, 0, 1, 0], "favicon.ico is an icon");
             await importInto(page, { "SETUP.QX1": Buffer.from(kSetupFile), "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
-            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
+            assert.equal(await page.$eval("#folder-message", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
             await importInto(page, { "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
-            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
+            assert.equal(await page.$eval("#folder-message", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
             await page.evaluate(() => qx.start("qxsetup", []));
             await waitFor(page, () => qx.running, "the setup screen");
             await typeScript(page, "<Esc>");
@@ -837,6 +837,8 @@ const tests = [
             ["total.zip", makeZip(Array.from({ length: 9 }, (_, i) => [`PART${i}.PCX`, fourMegabytes])),
              /with total\.zip: PART8\.PCX the files come to more than 32 MB/],
             ["many.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`L${i}.QX`, level])), /more than 1000 files/],
+            ["hidden.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`._L${i}.QX`, level])),
+             /with hidden\.zip: \._L1000\.QX there are more than 1000 files/],
             ["lies.zip", makeZip([["OK.QX", level], ["LIES.QX", zeros.subarray(0, 100000), 1000]]),
              /lies\.zip: LIES\.QX is damaged: unpacks to more than its stated size/],
             ["big.pcx", larger, /big\.pcx is larger than 4 MB, the largest file the programs read/],
@@ -863,6 +865,10 @@ const tests = [
                 assert.match(refusal, /^Nothing was imported/, name);
                 assert.deepEqual(Object.keys(await folderFiles(page)), ["KEEP.QX"], `${name} stored nothing`);
             }
+            // Picked with the page's own button, the refusal is told beside the folder.
+            await (await page.$("#import")).uploadFile(path.join(options.testFiles, "big.pcx"));
+            await waitFor(page, () => /^Nothing was imported: big\.pcx is larger than 4 MB/.test(
+                document.getElementById("folder-message").textContent), "the refusal on the page");
             // As large as the programs read is taken.
             assert.equal(await importFetched(page, "edge.zip"), null);
             assert.equal(describe(await folderFiles(page)), describe({ "EDGE.PCX": fourMegabytes, "KEEP.QX": level }));
@@ -970,7 +976,7 @@ const tests = [
             assert.deepEqual(summary.imported, ["case.qx", "BACK.QX"]);
             assert.equal(describe(await folderFiles(page)), describe({ "BACK.QX": level, "case.qx": later }));
             assert.equal(describe(readZip(await exportedZip(page))), describe({ "BACK.QX": level, "case.qx": later }));
-            const shown = await page.$eval("#result", (box) => box.textContent);
+            const shown = await page.$eval("#folder-message", (box) => box.textContent);
             assert.match(shown, /Imported 2 files: case\.qx, BACK\.QX\./);
             assert.match(shown, /levels\.zip: CASE\.QX and levels\.zip: case\.qx differ only in case.*case\.qx, the later one, was taken/);
             for (const name of ["..\\..\\WIN.QX", "game/../UP.QX", ".hidden", "CON", "nul.qx", "Com1.txt", ".DS_Store", "lpt2.QX"])
@@ -997,7 +1003,11 @@ const tests = [
         try {
             const first = await openPage(context, `${base}index.html`);
             const second = await openPage(context, `${base}index.html`);
-            second.on("dialog", (dialog) => dialog.accept());
+            const dialogs = [];
+            second.on("dialog", (dialog) => {
+                dialogs.push(dialog.message());
+                dialog.accept();
+            });
             await importInto(first, { "THIRD.QX": level });
             await waitFor(second, listed, "THIRD.QX in the second tab's list", "THIRD.QX", 1000);
             await first.bringToFront();
@@ -1025,6 +1035,7 @@ const tests = [
             assert.equal(await attempt(second, "remove"), `Files can be removed ${elsewhere}`);
             assert.equal(await attempt(second, "empty"), `The folder can be emptied ${elsewhere}`);
             assert.equal(await attempt(first, "import"), "Files can be imported once the level editor on LEVEL1.QX has ended.");
+            assert.deepEqual(dialogs, [], "refused before the person is asked");
             assert.equal(await second.evaluate(() => qx.start("qxsetup", [])), false);
             assert.match(await second.$eval("#result", (box) => box.textContent),
                          /The level editor on LEVEL1\.QX is running on the game folder in another tab/);
@@ -1142,6 +1153,27 @@ const firefoxTests = [
     ["Firefox: the example level, typed into the page, as on Linux", exampleLevel],
     ["Firefox: a reload of a running editor loses nothing", reloadKeepsRecords],
     ["Firefox: an imported zip of a folder comes back byte for byte", zipRoundTrip],
+    ["Firefox: in full screen ESC leaves it first and never reaches the program; the next ESC does", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=ffesc`);
+            await waitFor(page, () => qx.running, "the editor");
+            await typeScript(page, "<Enter><Space>");
+            await waitFor(page, async () => (await qx.listFiles()).length === 1, "the level in the folder");
+            await page.click("#fullscreen");
+            await waitFor(page, () => !!document.fullscreenElement, "full screen");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => !document.fullscreenElement, "ESC to leave full screen");
+            await sleep(500);
+            assert.equal(await page.evaluate(() => qx.running), true, "the editor never saw that ESC");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the next ESC to end the editor");
+            assert.deepEqual(Object.keys(await folderFiles(page)), [], "ESC kept nothing");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
 ];
 
 function sorted(files) {

@@ -55,19 +55,25 @@ const QxImport = (() => {
         const candidates = [];
         const notTaken = [];
         let total = 0;
+        let seen = 0;
+        let zipBytes = 0;
+        // Every file counts, those not taken too: their list is part of the message.
+        const see = (path) => {
+            if (++seen > kMostFiles)
+                throw new Refusal(`Nothing was imported: with ${path} there are more than ${kMostFiles} ` +
+                                  "files, the most one import takes.");
+        };
         const count = (path, size) => {
             total += size;
             if (total > kLargestImport)
                 throw new Refusal(`Nothing was imported: with ${path} the files come to more than ` +
                                   `${megabytes(kLargestImport)}, the most one import takes.`);
-            if (candidates.length + 1 > kMostFiles)
-                throw new Refusal(`Nothing was imported: with ${path} there are more than ${kMostFiles} ` +
-                                  "files, the most one import takes.");
         };
         for (const file of fileList) {
             if (/\.zip$/i.test(file.name)) {
-                if (file.size > kLargestImport)
-                    throw new Refusal(`Nothing was imported: ${file.name} is larger than ` +
+                zipBytes += file.size;
+                if (zipBytes > kLargestImport)
+                    throw new Refusal(`Nothing was imported: with ${file.name} the zips come to more than ` +
                                       `${megabytes(kLargestImport)}, the most one import takes.`);
                 let list;
                 try {
@@ -79,6 +85,7 @@ const QxImport = (() => {
                     if (entry.isFolder)
                         continue;
                     const path = `${file.name}: ${entry.path}`;
+                    see(path);
                     const taken = nameOf(entry.path);
                     if (!taken.name) {
                         notTaken.push({ path: entry.path, why: taken.why });
@@ -96,6 +103,7 @@ const QxImport = (() => {
                     candidates.push({ name: taken.name, from: path, zip: file.name, entry });
                 }
             } else {
+                see(file.name);
                 const taken = nameOf(file.name);
                 if (!taken.name) {
                     notTaken.push({ path: file.name, why: taken.why });

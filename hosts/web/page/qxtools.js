@@ -290,13 +290,11 @@ const qx = (() => {
     // Runs work (a change to the folder's files) unless a program runs on the folder, in
     // this tab or another; else throws an Error that says which, starting with what.
     async function changeFolder(what, work) {
-        if (state.run && !state.run.ended)
-            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        await refuseWhileRunning(what);
         const unlock = await QxTabs.lockFolder();
         if (!unlock) {
             const other = await QxTabs.runningElsewhere();
-            throw new Error(other
-                ? `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`
+            throw new Error(other ? runningElsewhereText(what, other)
                 : `${what} once the other tab or window of this browser that works on the game folder is done.`);
         }
         try {
@@ -307,6 +305,18 @@ const qx = (() => {
     }
 
     const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
+    const runningElsewhereText = (what, other) =>
+        `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`;
+
+    // Throws when a program runs on the folder, here or in another tab: asked before the
+    // person is asked to confirm a change.
+    async function refuseWhileRunning(what) {
+        if (state.run && !state.run.ended)
+            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        const other = await QxTabs.runningElsewhere();
+        if (other)
+            throw new Error(runningElsewhereText(what, other));
+    }
 
     // The level an editor's words open ("CASTLE.QX"), or null for any other program.
     function editedLevel(program, words) {
@@ -329,7 +339,6 @@ const qx = (() => {
             return false;
         }
         setBusy(true);
-        askForLastingStorage();
         const levelFile = program === "qxeditor" && words.length ? `${levelNameOf(words[words.length - 1]).toUpperCase()}.QX` : null;
         const run = { levelFile, program, what, messages: [], printed: [], early: [], partial: new Set(), stored: new Set(),
                       ended: false, hostStarted: false, unlock };
@@ -397,6 +406,9 @@ const qx = (() => {
         setBusy(false);
         draw();
         const ended = { program: run.program, code, ...inPageTerms(run.messages) };
+        // Asked once the program has ended, so that a browser's question never takes its keys.
+        if (run.stored.size)
+            askForLastingStorage();
         refreshFiles().catch(() => {}).then(() => {
             ended.summary = endedInWords(run, code);
             state.lastExit = ended;
@@ -536,6 +548,21 @@ const qx = (() => {
         box.scrollIntoView({ block: "nearest" });
     }
 
+    // What came of the last change to the folder (an import, a removal), beside the folder.
+    function showFolderMessage(messages) {
+        const box = $("folder-message");
+        box.textContent = "";
+        box.hidden = !messages.length;
+        for (const message of messages) {
+            const line = document.createElement("p");
+            line.className = message.isError ? "error" : "message";
+            line.textContent = message.text;
+            box.appendChild(line);
+        }
+        if (messages.length)
+            box.scrollIntoView({ block: "nearest" });
+    }
+
     function formatSize(size) {
         return size < 10240 ? `${size} bytes` : `${Math.round(size / 1024)} KB`;
     }
@@ -566,6 +593,8 @@ const qx = (() => {
             state.urls.push(link.href);
             item.appendChild(link);
             item.append(` ${formatSize(file.size)} `);
+            if (file.partial)
+                item.append("(larger than the programs read: they get its first 4 MB) ");
             const remove = document.createElement("button");
             remove.type = "button";
             remove.className = "remove";
@@ -675,7 +704,7 @@ const qx = (() => {
             await refreshFiles();
             const summary = { imported: writes.map((file) => file.name), replaced,
                               notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
-            showResult({ program: "page", code: null, messages: importMessages(summary) });
+            showFolderMessage(importMessages(summary));
             return summary;
         });
     }
@@ -699,20 +728,24 @@ const qx = (() => {
                                   `${kept}, the later one, was taken.`, isError: false });
         }
         if (notTaken.length) {
+            const kShown = 20;
+            const more = notTaken.length - kShown;
             messages.push({ text: "Not taken: " +
-                notTaken.map(({ path, why }) => `${path} (${why})`).join("; ") + ".", isError: true });
+                notTaken.slice(0, kShown).map(({ path, why }) => `${path} (${why})`).join("; ") +
+                (more > 0 ? `; and ${more} more.` : "."), isError: true });
         }
         return messages;
     }
 
     // Removes one file of the folder, once the person has confirmed it.
     async function removeFile(name) {
+        await refuseWhileRunning("Files can be removed");
         if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
             return false;
         await changeFolder("Files can be removed", () => state.folder.remove(name));
         QxTabs.announceChange();
         await refreshFiles();
-        showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
+        showFolderMessage([{ text: `${name} was removed.`, isError: false }]);
         return true;
     }
 
@@ -722,18 +755,20 @@ const qx = (() => {
         const count = state.files.length;
         if (state.folder.kind !== "browser" || !count)
             return false;
+        await refuseWhileRunning("The folder can be emptied");
         if (!window.confirm(`Remove all ${count} file${count === 1 ? "" : "s"} from the folder in this browser? ` +
                             "Only a copy you downloaded keeps them."))
             return false;
         await changeFolder("The folder can be emptied", () => state.folder.removeAll());
         QxTabs.announceChange();
         await refreshFiles();
-        showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
+        showFolderMessage([{ text: "The folder in this browser is empty.", isError: false }]);
         return true;
     }
 
     // Lasting storage for the folder kept in this browser, asked for once a visit when the
-    // folder is first used: else the browser may clear it when it runs short of space.
+    // folder is first used (chosen, imported into, or written by a program): else the
+    // browser may clear it when it runs short of space.
     let lastingAsked = false;
     async function askForLastingStorage() {
         if (state.folder.kind === "browser" && !lastingAsked && navigator.storage && navigator.storage.persist) {
@@ -794,7 +829,7 @@ const qx = (() => {
         } catch (error) {
             if (error && error.name === "AbortError")
                 return;
-            showResult({ program: "page", code: null, messages: [{ text: String(error.message || error), isError: true }] });
+            showFolderMessage([{ text: String(error.message || error), isError: true }]);
         }
     }
 
