@@ -114,10 +114,21 @@ installer_case() {
     fi
     "$wineserver" -w 9>&- 2>/dev/null || true
 
+    # Wine's installer service may still be ending from the install (it ends with its last
+    # client): one more try after it has, before the uninstall counts as failed.
     status=0
-    timeout 300 "$wine" msiexec /x "$msi_path" /qn >"$dir/uninstall.log" 2>&1 9>&- || status=$?
+    timeout 300 "$wine" msiexec /x "$msi_path" /qn /l*v "$(windows_path "$dir/uninstall-1.log")" \
+        >"$dir/uninstall.out" 2>&1 9>&- || status=$?
     if [ "$status" -ne 0 ]; then
-        fail "installer: msiexec /x ended with $status: $(tail -c 400 "$dir/uninstall.log")"
+        log "installer: msiexec /x ended with $status; once more"
+        "$wineserver" -w 9>&- 2>/dev/null || true
+        status=0
+        timeout 300 "$wine" msiexec /x "$msi_path" /qn /l*v "$(windows_path "$dir/uninstall-2.log")" \
+            >>"$dir/uninstall.out" 2>&1 9>&- || status=$?
+    fi
+    if [ "$status" -ne 0 ]; then
+        fail "installer: msiexec /x ended with $status:" \
+            "$(iconv -f UTF-16LE -t UTF-8 "$dir/uninstall-2.log" 2>/dev/null | grep -i error | head -5)"
         return
     fi
     local left=()

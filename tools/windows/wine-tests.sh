@@ -675,6 +675,26 @@ for notice in 'License: SunPro' 'License: BrownUn_UnCalifornia_ErikCorry' 'Licen
 done
 if $release_ok; then log "ok: release: SHA256SUMS, CR LF texts, SDL2's notices"; fi
 
+# --help names README.txt, and the sections it points to are there, in place of the manual
+# pages Windows has not.
+help_ok=true
+for program in qxeditor qxsetup; do
+    help_text=$(cd "$tmp" && env -u DISPLAY timeout 60 "$wine" "$windows_bin/$program.exe" --help \
+        2>&1 9>&- | tr -d '\r') || true
+    if ! grep -q "^See README.txt beside $program.exe for the keys" <<<"$help_text" ||
+        grep -q "$program(6)" <<<"$help_text"; then
+        fail "help: $program --help does not name README.txt: $(tail -n 3 <<<"$help_text")"
+        help_ok=false
+    fi
+done
+for section in Keys Messages; do
+    if ! tr -d '\r' <"$windows_bin/README.txt" | grep -A1 -x "$section" | grep -q '^---'; then
+        fail "help: README.txt has no section $section"
+        help_ok=false
+    fi
+done
+if $help_ok; then log "ok: help: --help names README.txt and its sections"; fi
+
 # From cmd, everything on the console as ever: qxlevel's usage on stderr with its exit code,
 # its version on stdout, no message box (which, without a display, would never be closed).
 cmd_case() {
