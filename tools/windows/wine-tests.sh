@@ -50,6 +50,10 @@ stick_drive=""
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    # A run that ended with the installer's programs installed in the prefix takes them away.
+    if [ -n "${installed_msi:-}" ]; then
+        timeout 300 "$wine" msiexec /x "$installed_msi" /qn >/dev/null 2>&1 || true
+    fi
     # A run that ended with the prefix at 192 DPI (the HiDPI case) gives it back its 96.
     if [ "${dpi_changed:-}" = 1 ]; then
         timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
