@@ -52,7 +52,14 @@ constexpr qx::CommandLineSyntax kSyntax = {
         "folder and writes every brick and start position placed into it at once; with\n"
         "--continue, shows an existing level as it was left and appends to it.",
     .options = kOptions,
+#ifdef _WIN32
+    // Windows has no manual pages: the package's README.txt tells the same.
+    .details =
+        "See README.txt beside qxeditor.exe for the keys (its section \"Keys\"), the\n"
+        "files and the exit codes (\"Messages\").\n",
+#else
     .details = "See qxeditor(6) for the keys, the files and the exit codes.\n",
+#endif
     .desktopChooseOption = kChoose,
     .desktopOpenOption = kOpen,
 };

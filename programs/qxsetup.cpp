@@ -45,7 +45,14 @@ constexpr qx::CommandLineSyntax kSyntax = {
         "\"EXIT AND SAVE\", writes it and the key files p1keys.qx1 and p2keys.qx1 of the\n"
         "players whose keys were captured.",
     .options = kOptions,
+#ifdef _WIN32
+    // Windows has no manual pages: the package's README.txt tells the same.
+    .details =
+        "See README.txt beside qxsetup.exe for the keys (its section \"Keys\"), the\n"
+        "files and the exit codes (\"Messages\").\n",
+#else
     .details = "See qxsetup(6) for the keys, the files and the exit codes.\n",
+#endif
     .desktopChooseOption = kChoose,
 };
 

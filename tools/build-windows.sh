@@ -97,7 +97,10 @@ check_resources() {
     listing=$(wrestool -l "$exe" 2>&1) || die "$1.exe: wrestool cannot read its resources: $listing"
     [ "$(grep -c -- '--type=16 ' <<<"$listing")" -eq 1 ] ||
         die "$1.exe has not exactly one version information: $listing"
-    [ "$(grep -c -- '--type=14 ' <<<"$listing")" -eq 1 ] || die "$1.exe has no icon: $listing"
+    local groups=1
+    if [ "$1" = qxeditor ]; then groups=2; fi
+    [ "$(grep -c -- '--type=14 ' <<<"$listing")" -eq "$groups" ] ||
+        die "$1.exe has not $groups icons: $listing"
     [ "$(grep -c -- '--type=24 ' <<<"$listing")" -eq 1 ] || die "$1.exe has no manifest: $listing"
     strings=$(version_strings "$exe")
     expected=$(printf '%s\n' "FileDescription=$description" "FileVersion=$version" \
@@ -116,14 +119,23 @@ check_resources() {
     printf -v expected '%08x %08x %08x %08x ' $(((major << 16) | minor)) $((patch << 16)) \
         $(((major << 16) | minor)) $((patch << 16))
     [ "$words" = "$expected" ] || die "$1.exe's file and product versions are $words, not $version"
-    # The icon group: a 6-byte header, then 14 bytes a picture, starting with its width and
-    # height (0 for 256).
-    local sizes
-    sizes=$(wrestool -x --raw -t 14 "$exe" | od -An -tu1 -j6 -w14 -v | awk '{ print $1 "x" $2 }' |
-        tr '\n' ' ')
-    [ "$sizes" = "32x32 64x64 128x128 0x0 " ] ||
-        die "$1.exe's icon holds the pictures $sizes, not 32, 64, 128 and 256 pixels"
-    [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq 4 ] || die "$1.exe's icon pictures: $listing"
+    # Each icon group: a 6-byte header, then 14 bytes a picture, starting with its width and
+    # height (0 for 256): every size Windows asks for, from 16 pixels (the small icons of
+    # Explorer's lists) to 256.
+    local sizes group
+    for group in $(seq "$groups"); do
+        sizes=$(wrestool -x --raw -t 14 -n "$group" "$exe" | od -An -tu1 -j6 -w14 -v |
+            awk '{ print $1 "x" $2 }' | tr '\n' ' ')
+        [ "$sizes" = "16x16 20x20 24x24 32x32 40x40 48x48 64x64 128x128 0x0 " ] ||
+            die "$1.exe's icon $group holds the pictures $sizes, not 16 to 256 pixels"
+    done
+    [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq $((groups * 9)) ] ||
+        die "$1.exe's icon pictures: $listing"
+    # qxlevel's own picture, not the editor's.
+    if [ "$1" = qxlevel ] && cmp -s <(wrestool -x --raw -t 3 -n 1 "$exe") \
+            <(wrestool -x --raw -t 3 -n 1 "$out/qxeditor.exe"); then
+        die "qxlevel.exe shows the editor's icon"
+    fi
     wrestool -x --raw -t 24 "$exe" >"$logs/$1.manifest"
     for setting in 'PerMonitorV2' '<longPathAware[^>]*>true<' '<supportedOS Id=' \
             '<consoleAllocationPolicy[^>]*>detached<' \

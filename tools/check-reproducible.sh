@@ -51,16 +51,12 @@ build() {
         git clone --quiet --no-checkout "$root" "$folder"
         git -C "$folder" checkout --quiet --detach "$commit"
     fi
-    log "$side: the Windows programs, with an empty cache (logs: $tmp/$side/*.log)"
+    # The Debian package first, so that the Windows build's SHA256SUMS holds its sum too.
+    log "$side: the Debian package and the source archive of the Linux build (logs: $tmp/$side/*.log)"
     (umask "$mask"
         cd "$folder"
         export HOME=$home XDG_CACHE_HOME=$home/.cache TMPDIR=$tmp/$side/tmp QX_JOBS=$jobs
         unset QX_WIN_DEPS_CACHE SOURCE_DATE_EPOCH
-        ./tools/build-windows.sh >"$tmp/$side/windows.log" 2>&1 || {
-            tail -n 30 "$tmp/$side/windows.log" >&2
-            die "$side: tools/build-windows.sh failed"
-        }
-        log "$side: the Debian package and the source archive of the Linux build"
         {
             cmake --preset package &&
                 cmake --build --preset package -j "$jobs" &&
@@ -69,7 +65,14 @@ build() {
         } >"$tmp/$side/linux.log" 2>&1 || {
             tail -n 30 "$tmp/$side/linux.log" >&2
             die "$side: the Linux package build failed"
+        }
+        log "$side: the Windows programs, with an empty cache"
+        ./tools/build-windows.sh >"$tmp/$side/windows.log" 2>&1 || {
+            tail -n 30 "$tmp/$side/windows.log" >&2
+            die "$side: tools/build-windows.sh failed"
         })
+    grep -q '_amd64\.deb$' "$folder/build-windows/SHA256SUMS" ||
+        die "$side: SHA256SUMS does not hold the Debian package's sum"
     cp "$folder"/build-windows/qxtools-*-win64.zip "$folder"/build-windows/qxtools-*-win64.msi \
         "$folder"/build-package/qxtools_*.deb "$tmp/$side/out/"
     if [ -z "$archive" ]; then

@@ -25,6 +25,8 @@ installer_case() {
     local programs_before=false
     [ ! -e "$user_folder/AppData/Local/Programs" ] || programs_before=true
     local status=0
+    # Should the run end half-way, its cleanup takes the installation away again.
+    installed_msi=$msi_path
     timeout 300 "$wine" msiexec /i "$msi_path" /qn >"$dir/install.log" 2>&1 9>&- || status=$?
     if [ "$status" -ne 0 ]; then
         fail "installer: msiexec /i ended with $status: $(tail -c 400 "$dir/install.log")"
@@ -114,12 +116,49 @@ installer_case() {
     fi
     "$wineserver" -w 9>&- 2>/dev/null || true
 
+    # The Start menu entry: the editor's chooser, no console; ESC leaves it.
+    (status=0
+        env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait /unix \
+            "$menu/BLORVIK-ZAP Level Editor.lnk" >"$dir/menu.out" 2>"$dir/menu.err" 9>&- ||
+            status=$?
+        echo "$status" >"$dir/menu.rc") &
+    find_chooser_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_chooser_window; then
+        fail "installer: the Start menu entry opened no editor; stderr: $(cat "$dir/menu.err")"
+        ok=false
+    else
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+        sleep 1
+        expect_no_console installer-start-menu || ok=false
+        xdotool key Escape
+        if ! wait_until 60 test -s "$dir/menu.rc"; then
+            fail "installer: the chooser of the Start menu entry did not end on ESC"
+            ok=false
+        fi
+    fi
+    "$wineserver" -w 9>&- 2>/dev/null || true
+
+    # Wine's installer service may still be ending from the install (it ends with its last
+    # client): one more try after it has, before the uninstall counts as failed.
     status=0
-    timeout 300 "$wine" msiexec /x "$msi_path" /qn >"$dir/uninstall.log" 2>&1 9>&- || status=$?
+    timeout 300 "$wine" msiexec /x "$msi_path" /qn /l*v "$(windows_path "$dir/uninstall-1.log")" \
+        >"$dir/uninstall.out" 2>&1 9>&- || status=$?
     if [ "$status" -ne 0 ]; then
-        fail "installer: msiexec /x ended with $status: $(tail -c 400 "$dir/uninstall.log")"
+        log "installer: msiexec /x ended with $status; once more"
+        "$wineserver" -w 9>&- 2>/dev/null || true
+        status=0
+        timeout 300 "$wine" msiexec /x "$msi_path" /qn /l*v "$(windows_path "$dir/uninstall-2.log")" \
+            >>"$dir/uninstall.out" 2>&1 9>&- || status=$?
+    fi
+    if [ "$status" -ne 0 ]; then
+        fail "installer: msiexec /x ended with $status:" \
+            "$(iconv -f UTF-16LE -t UTF-8 "$dir/uninstall-2.log" 2>/dev/null | grep -i error | head -5)"
         return
     fi
+    installed_msi=""
     local left=()
     [ ! -e "$install" ] || left+=("$(find "$install" | head -5 | tr '\n' ' ')")
     if ! $programs_before && [ -e "$user_folder/AppData/Local/Programs" ]; then

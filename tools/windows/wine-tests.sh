@@ -50,6 +50,10 @@ stick_drive=""
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    # A run that ended with the installer's programs installed in the prefix takes them away.
+    if [ -n "${installed_msi:-}" ]; then
+        timeout 300 "$wine" msiexec /x "$installed_msi" /qn >/dev/null 2>&1 || true
+    fi
     # A run that ended with the prefix at 192 DPI (the HiDPI case) gives it back its 96.
     if [ "${dpi_changed:-}" = 1 ]; then
         timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
@@ -711,6 +715,26 @@ for notice in 'License: SunPro' 'License: BrownUn_UnCalifornia_ErikCorry' 'Licen
     fi
 done
 if $release_ok; then log "ok: release: SHA256SUMS, CR LF texts, SDL2's notices"; fi
+
+# --help names README.txt, and the sections it points to are there, in place of the manual
+# pages Windows has not.
+help_ok=true
+for program in qxeditor qxsetup; do
+    help_text=$(cd "$tmp" && env -u DISPLAY timeout 60 "$wine" "$windows_bin/$program.exe" --help \
+        2>&1 9>&- | tr -d '\r') || true
+    if ! grep -q "^See README.txt beside $program.exe for the keys" <<<"$help_text" ||
+        grep -q "$program(6)" <<<"$help_text"; then
+        fail "help: $program --help does not name README.txt: $(tail -n 3 <<<"$help_text")"
+        help_ok=false
+    fi
+done
+for section in Keys Messages; do
+    if ! tr -d '\r' <"$windows_bin/README.txt" | grep -A1 -x "$section" | grep -q '^---'; then
+        fail "help: README.txt has no section $section"
+        help_ok=false
+    fi
+done
+if $help_ok; then log "ok: help: --help names README.txt and its sections"; fi
 
 # From cmd, everything on the console as ever: qxlevel's usage on stderr with its exit code,
 # its version on stdout, no message box (which, without a display, would never be closed).
