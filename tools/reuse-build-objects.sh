@@ -8,7 +8,7 @@
 # did but for the two folders (the same compiler, definitions, include folders and flags,
 # -Werror aside, which changes no object), and the finished object is newer than every file
 # its dependency file lists, each of the tree's files being in the copy too, and each
-# generated one the same in both builds. The projects' builds map both folders to fixed names
+# generated one the same in both builds. The project's builds map both folders to fixed names
 # (-ffile-prefix-map), so such an object is the one the compiler would write; anything else
 # is compiled as asked. With QX_REUSE_LOG=FILE each object is listed there as "reused
 # OBJECT" or "compiled OBJECT".
