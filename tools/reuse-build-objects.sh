@@ -6,12 +6,12 @@
 # QX_REUSE_SOURCE; QX_REUSE_TREE is the tree being built now, a copy of that source tree.
 # An object is taken only when the build being made compiles it exactly as the finished one
 # did but for the two folders (the same compiler, definitions, include folders and flags,
-# -Werror aside, which changes no object), and the finished object is newer than every file
-# its dependency file lists, each of the tree's files being in the copy too, and each
-# generated one the same in both builds. The project's builds map both folders to fixed names
-# (-ffile-prefix-map), so such an object is the one the compiler would write; anything else
-# is compiled as asked. With QX_REUSE_LOG=FILE each object is listed there as "reused
-# OBJECT" or "compiled OBJECT".
+# -Werror aside, which changes no object), and the finished object is newer than the
+# compiler and than every file its dependency file lists, each of the tree's files being in
+# the copy too and each generated one the same in both builds. The project's builds map both
+# folders to fixed names (-ffile-prefix-map), so such an object is the one the compiler would
+# write; anything else is compiled as asked. With QX_REUSE_LOG=FILE each object is listed
+# there as "reused OBJECT" or "compiled OBJECT".
 set -uo pipefail
 
 note() { [ -z "${QX_REUSE_LOG:-}" ] || echo "$1 ${object:-?}" >> "$QX_REUSE_LOG"; }
@@ -78,6 +78,9 @@ done
 old_object=$from/$relative_object
 old_depfile=$from/$relative_depfile
 [ -f "$old_object" ] && [ -f "$old_depfile" ] || compile "$@"
+# and with the compiler (an upgrade since then compiles again).
+compiler=$(command -v "$1") && compiler=$(readlink -f "$compiler") || compile "$@"
+[ ! "$compiler" -nt "$old_object" ] || compile "$@"
 deps=$(sed -e '1s/^[^:]*://' -e 's/\\$//' "$old_depfile") || compile "$@"
 case "$deps" in *'\ '* | *'$'*) compile "$@" ;; esac
 set -f  # the list is split on blanks, never expanded as patterns
