@@ -1,6 +1,7 @@
 #!/bin/bash
 # Peak memory and time of every reader of the programs on hostile inputs: a small valid file,
-# a 100 MB file, a line of 10 MB, a link to /dev/zero and a FIFO with no writer. Each run is
+# a 100 MB file, a line of 10 MB, a sparse file of 4 GiB of zeros (which no reader should read
+# past its first bytes), a link to /dev/zero and a FIFO with no writer. Each run is
 # measured with /usr/bin/time -v (maximum resident set size, elapsed time); a run that
 # waited is stopped after 10 s and shown as such.
 # Usage: bench/file_readers.sh [build folder]   (default: build; needs file_helper, built
@@ -29,6 +30,7 @@ make_input() {
         valid) if [[ $valid == @* ]]; then cp "${valid#@}" "$path"; else printf '%s' "$valid" >"$path"; fi ;;
         100MB) ln "$work/hundred-mb" "$path" ;;
         10MB-line) ln "$work/ten-mb-line" "$path" ;;
+        4GiB-zeros) truncate -s 4G "$path" ;;
         /dev/zero) ln -s /dev/zero "$path" ;;
         FIFO) mkfifo "$path" ;;
     esac
@@ -39,7 +41,7 @@ make_input() {
 measure() {
     local name=$1 file=$2 valid=$3
     shift 3
-    for input in valid 100MB 10MB-line /dev/zero FIFO; do
+    for input in valid 100MB 10MB-line 4GiB-zeros /dev/zero FIFO; do
         local dir="$work/run"
         rm -rf "$dir"
         mkdir -p "$dir"
@@ -64,6 +66,8 @@ printf '%s' '<Enter>!<Space>nQ' >"$work/new.keys"
 measure "qxsetup setup.qx1" setup.qx1 "$setup" \
     env QX_VIDEO=headless QX_KEYS="$work/esc.keys" "$bin/qxsetup"
 measure "qxlevel check" castle2.qx "$level" "$bin/qxlevel" check castle2.qx
+measure "qxlevel thumbnail" castle2.qx "$level" \
+    "$bin/qxlevel" render --size 128 -o out.png castle2.qx
 measure "qxeditor --continue" CASTLE2.QX "$level" \
     env QX_VIDEO=headless QX_KEYS="$work/continue.keys" "$bin/qxeditor" --continue castle2
 background="@$root/${1:-build}/assets/edback.pcx"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Writes COUNT level files LEVEL0001.QX ... into FOLDER, as the editor writes them: 40 to
 # 200 bricks on the grid in runs of one kind (a set chosen before a kind of it), and both
-# start positions. The same levels every time (a fixed seed).
-# Usage: bench/make_levels.sh COUNT FOLDER
+# start positions. The same levels every time (a fixed seed). FORMAT names the files
+# (printf, of the level's number; default LEVEL%04d.QX): L%07d.QX gives names the game takes.
+# Usage: bench/make_levels.sh COUNT FOLDER [FORMAT]
 set -euo pipefail
 count=$1
 folder=$2
+format=${3:-LEVEL%04d.QX}
 mkdir -p "$folder"
-awk -v count="$count" -v folder="$folder" 'BEGIN {
+awk -v count="$count" -v folder="$folder" -v format="$format" 'BEGIN {
     srand(19)
     for (level = 1; level <= count; level++) {
-        file = sprintf("%s/LEVEL%04d.QX", folder, level)
+        file = sprintf("%s/" format, folder, level)
         printf "#1\r\n" > file
         set = 0
         bricks = 40 + int(rand() * 160)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "chooser/chooser_entries.h"
 #include "chooser/chooser_screen.h"
+#include "chooser/level_scan.h"
 #include "dos/console.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
@@ -20,6 +22,11 @@ namespace qx {
 namespace {
 
 constexpr size_t kMaxTypedName = 8;
+
+// Levels are read in slices of this long between looks at the keyboard, and the clock is
+// looked at every few pieces.
+constexpr uint64_t kReadingSliceNs = 20'000'000;
+constexpr size_t kPiecesBetweenClockLooks = 16;
 
 // Characters a level's name may be typed with: those of every DOS name that the game's
 // players type, letters in capitals.
@@ -41,6 +48,7 @@ class Chooser {
         enter(machine_.currentDirectory);
         for (;;) {
             drawChooserPanel(machine_, view_);
+            readLevelsUntilAKey();
             const uint8_t key = readKey(machine_);
             view_.message.clear();
             if (key == 0) {
@@ -65,9 +73,43 @@ class Chooser {
     const LevelChoice& levelChoice() const { return choice_; }
 
   private:
+    // The folder's list is on the screen with its names: its levels are read now, the
+    // shown ones first, until a key comes. Each piece is drawn as it arrives.
+    void readLevelsUntilAKey() {
+        while (!scan_->done() && machine_.keyboard.empty() && !machine_.breakRequested) {
+            const uint64_t sliceEnds = machine_.host.nowNs() + kReadingSliceNs;
+            bool changed = false;
+            do {
+                const ScanStep step = scan_->step(view_.firstShown, kChooserListRows);
+                changed = changed || step.changed;
+                if (step.added)
+                    keepSelectionAbove(*step.added);
+            } while (!scan_->done() && machine_.host.nowNs() < sliceEnds &&
+                     ++piecesThisSlice_ % kPiecesBetweenClockLooks != 0);
+            if (changed)
+                drawChooserPanel(machine_, view_);
+            // Lets the host show the frame and take the keys typed meanwhile, without
+            // waiting: this is not yet a wait for a key.
+            machine_.host.runUntil(machine_, machine_.host.nowNs(), false);
+        }
+    }
+
+    // A level found at index moved the entries from there down: the selection stays on its
+    // entry, and the list's top row too, unless the list showed nothing below it yet.
+    void keepSelectionAbove(size_t index) {
+        if (view_.selection >= index)
+            ++view_.selection;
+        if (view_.firstShown > index)
+            ++view_.firstShown;
+        // The first level found in a folder without levels is where the selection starts.
+        if (folder_.levelCount == 1)
+            select(firstSelection(folder_));
+    }
+
     void enter(const std::filesystem::path& folder) {
         machine_.currentDirectory = plainFolderPath(folder);
         folder_ = readChooserFolder(machine_, view_.kind, os::driveTopFolders());
+        scan_ = std::make_unique<LevelScan>(folder_);
         view_.folder = &folder_;
         view_.firstShown = 0;
         select(firstSelection(folder_));
@@ -133,6 +175,10 @@ class Chooser {
                 enter(folder_.path / entry.name);
                 return false;
             case ChooserEntry::Kind::Level:
+                if (entry.nameFault != GameNameFault::None) {
+                    view_.message = gameNameAdvice(entry.nameFault);
+                    return false;
+                }
                 return chooseLevel(entry.dosName);
         }
         return false;
@@ -155,6 +201,9 @@ class Chooser {
             return false;
         }
         const ChooserEntry* level = findLevel(folder_, levelFileName);
+        if (level != nullptr && !level->read) {
+            scan_->finish(static_cast<size_t>(level - folder_.entries.data()));
+        }
         if (level != nullptr && !level->readable) {
             view_.message = levelFileName + " CANNOT BE READ";
             return false;
@@ -172,6 +221,8 @@ class Chooser {
     Machine& machine_;
     ChooserView view_;
     ChooserFolder folder_;
+    std::unique_ptr<LevelScan> scan_;
+    size_t piecesThisSlice_ = 0;
     LevelChoice choice_;
 };
 

@@ -1,17 +1,14 @@
 #include "chooser/chooser_entries.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "dos/byte_file.h"
 #include "dos/dos_names.h"
 #include "dos/folder_listing.h"
 #include "dos/os/os_files.h"
-#include "editor/level_info.h"
-#include "editor/level_reader.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "setup/settings_files.h"
 
@@ -41,41 +38,45 @@ ChooserEntry folderEntry(ChooserEntry::Kind kind, const std::filesystem::path& n
     return entry;
 }
 
-// Reads a level of the current directory as the editor would continue it.
-ChooserEntry levelEntry(Machine& machine, const std::string& name) {
+bool namedLevel(const std::filesystem::path& name) {
+    return upperAsciiText(os::utf8FromPath(name)).ends_with(".QX");
+}
+
+ChooserEntry levelEntry(const std::filesystem::path& name) {
     ChooserEntry entry;
     entry.kind = ChooserEntry::Kind::Level;
-    entry.dosName = name;
-    ByteFile file(machine);
-    if (file.tryOpen(name) != 0) {
-        entry.readable = false;
-        return entry;
-    }
-    // Read as it streams in, as the editor reads a level it continues: any length, in the
-    // same small memory.
-    LevelInfoCounter counter;
-    LevelReader reader([&](const LevelRecord& record) {
-        counter.add(record);
-        if (record.isCompleteStartMarker()) {
-            entry.player1Start = entry.player1Start || record.player == 1;
-            entry.player2Start = entry.player2Start || record.player == 2;
-        }
-    });
-    std::vector<uint8_t> piece(64 * 1024);
-    while (!reader.stopped()) {
-        const size_t got = file.read(piece.data(), piece.size());
-        if (got == 0)
-            break;
-        reader.read(std::span<const uint8_t>(piece.data(), got));
-    }
-    file.close();
-    reader.finish();
-    if (!reader.problems().empty()) {
-        entry.problemLine =
-            static_cast<int>(std::clamp<int64_t>(reader.problems().front().line, 1, INT32_MAX));
-    }
-    entry.bricks = static_cast<int>(std::min<int64_t>(counter.result().bricks, INT32_MAX));
+    entry.name = name;
+    const std::string diskName = os::utf8FromPath(name);
+    entry.nameFault = gameNameFault(diskName);
+    entry.dosName =
+        entry.nameFault == GameNameFault::None ? upperAsciiText(diskName) : utf8ToCp437(diskName);
     return entry;
+}
+
+// The folder's levels in list order, unread, and the other files as candidates. Of names
+// the game takes that differ only in case, the one the editor opens: the one spelt as DOS
+// spells it, else the first.
+void addLevels(ChooserFolder& folder, const FolderListing& listing) {
+    std::unordered_map<std::string, size_t> listedAt;
+    for (const FolderEntry& file : listing.entries) {
+        if (file.isFolder)
+            continue;
+        if (!namedLevel(file.name)) {
+            folder.candidates.push_back(file.name);
+            continue;
+        }
+        ChooserEntry entry = levelEntry(file.name);
+        if (entry.nameFault == GameNameFault::None) {
+            const auto [at, added] = listedAt.emplace(entry.dosName, folder.entries.size());
+            if (!added) {
+                if (os::utf8FromPath(file.name) == entry.dosName)
+                    folder.entries[at->second].name = file.name;
+                continue;
+            }
+        }
+        folder.entries.push_back(entry);
+        ++folder.levelCount;
+    }
 }
 
 }  // namespace
@@ -115,12 +116,7 @@ ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
         folder.entries.push_back(sub);
     }
     if (kind == ChooserKind::Levels && listing.readable) {
-        std::vector<std::string> names = findFiles(machine, "*.qx");
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        for (const std::string& name : names)
-            folder.entries.push_back(levelEntry(machine, name));
-        folder.levelCount = names.size();
+        addLevels(folder, listing);
     }
     return folder;
 }
@@ -143,9 +139,21 @@ size_t firstSelection(const ChooserFolder& folder) {
     return 0;
 }
 
+size_t addFoundLevel(ChooserFolder& folder, const std::filesystem::path& name) {
+    auto at = folder.entries.begin();
+    while (at != folder.entries.end() &&
+           (at->kind != ChooserEntry::Kind::Level || listedBefore(at->name, name)))
+        ++at;
+    const size_t index = static_cast<size_t>(at - folder.entries.begin());
+    folder.entries.insert(at, levelEntry(name));
+    ++folder.levelCount;
+    return index;
+}
+
 const ChooserEntry* findLevel(const ChooserFolder& folder, const std::string& levelFileName) {
     for (const ChooserEntry& entry : folder.entries) {
-        if (entry.kind == ChooserEntry::Kind::Level && entry.dosName == levelFileName)
+        if (entry.kind == ChooserEntry::Kind::Level && entry.nameFault == GameNameFault::None &&
+            entry.dosName == levelFileName)
             return &entry;
     }
     return nullptr;

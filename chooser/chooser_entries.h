@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/game_names.h"
+
 namespace qx {
 
 class Machine;
@@ -16,15 +18,23 @@ enum class ChooserKind { Levels, SetupFolders };
 struct ChooserEntry {
     enum class Kind { UseThisFolder, Up, Drive, Folder, Level };
     Kind kind = Kind::Level;
-    // Folder: its name on disk. Drive: its top folder ("D:\").
+    // Folder and Level: its name on disk, by which it is opened. Drive: its top folder
+    // ("D:\").
     std::filesystem::path name;
-    // Level: its DOS name in code page 437, "CASTLE.QX".
+    // Level: its name for the screen in code page 437: the DOS name ("CASTLE.QX") of a level
+    // the game can take, else the name on disk as it is spelt ("my big castle.qx").
     std::string dosName;
-    // Level: what its file holds. readable is false when it could not be read; problemLine
-    // is the first line the editor could not have written (0: none), so it cannot be
-    // continued.
+    // Level: what keeps the game from taking the file by its name (then it is listed, and
+    // marked, but not opened).
+    GameNameFault nameFault = GameNameFault::None;
+    // Level: whether its file has been read yet (a folder's levels are read after the list
+    // is shown: readLevelEntry). Then what it holds: readable is false when it could not be
+    // read; problemLine is the first line the editor could not have written (0: none), so
+    // it cannot be continued, and problem what is wrong there.
+    bool read = false;
     bool readable = true;
     int problemLine = 0;
+    std::string problem;
     int bricks = 0;
     bool player1Start = false;
     bool player2Start = false;
@@ -40,13 +50,18 @@ struct ChooserFolder {
     bool isDriveTop = false;
     std::vector<ChooserEntry> entries;
     size_t levelCount = 0;
+    // Level chooser: the other files, which are levels when their first line is "#1"; they
+    // are looked into after the list is shown (LevelScan), and listed once found to be.
+    std::vector<std::filesystem::path> candidates;
+    size_t candidatesLookedInto = 0;
 };
 
 // Lists the machine's current directory: "use this folder" (setup chooser only), ".." (but
 // at the top of the file system), at the top of a drive the other drives (of drives, the
-// system's drive top folders: os::driveTopFolders), the subfolders, and the levels of the
-// folder that the editor can open, each with its bricks and start positions from the level
-// reader. The drives are listed unread: one that is not ready shows so once entered.
+// system's drive top folders: os::driveTopFolders), the subfolders, and every file named
+// .qx in any case, marked when the game cannot take it by its name. The folder is read
+// once; the levels are listed by name but not read, and the other files are candidates:
+// see LevelScan. The drives are listed unread: one that is not ready shows so once entered.
 ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
                                 const std::vector<std::filesystem::path>& drives);
 
@@ -54,6 +69,10 @@ ChooserFolder readChooserFolder(Machine& machine, ChooserKind kind,
 // level chooser on the first level, else on "..", else on the first folder (at the top of a
 // drive, its own folders before the other drives), else on the first entry.
 size_t firstSelection(const ChooserFolder& folder);
+
+// Lists a level found among the candidates (a file whose first line is "#1") in its place
+// in the list; gives that place.
+size_t addFoundLevel(ChooserFolder& folder, const std::filesystem::path& name);
 
 // The level of that DOS name ("CASTLE.QX") in the folder, if it is listed.
 const ChooserEntry* findLevel(const ChooserFolder& folder, const std::string& levelFileName);

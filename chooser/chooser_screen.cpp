@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dos/console.h"
+#include "dos/dos_names.h"
 #include "dos/os/os_files.h"
 #include "dos/text_cursor.h"
 #include "pc/cp437.h"
@@ -48,6 +49,17 @@ constexpr int kMessageRow = 20;
 constexpr int kFieldColumn = 18;
 constexpr int kFieldWidth = 8;
 
+// The first problem of a damaged level, short, for the message line: "LINE 2: ...".
+std::string damageNote(const ChooserEntry& entry) {
+    if (!entry.read || !entry.readable || entry.problemLine == 0)
+        return {};
+    // In capitals as the rest of the screen, but for what it quotes of the line.
+    const std::string problem = utf8ToCp437(entry.problem);
+    const size_t quote = std::min(problem.find('"'), problem.size());
+    return "LINE " + std::to_string(entry.problemLine) + ": " +
+           upperAsciiText(problem.substr(0, quote)) + problem.substr(quote);
+}
+
 std::string centred(std::string_view text, size_t width) {
     std::string line((width - text.size()) / 2, ' ');
     line += text;
@@ -58,20 +70,23 @@ std::string centred(std::string_view text, size_t width) {
 constexpr std::string_view kLevelTitle = "BLORVIK-ZAP  LEVEL-EDITOR  -  CHOOSE A LEVEL";
 constexpr std::string_view kSetupTitle = "BLORVIK-ZAP  SETUP-SCREEN  -  CHOOSE THE GAME FOLDER";
 constexpr std::string_view kLevelHelp =
-    " \x18\x19 SELECT  ENTER OPEN  A-Z 0-9 TYPE A NEW NAME  BACKSPACE ERASE  ESC LEAVE";
+    " \x18\x19 PGUP PGDN HOME END  ENTER OPEN  A-Z 0-9 NEW LEVEL  BKSP ERASE  ESC LEAVE";
 constexpr std::string_view kSetupHelp =
-    " \x18\x19 SELECT  ENTER OPEN THE FOLDER / USE THIS FOLDER  ESC LEAVE";
+    " \x18\x19 PGUP PGDN HOME END  ENTER OPEN THE FOLDER / USE THIS FOLDER  ESC LEAVE";
 // Help lines stop short of the last column, so that writing them never scrolls the screen.
 static_assert(kLevelHelp.size() <= 79 && kSetupHelp.size() <= 79);
 
-// A text of the file system (UTF-8) in code page 437 for the screen, cut to width: a long
-// path loses its beginning, a long name its end.
-std::string screenText(const std::filesystem::path& path, size_t width, bool keepEnd) {
-    std::string text = utf8ToCp437(os::utf8FromPath(path));
+// Code page 437 text cut to width: a long path loses its beginning, a long name its end.
+std::string cutText(std::string text, size_t width, bool keepEnd) {
     if (text.size() <= width)
         return text;
     return keepEnd ? "..." + text.substr(text.size() - (width - 3))
                    : text.substr(0, width - 3) + "...";
+}
+
+// A text of the file system (UTF-8) in code page 437 for the screen, cut to width.
+std::string screenText(const std::filesystem::path& path, size_t width, bool keepEnd) {
+    return cutText(utf8ToCp437(os::utf8FromPath(path)), width, keepEnd);
 }
 
 void writeAt(Machine& machine, int column, int row, std::string_view text, uint8_t color) {
@@ -101,6 +116,10 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
         case ChooserEntry::Kind::Level:
             break;
     }
+    if (entry.nameFault != GameNameFault::None)
+        return std::string(gameNameMark(entry.nameFault));
+    if (!entry.read)
+        return {};  // filled in once its file is read
     if (!entry.readable)
         return "CANNOT BE READ";
     if (entry.problemLine != 0)
@@ -128,9 +147,22 @@ std::string entryName(const ChooserEntry& entry) {
         case ChooserEntry::Kind::Folder:
             return screenText(entry.name, kNameWidth, false);
         case ChooserEntry::Kind::Level:
-            return entry.dosName;
+            return cutText(entry.dosName, kNameWidth, false);
     }
     return {};
+}
+
+// What the message line tells of the selected entry when no key had anything to say: why
+// the game cannot take a level by its name, or why it is damaged.
+std::string selectedEntryNote(const ChooserView& view) {
+    if (view.folder->entries.empty() || view.selection >= view.folder->entries.size())
+        return {};
+    const ChooserEntry& entry = view.folder->entries[view.selection];
+    if (entry.kind != ChooserEntry::Kind::Level)
+        return {};
+    if (entry.nameFault != GameNameFault::None)
+        return std::string(gameNameAdvice(entry.nameFault));
+    return damageNote(entry);
 }
 
 void drawList(Machine& machine, const ChooserView& view) {
@@ -251,8 +283,11 @@ void drawChooserPanel(Machine& machine, const ChooserView& view) {
     if (message.empty() && !view.folder->readable)
         message = view.folder->isDriveTop ? "THIS DRIVE CANNOT BE READ: IS A DISC OR A CARD IN IT?"
                                           : "THIS FOLDER CANNOT BE READ";
-    else if (message.empty() && view.kind == ChooserKind::Levels && view.folder->levelCount == 0)
+    else if (message.empty() && view.kind == ChooserKind::Levels && view.folder->levelCount == 0 &&
+             view.folder->candidatesLookedInto >= view.folder->candidates.size())
         message = "NO LEVELS HERE: TYPE A NAME TO MAKE A NEW ONE";
+    else if (message.empty())
+        message = selectedEntryNote(view);
     writeAt(machine, kLabelColumn, kMessageRow, message.substr(0, kPanelRight - kLabelColumn),
             kMessageColor);
 }

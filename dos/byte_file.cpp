@@ -17,18 +17,23 @@ int ByteFile::tryOpen(std::string_view name) {
     name_ = std::string(name);
     if (int invalid = checkDosName(name))
         return invalid;
-    auto entry = findEntry(machine_, name);
-    if (!entry)
-        return kErrorFileNotFound;
-    if (os::FileFailure failure = os::openRegularFile(*entry, file_))
+    failure_ = {};
+    const EntrySearch search = searchEntry(machine_, name);
+    if (!search.entry) {
+        failure_.dosError = missingEntryError(search, failure_.reason);
+        return failure_.dosError;
+    }
+    if (os::FileFailure failure = os::openRegularFile(*search.entry, file_)) {
+        failure_ = failure;
         return failure.dosError;
+    }
     position_ = 0;
     return 0;
 }
 
 void ByteFile::open(std::string_view name) {
     if (int error = tryOpen(name))
-        runtimeError(machine_, error, name_);
+        runtimeError(machine_, error, name_, failure_.reason);
 }
 
 size_t ByteFile::read(void* buffer, size_t count) {

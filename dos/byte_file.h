@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 
 namespace qx {
@@ -37,6 +38,7 @@ class ByteFile {
     Machine& machine_;
     std::string name_;  // as the program gave it, for the run-time error report
     os::File file_;
+    os::FileFailure failure_;  // why the last open failed, for the run-time error report
     int64_t position_ = 0;
 };
 

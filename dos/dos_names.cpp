@@ -91,18 +91,73 @@ bool isDosDeviceName(std::string_view name) {
            base[3] >= '1' && base[3] <= '9';
 }
 
-std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name) {
+EntrySearch searchEntry(const Machine& machine, std::string_view name) {
     const std::string wanted = cp437ToUtf8(name);
-    std::optional<std::filesystem::path> found;
+    EntrySearch search;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(machine.currentDirectory, error)) {
-        const std::string entryName = os::utf8FromPath(entry.path().filename());
-        if (entryName == wanted)
-            return entry.path();
-        if (!found && equalIgnoringAsciiCase(entryName, wanted))
-            found = entry.path();
+    std::filesystem::directory_iterator entries(machine.currentDirectory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string entryName = os::utf8FromPath(entries->path().filename());
+        if (entryName == wanted) {
+            search.entry = entries->path();
+            return search;
+        }
+        if (!search.entry && equalIgnoringAsciiCase(entryName, wanted))
+            search.entry = entries->path();
     }
-    return found;
+    if (!error)
+        return search;
+    // Listing failed (a folder that may be entered but not read): the names are asked for
+    // one by one, as the program spells them, then as DOS and as Unix would.
+    search.entry.reset();
+    std::string lower = wanted;
+    for (char& c : lower)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    for (const std::string& spelling : {wanted, upperAsciiText(wanted), lower}) {
+        const std::filesystem::path path = machine.currentDirectory / os::pathFromUtf8(spelling);
+        std::error_code missing;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, missing))) {
+            search.entry = path;
+            return search;
+        }
+    }
+    search.folderUnreadable = error.message();
+    return search;
+}
+
+std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name) {
+    return searchEntry(machine, name).entry;
+}
+
+int missingEntryError(const EntrySearch& search, std::string& reason) {
+    if (!search.folderUnreadable) {
+        reason.clear();
+        return kErrorFileNotFound;
+    }
+    reason = "the folder cannot be read (" + *search.folderUnreadable +
+             "), and the file is not there under the names tried";
+    return kErrorAccessDenied;
+}
+
+std::string notAFileKind(const std::filesystem::path& entry) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status own = fs::symlink_status(entry, error);
+    const fs::file_status target = fs::status(entry, error);
+    if (fs::is_regular_file(target))
+        return {};
+    if (fs::is_symlink(own) && !fs::exists(target))
+        return "a symbolic link that leads nowhere";
+    const std::string link = fs::is_symlink(own) ? "a symbolic link to " : "";
+    if (fs::is_directory(target))
+        return link + "a folder";
+    if (fs::is_fifo(target))
+        return link + "a FIFO";
+    if (fs::is_socket(target))
+        return link + "a socket";
+    if (fs::is_block_file(target) || fs::is_character_file(target))
+        return link + "a device";
+    return link + "no ordinary file";
 }
 
 std::filesystem::path resolveForWriting(const Machine& machine, std::string_view name) {
@@ -138,10 +193,12 @@ std::vector<std::string> findFiles(const Machine& machine, std::string_view patt
 int deleteFile(Machine& machine, std::string_view name) {
     if (int invalid = checkDosName(name))
         return invalid;
-    auto entry = findEntry(machine, name);
-    if (!entry)
-        return kErrorFileNotFound;
-    return os::removeFile(*entry);
+    const EntrySearch search = searchEntry(machine, name);
+    if (!search.entry) {
+        std::string reason;
+        return missingEntryError(search, reason);
+    }
+    return os::removeFile(*search.entry);
 }
 
 }  // namespace qx

@@ -27,8 +27,27 @@ int checkDosName(std::string_view name);
 bool isDosDeviceName(std::string_view name);
 
 // The entry of the current directory whose name equals name case-insensitively (an exact
-// spelling wins when several match), or nothing.
+// spelling wins when several match), or nothing. A folder that can be entered but not
+// listed is asked for the name as the program spells it, then in upper and in lower case.
 std::optional<std::filesystem::path> findEntry(const Machine& machine, std::string_view name);
+
+// What findEntry finds, and when it finds nothing in a folder that cannot be listed, the
+// system's reason: the file may then be there in a spelling that was not tried, so it is
+// not missing but unreadable (DOS error 5).
+struct EntrySearch {
+    std::optional<std::filesystem::path> entry;
+    std::optional<std::string> folderUnreadable;
+};
+EntrySearch searchEntry(const Machine& machine, std::string_view name);
+
+// The failure of a search that found nothing: 2, "not found", or 5 with the reason when the
+// folder could not be listed.
+int missingEntryError(const EntrySearch& search, std::string& reason);
+
+// What an entry that is no ordinary file is, in a person's words ("a folder", "a FIFO", "a
+// socket", "a device", "a symbolic link that leads nowhere"); empty for an ordinary file or a
+// link to one.
+std::string notAFileKind(const std::filesystem::path& entry);
 
 // Where a file of this name lives: the existing entry of any case, or a new entry spelt
 // as the program spells it. The name must have passed checkDosName.

@@ -27,4 +27,8 @@ std::string escapedExcerpt(std::string_view text, size_t maxLength) {
     return out;
 }
 
+std::string escapedText(std::string_view text) {
+    return escapedExcerpt(text, std::string::npos);
+}
+
 }  // namespace qx

@@ -11,4 +11,8 @@ namespace qx {
 // bytes of other code pages) as "\xNN"; "..." when text was longer.
 std::string escapedExcerpt(std::string_view text, size_t maxLength = 60);
 
+// All of text, escaped as escapedExcerpt escapes it: how every name, argument and
+// environment value is shown, so that none can put its own bytes on a terminal.
+std::string escapedText(std::string_view text);
+
 }  // namespace qx

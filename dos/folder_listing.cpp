@@ -12,12 +12,19 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Names in the order a person looks for them: case aside, then as spelt.
+// Folders first, then files, each in the order of their names.
 bool comesBefore(const FolderEntry& a, const FolderEntry& b) {
     if (a.isFolder != b.isFolder)
         return a.isFolder;
-    const std::string left = os::utf8FromPath(a.name);
-    const std::string right = os::utf8FromPath(b.name);
+    return listedBefore(a.name, b.name);
+}
+
+}  // namespace
+
+// Names in the order a person looks for them: case aside, then as spelt.
+bool listedBefore(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::string left = os::utf8FromPath(a);
+    const std::string right = os::utf8FromPath(b);
     const auto lessIgnoringCase = [](char x, char y) { return lowerAscii(x) < lowerAscii(y); };
     if (std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
                                      lessIgnoringCase))
@@ -27,8 +34,6 @@ bool comesBefore(const FolderEntry& a, const FolderEntry& b) {
         return false;
     return left < right;
 }
-
-}  // namespace
 
 FolderListing listFolder(const std::filesystem::path& folder) {
     FolderListing listing;

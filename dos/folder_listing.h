@@ -23,6 +23,9 @@ struct FolderListing {
 
 FolderListing listFolder(const std::filesystem::path& folder);
 
+// True when the name a comes before b in a listing: case aside, then as spelt.
+bool listedBefore(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The folder above folder, or folder itself at the top of its file system.
 std::filesystem::path parentFolder(const std::filesystem::path& folder);
 

@@ -59,7 +59,7 @@ std::string runtimeErrorText(int errorNumber) {
 }
 
 void runtimeError(Machine& machine, int errorNumber, std::string_view fileName,
-                  std::string_view reason) {
+                  std::string_view reason, std::string_view detail) {
     std::string text = runtimeErrorText(errorNumber);
     // A pending break would end the program inside the report; the error wins.
     machine.breakRequested = false;
@@ -70,6 +70,8 @@ void runtimeError(Machine& machine, int errorNumber, std::string_view fileName,
     if (!reason.empty())
         text += ": " + std::string(reason);
     machine.host.userMessage(text, true);
+    if (!detail.empty())
+        machine.host.userMessage(detail, true);
     halt(machine, errorNumber);
 }
 

@@ -23,9 +23,9 @@ inline constexpr int kBreakExitCode = 255;
 // the error number as exit code. The line on stderr also names the file the error is
 // about, when there is one ("Runtime error 2 (file not found): setup.qx1"), and why, when
 // the file services said ("...: setup.qx1: is read-only"); the screen shows the report
-// alone, as DOS did.
+// alone, as DOS did. A detail line (code page 437), when given, follows it on stderr.
 [[noreturn]] void runtimeError(Machine& machine, int errorNumber, std::string_view fileName = {},
-                               std::string_view reason = {});
+                               std::string_view reason = {}, std::string_view detail = {});
 
 // The report line for an error number, e.g. "Runtime error 2: file not found".
 std::string runtimeErrorText(int errorNumber);

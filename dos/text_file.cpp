@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dos/dos_names.h"
+#include "dos/escaped_text.h"
 #include "dos/os/os_read.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
@@ -12,6 +13,7 @@ namespace qx {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -53,10 +55,13 @@ void TextFile::closeAndCheckName() {
 
 std::filesystem::path TextFile::closeAndFindExisting() {
     closeAndCheckName();
-    auto entry = findEntry(machine_, name_);
-    if (!entry)
-        fail(kErrorFileNotFound);
-    return *entry;
+    const EntrySearch search = searchEntry(machine_, name_);
+    if (!search.entry) {
+        os::FileFailure failure;
+        failure.dosError = missingEntryError(search, failure.reason);
+        fail(failure);
+    }
+    return *search.entry;
 }
 
 void TextFile::reset() {
@@ -187,6 +192,7 @@ int32_t TextFile::readInt() {
     if (position_ >= text_.size() && cut_)
         failReadingPastTheLimit();
     std::string_view word(text_.data() + start, position_ - start);
+    const std::string_view wholeWord = word;
 
     bool negative = false;
     if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
@@ -195,19 +201,35 @@ int32_t TextFile::readInt() {
     }
     int64_t value = 0;
     if (word.empty())
-        fail(kErrorInvalidNumericFormat);
+        failNumber(start, wholeWord, false);
     for (char c : word) {
         if (c < '0' || c > '9')
-            fail(kErrorInvalidNumericFormat);
+            failNumber(start, wholeWord, false);
         value = value * 10 + (c - '0');
         if (value > int64_t{2147483648})
-            fail(kErrorInvalidNumericFormat);
+            failNumber(start, wholeWord, true);
     }
     if (negative)
         value = -value;
     if (value > INT32_MAX || value < INT32_MIN)
-        fail(kErrorInvalidNumericFormat);
+        failNumber(start, wholeWord, true);
     return static_cast<int32_t>(value);
+}
+
+void TextFile::failNumber(size_t start, std::string_view word, bool tooLarge) {
+    // Lines end with LF, CR LF or a CR alone, as the words are read.
+    int64_t line = 1;
+    for (size_t i = 0; i < start; ++i) {
+        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == start || text_[i + 1] != '\n')))
+            ++line;
+    }
+    std::string detail = name_ + ":" + std::to_string(line) + ": \"" + escapedExcerpt(word) +
+                         "\" is " + (tooLarge ? "too large a number" : "not a number");
+    if (start == 0 && text_.starts_with(kUtf8ByteOrderMark))
+        detail += ": the file begins with a UTF-8 byte-order mark, which the game does not skip";
+    text_.clear();
+    state_ = State::Closed;
+    runtimeError(machine_, kErrorInvalidNumericFormat, name_, {}, detail);
 }
 
 void TextFile::failReadingPastTheLimit() {

@@ -97,6 +97,8 @@ class TextFile {
     State state_ = State::Closed;
 
     [[noreturn]] void failReadingPastTheLimit();
+    // Error 106 for the word at start of the text, told with its line and what it holds.
+    [[noreturn]] void failNumber(size_t start, std::string_view word, bool tooLarge);
 
     // Reading: the file up to its first Ctrl-Z or to kTextFileReadLimit bytes; cut_ when it
     // holds more than that and the text read is not all of it.

@@ -57,7 +57,8 @@ void replayContinuedLevel(EditorSession& session) {
     LevelReplayer replayer(session);
     LevelReader reader([&](const LevelRecord& record) { replayer.replay(record); });
     const LevelBytes read = readLevelFile(session.machine, session.state.levelFileName, reader);
-    if (!reader.problems().empty() || read != session.state.continued->read) {
+    if (!problemsStoppingContinuing(reader.problems()).empty() ||
+        read != session.state.continued->read) {
         refuseChangedLevel(session);
     }
 }

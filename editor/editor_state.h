@@ -55,6 +55,8 @@ struct EditorState {
     // lastKey is the scan code of an extended key (it came right after a 0), not a
     // character typed: the keys the DOS editor ignored act only as characters.
     bool lastKeyIsScanCode = false;
+    // SPACE in StartPosition mode waits for the direction letter.
+    bool awaitingDirection = false;
     // The player (1 or 2) whose start position StartPosition mode sets.
     uint8_t placingPlayer = 0;
     // The last complete start position of each player in the level file.

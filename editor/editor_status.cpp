@@ -30,6 +30,7 @@ void reportEditing(EditorSession& session) {
     status.placingPlayer = status.inStartPositionMode ? state.placingPlayer : 0;
     status.brickKindCode = state.currentBrickKind ? state.currentBrickKind->code() : -1;
     status.startPositions = state.startPositions;
+    status.awaitingDirection = state.awaitingDirection;
     session.machine.reportStatus(status);
 }
 

@@ -6,6 +6,7 @@
 #include "dos/keyboard.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
+#include "editor/editor_status.h"
 #include "editor/tool_bar.h"
 #include "editor/undo.h"
 #include "graphics/vga.h"
@@ -49,11 +50,12 @@ void chooseBlackBrick(EditorSession& session) {
     drawCurrentBrickSlot(session.vga, Picture::BrickBlank);
 }
 
-void chooseBrickSet(EditorSession& session, BrickSet set) {
+}  // namespace
+
+void showBrickSet(EditorSession& session, BrickSet set) {
     EditorState& state = session.state;
     const BrickKind firstColor = BrickKind::of(set, 1);
     drawStatus(session.vga, Picture::StatusEdit);
-    session.levelFile.writeBrickCode(firstColor);
     state.currentBrickSet = set;
     if (set == BrickSet::C) {
         // Set C's bricks are transparent around their cross: clear what the slots showed.
@@ -70,6 +72,14 @@ void chooseBrickSet(EditorSession& session, BrickSet set) {
         drawGridColumnMarker(adapter, state);
         state.editorMode = EditorMode::Edit;
     }
+}
+
+namespace {
+
+void chooseBrickSet(EditorSession& session, BrickSet set) {
+    drawStatus(session.vga, Picture::StatusEdit);
+    session.levelFile.writeBrickCode(BrickKind::of(set, 1));
+    showBrickSet(session, set);
 }
 
 void chooseBrickColor(EditorSession& session, int color) {
@@ -119,11 +129,14 @@ void waitForDirectionAndRecord(EditorSession& session) {
     EditorState& state = session.state;
     Machine& machine = session.machine;
     drawStatus(session.vga, Picture::StatusSetDirection);
+    state.awaitingDirection = true;
+    reportEditing(session);
     while (!isDirectionLetter(state.lastKey)) {
         if (keyPressed(machine)) {
             readLastKey(session);
         }
     }
+    state.awaitingDirection = false;
     recordStartPosition(session, state.lastKey);
 }
 

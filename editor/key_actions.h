@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "editor/brick_kind.h"
+
 namespace qx {
 
 struct EditorSession;
@@ -27,6 +29,10 @@ LoopOutcome actOnLastKey(EditorSession& session);
 // character; nothing for a character of no key. SPACE in StartPosition mode waits for the
 // direction letter here.
 std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key);
+
+// What choosing a brick set shows and makes current (the tool bar of its colours, colour 1
+// as the current kind, back to Edit mode on the grid), without its line in the level file.
+void showBrickSet(EditorSession& session, BrickSet set);
 
 // SPACE in StartPosition mode once its direction letter (n, s, e or w) has been typed:
 // the status, the rest of the start position's record, the cursor back on the grid.

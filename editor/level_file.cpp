@@ -5,6 +5,8 @@
 
 #include "dos/byte_file.h"
 #include "dos/dos_names.h"
+#include "dos/program_end.h"
+#include "editor/kept_record.h"
 #include "editor/level_reader.h"
 
 namespace qx {
@@ -155,7 +157,12 @@ void LevelFile::writeRecord(const std::string& record, bool isNew) {
         return;
     }
     file_.writeText(record);
-    file_.flush();
+    try {
+        file_.flush();
+    } catch (const ProgramHalt&) {
+        keepFailedLevelRecord(machine_, name_, record);
+        throw;
+    }
     if (length_ == 0)
         floor_ = static_cast<int64_t>(record.size());
     length_ += static_cast<int64_t>(record.size());

@@ -76,8 +76,20 @@ void LevelInfoCounter::add(const LevelRecord& record) {
                 complete ? info_.startPositionCount : info_.unfinishedStartPositionCount;
             std::vector<LevelRecord>& listed =
                 complete ? info_.startPositions : info_.unfinishedStartPositions;
+            std::optional<size_t>* last = nullptr;
+            if (complete) {
+                last = &lastListed_[record.player == 2 ? 1 : 0];
+                if (*last) {
+                    info_.startPositionReplacedBy[**last] = record.line;
+                }
+                last->reset();
+            }
             if (++count <= static_cast<int64_t>(kListedStartPositions)) {
                 listed.push_back(record);
+                if (last) {
+                    *last = listed.size() - 1;
+                    info_.startPositionReplacedBy.push_back(0);
+                }
             }
             break;
         }

@@ -29,6 +29,9 @@ struct LevelInfo {
     // many there are in all.
     std::vector<LevelRecord> startPositions;
     std::vector<LevelRecord> unfinishedStartPositions;
+    // For each of startPositions, the line of the same player's next complete start
+    // position, which replaced it; 0 for the one in force.
+    std::vector<int64_t> startPositionReplacedBy;
     int64_t startPositionCount = 0;
     int64_t unfinishedStartPositionCount = 0;
 };
@@ -46,6 +49,8 @@ class LevelInfoCounter {
   private:
     LevelInfo info_;
     std::optional<BrickKind> kind_;
+    // The index in startPositions of each player's last complete start position listed.
+    std::array<std::optional<size_t>, 2> lastListed_;
     // For every pixel of the screen, the brick drawn there last (its number from 1), and
     // the pixels any brick has drawn.
     std::unique_ptr<int64_t[]> owner_;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "editor/editor_state.h"
+#include "editor/level_warnings.h"
 
 namespace qx {
 namespace {
@@ -144,20 +146,40 @@ bool beginsNoLevel(const Line& first) {
     return first.type == Line::Type::Bad || first.type == Line::Type::Word;
 }
 
+// True once the first bytes of a first line begin no level file's first line, and are
+// enough to be shown as the whole line would be: a line cut at kLevelLineLookedAt bytes, or
+// more than a message shows of anything but a number (brick codes and heads are short).
+bool firstBytesBeginNoLevel(std::string_view text, bool cut) {
+    return cut || (text.size() > kShownLineLength && !(allDigits(text) && text[0] != '0'));
+}
+
 std::string notALevelFile(std::string_view firstLine) {
     return "not a level file: it begins with " + quotedLine(firstLine) +
            ", and every level file begins with #1";
 }
 
-// The problems of the reading, and one for a level without a complete start position:
-// the editor may leave such a file behind (a write that failed), but never keeps one.
+// The bytes a text editor may put before the first line of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The blanks a text editor may leave at the end of a line.
+bool endsInBlank(std::string_view text) {
+    return !text.empty() && (text.back() == ' ' || text.back() == '\t');
+}
+
+// The problems of the reading, one for a level without a complete start position (the
+// editor may leave such a file behind, a write that failed, but never keeps one), and the
+// warnings, in line order.
 std::vector<LevelProblem> problemsForTheGame(std::vector<LevelProblem> problems,
-                                             bool noStartPosition, int64_t lineCount) {
+                                             bool noStartPosition, int64_t lineCount,
+                                             const std::vector<LevelProblem>& warnings) {
     if (noStartPosition) {
         problems.push_back({std::max<int64_t>(lineCount, 1),
                             "no start position: the editor keeps a level only once a start "
                             "position is set"});
     }
+    problems.insert(problems.end(), warnings.begin(), warnings.end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const LevelProblem& a, const LevelProblem& b) { return a.line < b.line; });
     return problems;
 }
 
@@ -174,6 +196,7 @@ class LevelReader::Reader {
     bool hasStartPosition() const { return hasStartPosition_; }
     bool readToTheEnd() const { return finished_ && !stopped_; }
     const std::vector<LevelProblem>& problems() const { return problems_; }
+    std::vector<LevelProblem> warnings() const { return warnings_.result(); }
 
     void read(std::span<const uint8_t> bytes) {
         for (const uint8_t byte : bytes) {
@@ -200,6 +223,12 @@ class LevelReader::Reader {
             } else {
                 cut_ = true;
             }
+            // A file that plainly is no level is refused from its first bytes, however
+            // long it is: nothing after them is read.
+            if (number_ == 0 && firstBytesBeginNoLevel(text_, cut_)) {
+                notALevel();
+                return;
+            }
         }
     }
 
@@ -220,12 +249,20 @@ class LevelReader::Reader {
             }
         }
         if (!stopped_ && number_ == 0) {
-            problem(1, "the file is empty: every level file begins with #1");
+            problem(1, "the file is empty: every level file begins with #1",
+                    LevelProblem::Kind::NoLevel);
             stopped_ = true;
         }
         if (!stopped_) {
             cutShort(" at the end of the file");
             settleMarker();
+        }
+        for (LineEndCount& count : lineEnds_) {
+            if (count.told && count.lines > 1) {
+                problems_[count.problem].message +=
+                    ", and so do " + std::to_string(count.lines - 1) + " later lines (the file " +
+                    "was saved with " + count.name + " line ends)";
+            }
         }
         finished_ = true;
         std::stable_sort(
@@ -239,26 +276,62 @@ class LevelReader::Reader {
 
     void endLine(LineEnd end) {
         ++number_;
-        const Line parsed = classify(text_, cut_);
+        const bool byteOrderMark = number_ == 1 && !cut_ && text_.starts_with(kByteOrderMark);
+        if (byteOrderMark) {
+            text_.erase(0, kByteOrderMark.size());
+        }
+        // A blank a text editor left after a line is told once, and the line read without it.
+        const bool trailingBlank =
+            !cut_ && endsInBlank(text_) && text_.find_last_not_of(" \t") != std::string::npos;
+        std::string_view text = text_;
+        if (trailingBlank) {
+            text = text.substr(0, text.find_last_not_of(" \t") + 1);
+        }
+        const Line parsed = classify(text, cut_);
         if (number_ == 1 && beginsNoLevel(parsed)) {
-            notALevel();
+            notALevel(byteOrderMark);
             return;
         }
+        if (byteOrderMark) {
+            problem(1,
+                    "the file begins with a UTF-8 byte-order mark (the bytes EF BB BF a text "
+                    "editor puts first), which no level file holds: it begins with #1");
+        }
+        if (trailingBlank) {
+            problem(number_, "trailing blank after " + quotedLine(text) +
+                                 ": a line of a level file ends right after its text");
+        }
         if (end != LineEnd::CrLf) {
-            problem(number_, std::string("line ends with ") +
-                                 (end == LineEnd::CrAlone ? "CR" : "LF") + " alone, not CR LF");
+            lineEnd(end);
         }
         line(parsed);
         text_.clear();
         cut_ = false;
     }
 
-    void notALevel() {
-        problem(1, notALevelFile(text_));
+    // A line end other than CR LF is told at its first line; the count of the others is
+    // added when the file ends, so a file saved with other line ends says so once.
+    void lineEnd(LineEnd end) {
+        LineEndCount& count = lineEnds_[end == LineEnd::CrAlone ? 0 : 1];
+        if (count.lines++ == 0) {
+            const size_t before = problems_.size();
+            problem(number_, std::string("line ends with ") + count.name + " alone, not CR LF");
+            count.told = !stopped_ && problems_.size() == before + 1;
+            count.problem = before;
+        }
+    }
+
+    void notALevel(bool byteOrderMark = false) {
+        std::string message = notALevelFile(text_);
+        if (byteOrderMark) {
+            message += " after a UTF-8 byte-order mark (EF BB BF)";
+        }
+        problem(1, std::move(message), LevelProblem::Kind::NoLevel);
         stopped_ = true;
     }
 
-    void problem(int64_t line, std::string message) {
+    void problem(int64_t line, std::string message,
+                 LevelProblem::Kind kind = LevelProblem::Kind::NotWritten) {
         if (stopped_) {
             return;
         }
@@ -268,13 +341,14 @@ class LevelReader::Reader {
             stopped_ = true;
             return;
         }
-        problems_.push_back({line, std::move(message)});
+        problems_.push_back({line, std::move(message), kind});
     }
 
     void emit(const LevelRecord& record) {
         if (record.isCompleteStartMarker()) {
             hasStartPosition_ = true;
         }
+        warnings_.add(record);
         if (sink_) {
             sink_(record);
         }
@@ -312,10 +386,12 @@ class LevelReader::Reader {
         if (!kind.isBlack()) {
             const auto set = static_cast<BrickSet>(kind.code() / 10);
             if (kind.code() % 10 != 1 && set != currentSet_) {
-                problem(number, "#" + std::to_string(kind.code()) + " is a brick of set " +
-                                    setName(set) + ", but set " + setName(currentSet_) +
-                                    " is chosen (choosing set " + setName(set) + " writes #" +
-                                    std::to_string(BrickKind::of(set, 1).code()) + ")");
+                problem(number,
+                        "#" + std::to_string(kind.code()) + " is a brick of set " + setName(set) +
+                            ", but set " + setName(currentSet_) + " is chosen (choosing set " +
+                            setName(set) + " writes #" +
+                            std::to_string(BrickKind::of(set, 1).code()) + ")",
+                        LevelProblem::Kind::KindWithoutSet);
             }
             currentSet_ = set;
         }
@@ -405,15 +481,20 @@ class LevelReader::Reader {
                                                   : std::string("no brick code comes before it")));
             return;
         }
+        bool faulty = true;
         if (x_ < kPlayfieldLeft || x_ > kLastCellLeft || y < kPlayfieldTop || y > kLastCellTop) {
             problem(openLine_, "brick at " + place(yText) +
                                    " is outside the play field (x 15 to 295, y 10 to 170)");
-            return;
-        }
-        if ((x_ - kPlayfieldLeft) % kCellSize != 0 || y % kCellSize != 0) {
+        } else if ((x_ - kPlayfieldLeft) % kCellSize != 0 || y % kCellSize != 0) {
             problem(openLine_, "brick at " + place(yText) +
                                    " is off the 10-pixel grid (x 15, 25, ..., 295; y 10, 20, "
                                    "..., 170)");
+        } else {
+            faulty = false;
+        }
+        // The game still reads a brick off the grid: it is drawn where its pixel is, when that
+        // is on the screen.
+        if (faulty && (x_ >= kScreenWidth || y >= kScreenHeight)) {
             return;
         }
         LevelRecord record;
@@ -421,6 +502,7 @@ class LevelReader::Reader {
         record.line = openLine_;
         record.x = static_cast<int16_t>(x_);
         record.y = static_cast<int16_t>(y);
+        record.faulty = faulty;
         emit(record);
     }
 
@@ -448,6 +530,8 @@ class LevelReader::Reader {
             record.x = static_cast<int16_t>(x_);
             record.y = static_cast<int16_t>(y_);
             record.direction = static_cast<uint8_t>(text[0]);
+        } else {
+            record.faulty = true;
         }
         settleMarker();
     }
@@ -460,6 +544,7 @@ class LevelReader::Reader {
             problem(openLine_,
                     "brick at x " + shown(xText_) + " cut short" + where + ": its y is missing");
         } else if (state == State::StartNeedsY || state == State::StartNeedsDirection) {
+            marker_->faulty = true;
             problem(marker_->line,
                     "start position of player " + std::to_string(marker_->player) + " cut short" +
                         where + ": its " +
@@ -468,8 +553,18 @@ class LevelReader::Reader {
         }
     }
 
+    // The lines ended by CR alone and by LF alone, and the problem that tells of them.
+    struct LineEndCount {
+        const char* name;
+        int64_t lines = 0;
+        size_t problem = 0;
+        bool told = false;
+    };
+
     RecordSink sink_;
     std::vector<LevelProblem> problems_;
+    LevelWarnings warnings_;
+    std::array<LineEndCount, 2> lineEnds_ = {{{"CR"}, {"LF"}}};
     bool stopped_ = false;
     bool finished_ = false;
     bool hasStartPosition_ = false;
@@ -520,8 +615,9 @@ const std::vector<LevelProblem>& LevelReader::problems() const {
 }
 
 std::vector<LevelProblem> LevelReader::check() const {
-    return problemsForTheGame(problems(), reader_->readToTheEnd() && !hasStartPosition(),
-                              lineCount());
+    const bool readToTheEnd = reader_->readToTheEnd();
+    return problemsForTheGame(problems(), readToTheEnd && !hasStartPosition(), lineCount(),
+                              readToTheEnd ? reader_->warnings() : std::vector<LevelProblem>{});
 }
 
 bool LevelReading::hasStartPosition() const {
@@ -541,8 +637,28 @@ LevelReading readLevel(std::span<const uint8_t> bytes) {
 }
 
 std::vector<LevelProblem> checkLevel(const LevelReading& reading) {
+    std::vector<LevelProblem> warnings;
+    if (reading.readToTheEnd) {
+        LevelWarnings found;
+        for (const LevelRecord& record : reading.records) {
+            found.add(record);
+        }
+        warnings = found.result();
+    }
     return problemsForTheGame(reading.problems, reading.readToTheEnd && !reading.hasStartPosition(),
-                              reading.lineCount);
+                              reading.lineCount, warnings);
+}
+
+std::vector<LevelProblem> problemsStoppingContinuing(const std::vector<LevelProblem>& problems) {
+    std::vector<LevelProblem> stopping;
+    std::copy_if(problems.begin(), problems.end(), std::back_inserter(stopping), stopsContinuing);
+    return stopping;
+}
+
+bool isNoLevel(const std::vector<LevelProblem>& problems) {
+    return std::any_of(problems.begin(), problems.end(), [](const LevelProblem& problem) {
+        return problem.kind == LevelProblem::Kind::NoLevel;
+    });
 }
 
 }  // namespace qx

@@ -38,13 +38,37 @@ struct LevelRecord {
     uint8_t player = 0;
     uint8_t direction = 0;
 
+    // A record the editor never writes, which the game still reads: a brick off the grid or
+    // outside the play field (its pixel still on the screen), or a start position whose
+    // place or direction is wrong (then it counts as unfinished).
+    bool faulty = false;
+
     bool isCompleteStartMarker() const { return kind == Kind::StartMarker && direction != 0; }
 };
 
 struct LevelProblem {
+    // How much a problem stops: a file that is no level at all is neither drawn nor
+    // continued; a line the editor never writes stops continuing it; a brick kind chosen
+    // without its set (a colour changed in a text editor) stops nothing; a warning is
+    // what the editor allows but an author hardly ever means.
+    enum class Kind : uint8_t { NoLevel, NotWritten, KindWithoutSet, Warning };
+
     int64_t line = 0;
     std::string message;
+    Kind kind = Kind::NotWritten;
 };
+
+// Whether qxeditor --continue goes on with a file that has this problem.
+inline bool stopsContinuing(const LevelProblem& problem) {
+    return problem.kind == LevelProblem::Kind::NoLevel ||
+           problem.kind == LevelProblem::Kind::NotWritten;
+}
+
+// The problems that stop a file from being continued, of those given.
+std::vector<LevelProblem> problemsStoppingContinuing(const std::vector<LevelProblem>& problems);
+
+// Whether the problems say the file is no level file at all.
+bool isNoLevel(const std::vector<LevelProblem>& problems);
 
 // Reads a level file as its bytes arrive, in pieces of any size, in memory that does not
 // grow with the file. Each record goes to the sink once it is settled, in file order: a
@@ -77,7 +101,7 @@ class LevelReader {
     const std::vector<LevelProblem>& problems() const;
     // The problems of the level for the game, once finished: those of the reading and, for
     // a level file read to its end, a level without any complete start position, which the
-    // editor does not let anyone keep.
+    // editor does not let anyone keep, and the warnings of LevelWarnings, in line order.
     std::vector<LevelProblem> check() const;
 
   private:

@@ -4,6 +4,7 @@
 #include "editor/editing_loop.h"
 #include "editor/editor_session.h"
 #include "editor/key_actions.h"
+#include "graphics/pictures.h"
 #include "pc/machine.h"
 
 namespace qx {
@@ -24,6 +25,13 @@ uint8_t keyForBrickCode(BrickKind kind, BrickSet currentSet) {
     return static_cast<uint8_t>('0' + kind.code() % 10);
 }
 
+// A colour other than 1 of a set that is not the current one: the editor writes its set's
+// line first.
+bool choosesWithoutItsSet(BrickKind kind, BrickSet currentSet) {
+    return !kind.isBlack() && kind.code() % 10 != 1 &&
+           static_cast<BrickSet>(kind.code() / 10) != currentSet;
+}
+
 void press(EditorSession& session, uint8_t key) {
     session.state.lastKey = key;
     session.state.lastKeyIsScanCode = false;
@@ -36,9 +44,22 @@ void replayRecord(EditorSession& session, const LevelRecord& record) {
     Adapter& adapter = session.machine.adapter;
     switch (record.kind) {
         case LevelRecord::Kind::BrickCode:
+            if (choosesWithoutItsSet(record.brickKind, state.currentBrickSet)) {
+                // A colour of another set chosen in a text editor: the set is shown and made
+                // current as its letter would, and only the colour's line is written.
+                showBrickSet(session, static_cast<BrickSet>(record.brickKind.code() / 10));
+            }
             press(session, keyForBrickCode(record.brickKind, state.currentBrickSet));
             break;
         case LevelRecord::Kind::Brick:
+            if (record.faulty) {
+                // Off the grid, where no cursor stands: drawn where the game reads it.
+                if (state.currentBrickKind) {
+                    drawPicture(session.vga, state.currentBrickKind->picture(),
+                                static_cast<uint16_t>(record.x), static_cast<uint16_t>(record.y));
+                }
+                break;
+            }
             moveCursorTo(adapter, state, record.x, record.y);
             press(session, ' ');
             break;

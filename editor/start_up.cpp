@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 8;
 constexpr unsigned kStartPauseMs = 500;
+// A level that cannot be continued shows this many of its problems; qxlevel check lists all.
+constexpr size_t kProblemsShownOnRefusal = 3;
 
 constexpr std::string_view kTitle =
     "                     BLORVIK-ZAP  LEVEL-EDITOR  v1.0                          ";
@@ -109,36 +112,83 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     endRefusal(machine, kErrorFileNotFound);
 }
 
-// The problem is shown on the screen by its line number and given to the person as
-// FILE:LINE: message, the form of qxlevel check and of compilers.
-[[noreturn]] void refuseLevelProblem(Machine& machine, const std::string& levelFileName,
-                                     const LevelProblem& problem) {
-    writeFileRefusal(machine, levelFileName, "CANNOT BE CONTINUED !  ");
-    const std::string line = std::to_string(problem.line);
-    writeText(machine, " LINE " + line + ": " + problem.message);
-    writeLineEnd(machine);
-    machine.host.userMessage(levelFileName + ":" + line + ": " + problem.message,
+// A folder, FIFO, socket, device or dangling link of the level's name: neither a level to
+// go on with (refused as DOS refuses to open it, 5) nor a name free for a new one (taken,
+// 80, as by a level).
+[[noreturn]] void refuseNotAFile(Machine& machine, const std::string& levelFileName,
+                                 const std::string& kind, bool continuing) {
+    writeFileRefusal(machine, levelFileName, "IS NOT A FILE !  ");
+    machine.host.userMessage(levelFileName + " is " + kind + ", not a level file",
                              /*isError=*/true);
+    endRefusal(machine, continuing ? kErrorAccessDenied : kErrorFileExists);
+}
+
+// A folder that can be entered but not listed, and no level there under the names tried:
+// the level may be there in another spelling, so it is neither missing nor readable (5).
+[[noreturn]] void refuseUnreadableFolder(Machine& machine, const std::string& levelFileName,
+                                         const std::string& reason) {
+    writeFileRefusal(machine, levelFileName, "CANNOT BE READ !  ");
+    machine.host.userMessage(levelFileName + ": " + reason, /*isError=*/true);
+    endRefusal(machine, kErrorAccessDenied);
+}
+
+// The first problems are shown on the screen by their line numbers and given to the person
+// as FILE:LINE: message, the form of qxlevel check and of compilers, with the command that
+// lists them all.
+[[noreturn]] void refuseLevelProblems(Machine& machine, const std::string& levelFileName,
+                                      const std::vector<LevelProblem>& problems) {
+    writeFileRefusal(machine, levelFileName, "CANNOT BE CONTINUED !  ");
+    const size_t shown = std::min(problems.size(), kProblemsShownOnRefusal);
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string line = std::to_string(problems[i].line);
+        writeText(machine, " LINE " + line + ": " + problems[i].message);
+        writeLineEnd(machine);
+        machine.host.userMessage(levelFileName + ":" + line + ": " + problems[i].message,
+                                 /*isError=*/true);
+    }
+    const std::string more =
+        problems.size() > shown
+            ? std::to_string(problems.size() - shown) + " more: qxlevel check " + levelFileName
+            : "Every problem: qxlevel check " + levelFileName;
+    writeText(machine, " " + more);
+    writeLineEnd(machine);
+    machine.host.userMessage(more, /*isError=*/true);
     writeLineEnd(machine);
     endRefusal(machine, kLevelFileProblemExitCode);
 }
 
 // Reads the whole level file being continued; refuses it when the editor could not have
-// written it.
+// written it. A brick kind chosen without its set is what a person changing a colour in a
+// text editor leaves, and the game reads it: that level goes on as it is.
 ContinuedLevel readContinuedLevel(Machine& machine, const std::string& levelFileName) {
     LevelReader reader;
     const LevelBytes read = readLevelFile(machine, levelFileName, reader);
-    if (!reader.problems().empty()) {
-        refuseLevelProblem(machine, levelFileName, reader.problems().front());
+    const std::vector<LevelProblem> stopping = problemsStoppingContinuing(reader.problems());
+    if (!stopping.empty()) {
+        refuseLevelProblems(machine, levelFileName, stopping);
     }
     return ContinuedLevel{read};
 }
 
 // The DOS file search gives upper-case names, so a level file of any spelling on disk
-// counts as the upper-case name the editor would create.
-bool levelFileExists(const Machine& machine, const std::string& levelFileName) {
+// counts as the upper-case name the editor would create. What the search passes over is
+// looked up by name: something of that name that is no file, or a folder that cannot be
+// listed, is told as what it is.
+bool levelFileExists(Machine& machine, const std::string& levelFileName, bool continuing) {
     const std::vector<std::string> names = findFiles(machine, "*.qx");
-    return std::find(names.begin(), names.end(), levelFileName) != names.end();
+    if (std::find(names.begin(), names.end(), levelFileName) != names.end())
+        return true;
+    const EntrySearch search = searchEntry(machine, levelFileName);
+    if (search.entry) {
+        const std::string kind = notAFileKind(*search.entry);
+        if (kind.empty())
+            return true;
+        refuseNotAFile(machine, levelFileName, kind, continuing);
+    }
+    std::string reason;
+    if (continuing && missingEntryError(search, reason) != kErrorFileNotFound)
+        refuseUnreadableFolder(machine, levelFileName, reason);
+    return false;
 }
 
 void showHelpScreen(Machine& machine, const std::string& levelFileName, bool continuing) {
@@ -201,7 +251,7 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
     }
     state.levelFileName = levelFileNameFor(machine.arguments.front());
     reportLevelFile(machine, state);
-    const bool exists = levelFileExists(machine, state.levelFileName);
+    const bool exists = levelFileExists(machine, state.levelFileName, continuing);
     if (continuing) {
         if (!exists) {
             refuseMissingFile(machine, state.levelFileName);

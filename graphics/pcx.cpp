@@ -6,6 +6,8 @@
 
 #include "dos/byte_file.h"
 #include "dos/console.h"
+#include "dos/dos_errors.h"
+#include "dos/dos_names.h"
 #include "dos/program_end.h"
 #include "graphics/vga.h"
 #include "pc/machine.h"
@@ -237,7 +239,12 @@ PcxLoadOutcome loadPcxPicture(Machine& machine, Vga& vga, std::span<const uint8_
 void showPcxFile(Machine& machine, Vga& vga, std::string_view name,
                  std::span<const uint8_t> whenMissing) {
     const int error = openError(machine, name);
-    if (error == kErrorFileNotFound && !whenMissing.empty() && !name.empty()) {
+    // A folder that cannot be listed, without the picture under the names tried, shows the
+    // built-in one as a folder without it does.
+    const bool missing =
+        error == kErrorFileNotFound ||
+        (error == kErrorAccessDenied && searchEntry(machine, name).folderUnreadable);
+    if (missing && !whenMissing.empty() && !name.empty()) {
         showPcxPicture(machine, vga, whenMissing);
         return;
     }

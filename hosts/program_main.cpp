@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "dos/escaped_text.h"
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -99,14 +100,14 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
     if (std::optional<std::string> keysFile = environmentVariable("QX_KEYS")) {
         std::string text;
         if (std::optional<std::string> failure = readKeyScriptFile(*keysFile, text)) {
-            std::cerr << programName << ": cannot read the key script " << *keysFile << ": "
-                      << *failure << "\n";
+            std::cerr << programName << ": cannot read the key script " << escapedText(*keysFile)
+                      << ": " << *failure << "\n";
             return kNotStartedExitCode;
         }
         auto parsed = parseKeyScript(text);
         if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-            std::cerr << *keysFile << ":" << error->line << ":" << error->column << ": "
-                      << error->message << "\n";
+            std::cerr << escapedText(*keysFile) << ":" << error->line << ":" << error->column
+                      << ": " << error->message << "\n";
             return kNotStartedExitCode;
         }
         script = std::move(std::get<KeyScript>(parsed));
@@ -127,7 +128,7 @@ int runHeadless(std::string_view programName, const std::vector<std::string>& ar
     if (value && !value->empty()) {
         std::optional<GuideMode> mode = guideModeNamed(*value);
         if (!mode) {
-            std::cerr << programName << ": QX_GUIDES is \"" << *value
+            std::cerr << programName << ": QX_GUIDES is \"" << escapedText(*value)
                       << "\"; it must be yes, no or grid\n";
             return kNotStartedExitCode;
         }
@@ -145,7 +146,7 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
                 const ProgramBody& body) {
     std::optional<std::string> video = environmentVariable("QX_VIDEO");
     if (video && *video != "window" && *video != "terminal" && *video != "headless") {
-        std::cerr << programName << ": QX_VIDEO is \"" << *video
+        std::cerr << programName << ": QX_VIDEO is \"" << escapedText(*video)
                   << "\"; it must be window, terminal or headless\n";
         return kNotStartedExitCode;
     }

@@ -18,4 +18,8 @@ void Host::userMessage(std::string_view cp437Line, bool isError) {
     std::fflush(isError ? stderr : stdout);
 }
 
+void Host::startWarning(std::string_view cp437Line) {
+    Host::userMessage(cp437Line, true);
+}
+
 }  // namespace qx

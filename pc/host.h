@@ -45,6 +45,12 @@ class Host {
     // or, for errors, to stderr.
     virtual void userMessage(std::string_view cp437Line, bool isError);
 
+    // A warning the person needs before working, given as the program starts (what EXIT
+    // AND SAVE would write cannot be written). Text is code page 437. The default prints it
+    // at once, as UTF-8, to stderr; a host whose screen is the terminal of stderr keeps it
+    // until the end. The title shows it too (ProgramStatus::warning).
+    virtual void startWarning(std::string_view cp437Line);
+
     // The program has ended with exitCode: final snapshot, restore the terminal, close
     // the window. Called exactly once, after the program's last operation.
     virtual void programEnded(Machine& machine, int exitCode) {

@@ -28,6 +28,10 @@ struct ProgramStatus {
     // empty before there is one.
     std::string fileName;
 
+    // What the person must know before working, shown in the title: what stops the file
+    // from being saved ("setup.qx1 cannot be saved here: is read-only"); empty when nothing.
+    std::string warning;
+
     // The editor's fields, meaningful while isEditing: the level's screen is up and keys
     // edit it.
     bool isEditing = false;
@@ -41,6 +45,8 @@ struct ProgramStatus {
     // The brick kind SPACE places, as its code in the level file (set times 10 plus colour,
     // 0 for black); -1 when none is chosen (after a start position).
     int brickKindCode = -1;
+    // SPACE was pressed placing a start position: only n, s, e or w goes on.
+    bool awaitingDirection = false;
     // The start positions of players 1 and 2 that the level holds now.
     std::array<StartPositionMark, 2> startPositions{};
 

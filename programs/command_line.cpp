@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "dos/escaped_text.h"
 #include "hosts/common/host_os.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -139,9 +140,9 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
         const std::string given = word.substr(0, equals);
         const CommandLineOption* option = findOption(syntax, given);
         if (option == nullptr)
-            return refuse(syntax, err, "unknown option \"" + given + "\"");
+            return refuse(syntax, err, "unknown option \"" + escapedText(given) + "\"");
         if (option->valueName.empty() && equals != std::string::npos)
-            return refuse(syntax, err, "the option " + given + " takes no value");
+            return refuse(syntax, err, "the option " + escapedText(given) + " takes no value");
         const std::string name(option->name);
         if (name == kHelp) {
             writeHelp(syntax, out);
@@ -166,7 +167,7 @@ std::variant<CommandLine, int> readCommandLine(const CommandLineSyntax& syntax,
     if (dosWordCount(commandLine.operands) > syntax.maxOperands) {
         std::string given;
         for (const std::string& operand : commandLine.operands)
-            given += " \"" + operand + "\"";
+            given += " \"" + escapedText(operand) + "\"";
         if (syntax.maxOperands == 0)
             return refuse(syntax, err, "unexpected" + given);
         const std::string allowed = syntax.maxOperands == 1

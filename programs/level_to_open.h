@@ -16,9 +16,9 @@ struct LevelToOpen {
 };
 
 // The level a path names (a relative path counts from the current folder). Its folder may
-// have any name; the file's own name must be one the game can read: a DOS name of at most
-// 8 characters with the extension .qx (or none, which gives .qx), in any case. Gives the
-// reason in words when the path names no such level.
+// have any name; the file's own name must be one the game can read (dos/game_names.h: at
+// most 8 ASCII letters, digits or signs DOS allows, with the extension .qx or none, which
+// gives .qx), in any case. Gives the reason in words when the path names no such level.
 std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path);
 
 }  // namespace qx

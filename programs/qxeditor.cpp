@@ -11,7 +11,11 @@
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
+#include "dos/escaped_text.h"
+#include "dos/game_names.h"
+#include "dos/os/os_files.h"
 #include "editor/editing_loop.h"
+#include "editor/start_up.h"
 #include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
 #include "hosts/window_loader.h"
@@ -65,8 +69,9 @@ bool changeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {
-        std::cerr << kSyntax.program << ": cannot change into " << folder.string() << ": "
-                  << error.message() << "\n";
+        std::cerr << kSyntax.program << ": cannot change into "
+                  << qx::escapedText(qx::os::utf8FromPath(folder)) << ": " << error.message()
+                  << "\n";
     }
     return !error;
 }
@@ -137,6 +142,13 @@ int main(int argc, char** argv) {
             }
             options.continueLevel = true;
             words = {*name};
+        }
+        // The game reads no letter beyond ASCII in a level's name (dos/game_names.h).
+        if (!words.empty() && !qx::isAsciiText(qx::namePart(words.front()))) {
+            return qx::refuseCommandLine(
+                kSyntax, std::cerr,
+                "\"" + words.front() +
+                    "\": " + std::string(qx::gameNameReason(qx::GameNameFault::BeyondAscii)));
         }
         return qx::programMain(kSyntax.program, words, [&options](qx::Machine& machine) {
             qx::runEditor(machine, options);

@@ -1,16 +1,25 @@
 // The setup screen: reads setup.qx1 from the current directory and writes the game's settings;
 // --choose picks the game folder on a screen first.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <array>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_screen.h"
 #include "chooser/sample_offer.h"
+#include "chooser/save_warning.h"
 #include "dos/dos_errors.h"
 #include "dos/dos_names.h"
+#include "dos/os/os_files.h"
 #include "dos/program_end.h"
+#include "dos/unsaved_files.h"
 #include "hosts/program_main.h"
 #include "pc/machine.h"
 #include "programs/command_line.h"
@@ -41,24 +50,45 @@ constexpr qx::CommandLineSyntax kSyntax = {
     .desktopChooseOption = kChoose,
 };
 
-// Where a person finds the sample setup file to copy.
+// The sample setup file a person may copy, where it is installed: beside the programs on
+// Windows (sample\setup.qx1 of the zip), in the data folder elsewhere. Nothing when it is
+// not there, as for a program run from its build folder.
+std::optional<std::filesystem::path> sampleSetupFile() {
 #ifdef _WIN32
-constexpr std::string_view kSampleWhere = "sample\\setup.qx1 of the qxtools zip";
+    std::wstring program(MAX_PATH, L'\0');
+    const DWORD length =
+        GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (length == 0 || length >= program.size())
+        return std::nullopt;
+    program.resize(length);
+    const std::filesystem::path sample =
+        std::filesystem::path(program).parent_path() / "sample" / "setup.qx1";
 #else
-constexpr std::string_view kSampleWhere = "the sample " QX_SAMPLE_SETUP_FILE;
+    const std::filesystem::path sample = QX_SAMPLE_SETUP_FILE;
 #endif
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(sample, error))
+        return std::nullopt;
+    return sample;
+}
 
-// The setup screen; when the folder has no setup file, the person is told where the
-// sample is, after the run-time error.
+// The setup screen; when the folder has no setup file, the person is told where one comes
+// from, after the run-time error: the sample, only where it is, or the chooser, which
+// offers the game's usual settings.
 void runSetup(qx::Machine& machine) {
     try {
         qx::runSetupScreen(machine);
     } catch (const qx::ProgramHalt& halted) {
         if (halted.exitCode == qx::kErrorFileNotFound &&
             !qx::findEntry(machine, qx::kSetupFileName)) {
-            machine.host.userMessage("No setup.qx1 here: copy " + std::string(kSampleWhere) +
-                                         ", or run qxsetup --choose to make one.",
-                                     true);
+            const std::optional<std::filesystem::path> sample = sampleSetupFile();
+            machine.host.userMessage(
+                sample ? "No setup.qx1 here: copy " +
+                             qx::printablePath(qx::os::utf8FromPath(*sample)) +
+                             ", or run qxsetup --choose to make one."
+                       : std::string("No setup.qx1 here: run qxsetup --choose to make one with "
+                                     "the game's usual settings."),
+                true);
         }
         throw;
     }
@@ -73,7 +103,13 @@ int runChooser() {
             machine.currentDirectory = *start;
         if (!qx::chooseSetupFolder(machine))
             qx::leaveChooser(machine);
-        if (!qx::findEntry(machine, qx::kSetupFileName) && !qx::offerSampleSetupFile(machine))
+        // A folder that cannot be listed may hold the person's settings under a spelling
+        // not tried: the sample is not offered over them, and the setup screen says why it
+        // cannot read the folder.
+        const qx::EntrySearch setupFile = qx::searchEntry(machine, qx::kSetupFileName);
+        if (!setupFile.entry && !setupFile.folderUnreadable && !qx::offerSampleSetupFile(machine))
+            qx::leaveChooser(machine);
+        if (!qx::warnOfUnsaveableSetupFolder(machine))
             qx::leaveChooser(machine);
         qx::rememberFolder(machine.currentDirectory);
         std::error_code ignored;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "dos/escaped_text.h"
 #include "dos/folder_listing.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -81,7 +82,8 @@ void rememberFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(path->parent_path(), made);
     const os::FileFailure failure = made ? os::FileFailure{} : os::saveFile(*path, *text);
     if (made || failure) {
-        std::cerr << "the chosen folder cannot be remembered in " << os::utf8FromPath(*path) << ": "
+        std::cerr << "the chosen folder cannot be remembered in "
+                  << escapedText(os::utf8FromPath(*path)) << ": "
                   << (made ? made.message() : failure.reason) << "\n";
     }
 }

@@ -1,7 +1,9 @@
 #include "setup/main_screen.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/console.h"
 #include "dos/program_end.h"
@@ -12,6 +14,7 @@
 #include "setup/screen_frame.h"
 #include "setup/settings_files.h"
 #include "setup/setup_state.h"
+#include "setup/unsaved_settings.h"
 
 namespace qx {
 
@@ -40,10 +43,14 @@ void startUp(SetupState& state) {
     clearWindow(machine);
 
     readSetupFile(machine, state.records.settings);
-    // The host's title names the file the screen edits.
+    // The host's title names the file the screen edits, and what EXIT AND SAVE could not
+    // write, which the person is told now rather than after the session's work.
+    const std::vector<std::string> problems = settingsSaveProblems(machine);
+    warnOfUnsaveableSettings(machine, problems);
     ProgramStatus status;
     status.programName = "qxsetup";
     status.fileName = kSetupFileName;
+    status.warning = settingsSaveWarning(problems);
     machine.reportStatus(status);
 
     setTextColor(machine, colors.fillColor);

@@ -2,8 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "dos/file_set.h"
+#include "dos/program_end.h"
 #include "dos/text_file.h"
+#include "dos/unsaved_files.h"
 #include "setup/sample_setup_file.h"
 
 namespace qx {
@@ -45,12 +50,11 @@ GameSettings fromSetupFileLines(const SetupFileLines& line) {
     return s;
 }
 
-// The player key file of player 1 or 2: "p1keys.qx1" or "p2keys.qx1".
+}  // namespace
+
 const char* playerKeyFileName(int player) {
     return player == 1 ? "p1keys.qx1" : "p2keys.qx1";
 }
-
-}  // namespace
 
 void readSetupFile(Machine& machine, GameSettings& settings) {
     TextFile file(machine);
@@ -65,14 +69,39 @@ void readSetupFile(Machine& machine, GameSettings& settings) {
     settings = fromSetupFileLines(lines);
 }
 
+std::string setupFileBytes(const GameSettings& settings) {
+    std::string bytes;
+    for (int32_t value : toSetupFileLines(settings)) {
+        bytes += std::to_string(value);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::string playerKeyFileBytes(const PlayerKeys& keys) {
+    std::string bytes;
+    for (uint8_t PlayerKeys::*key : kPlayerKeyOrder) {
+        bytes += static_cast<char>(keys.*key);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::vector<NamedBytes> settingsFileSet(const SetupRecords& records) {
+    std::vector<NamedBytes> files = {{kSetupFileName, setupFileBytes(records.settings)}};
+    for (int player = 1; player <= kPlayerCount; ++player) {
+        if (records.keysCaptured[player - 1] == 1)
+            files.push_back(
+                {playerKeyFileName(player), playerKeyFileBytes(records.playerKeys[player - 1])});
+    }
+    return files;
+}
+
 void writeSetupFile(Machine& machine, const GameSettings& settings) {
     TextFile file(machine);
     file.assign(kSetupFileName);
     file.rewrite(CreateMode::Replace);
-    for (int32_t value : toSetupFileLines(settings)) {
-        file.writeInt(value);
-        file.writeLineEnd();
-    }
+    file.writeText(setupFileBytes(settings));
     file.close();
 }
 
@@ -88,19 +117,18 @@ void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys) {
     TextFile file(machine);
     file.assign(playerKeyFileName(player));
     file.rewrite(CreateMode::Replace);
-    for (uint8_t PlayerKeys::*key : kPlayerKeyOrder) {
-        file.writeChar(keys.*key);
-        file.writeLineEnd();
-    }
+    file.writeText(playerKeyFileBytes(keys));
     file.close();
 }
 
 void saveSettings(Machine& machine, const SetupRecords& records) {
-    writeSetupFile(machine, records.settings);
-    for (int player = 1; player <= kPlayerCount; ++player) {
-        if (records.keysCaptured[player - 1] == 1) {
-            writePlayerKeyFile(machine, player, records.playerKeys[player - 1]);
-        }
+    const std::vector<NamedBytes> files = settingsFileSet(records);
+    try {
+        saveFileSet(machine, files);
+    } catch (const ProgramHalt&) {
+        // The run-time error is reported; the session's settings are kept all the same.
+        keepUnsavedFiles(machine, "The settings", "setup", files);
+        throw;
     }
 }
 

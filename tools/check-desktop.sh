@@ -82,4 +82,8 @@ else
     done
 fi
 
+# The thumbnails as Tumbler and the other file managers' callers read them.
+"$(dirname "${BASH_SOURCE[0]}")/check-thumbnails.sh" "$share" "$programs" ||
+    fail "thumbnails as file managers make them"
+
 end_checks "$share" "entries, level type and thumbnails work from $share"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_errors.h"
 #include "dos/os/os_save_steps.h"
@@ -58,9 +59,15 @@ struct Save::State {
     std::filesystem::path temporaryPath;
     bool holding = false;
 
-    // In place: the file itself, and the new bytes until finish.
+    // In place: the file itself, the new bytes until finish and the old ones it holds.
     File file;
     std::string newBytes;
+    std::string oldBytes;
+
+    // Once the new file has taken its place: where the old one is kept until the save is
+    // over (a set's save puts it back when another file of the set fails).
+    bool placed = false;
+    std::filesystem::path keptOld;
 
     ~State() { discard(); }
 
@@ -78,9 +85,15 @@ struct Save::State {
     }
 
     FileFailure beginInPlace();
-    FileFailure finishReplace();
-    FileFailure finishInPlace();
-    std::filesystem::path keepCopy(std::string_view oldBytes);
+    // Everything but the last step: the new file whole and flushed under its temporary
+    // name, or, in place, the old bytes read to be put back.
+    FileFailure ready();
+    // The last step: the new file in the old one's place. With keepOld the old file stays
+    // kept until forgetOld, so that putBack can return it.
+    FileFailure takePlace(bool keepOld);
+    FileFailure putBack();
+    void forgetOld();
+    std::filesystem::path keepCopy(std::string_view bytes);
 };
 
 Save::Save() = default;
@@ -114,8 +127,11 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
             return failure;
     }
 
+    const bool emptyFileToFill = rules.fillEmptyFileInPlace && !state->createsNew &&
+                                 state->old.size == 0 && state->old.ownedByUser &&
+                                 state->old.names == 1;
     // A file with other names keeps them only when written where it is.
-    if (!state->createsNew && state->old.names > 1) {
+    if (!state->createsNew && (state->old.names > 1 || emptyFileToFill)) {
         if (FileFailure failure = state->beginInPlace())
             return failure;
         state_ = std::move(state);
@@ -162,6 +178,10 @@ FileFailure Save::State::beginInPlace() {
 FileFailure Save::write(std::string_view bytes) {
     if (!state_)
         return refused("no save in progress", kErrorFileNotOpenForOutput);
+    if (endIsWaiting()) {
+        state_.reset();
+        return refused("the program is being ended", kErrorDiskWrite);
+    }
     if (state_->mode == State::Mode::InPlace) {
         state_->newBytes += bytes;
         return {};
@@ -177,51 +197,94 @@ FileFailure Save::finish() {
     if (!state_)
         return refused("no save in progress", kErrorFileNotOpenForOutput);
     std::unique_ptr<State> state = std::move(state_);
-    return state->mode == State::Mode::InPlace ? state->finishInPlace() : state->finishReplace();
+    if (FileFailure failure = state->ready())
+        return failure;
+    FileFailure failure = state->takePlace(false);
+    if (!failure)
+        state->forgetOld();
+    state->discard();
+    return failure;
 }
 
-FileFailure Save::State::finishReplace() {
+FileFailure Save::State::ready() {
+    if (mode == Mode::InPlace)
+        return readOldBytes(file, old, oldBytes);
     if (FileFailure failure = flushFile(temporary))
         return failure;
-    if (FileFailure failure = closeFile(temporary))
-        return failure;
-    // A new file never replaces one that appeared meanwhile.
-    if (FileFailure failure = moveIntoPlace(temporaryPath, path, createsNew))
-        return failure;
-    temporaryPath.clear();
-    flushFolder(folder);
-    FileFailure stored = storeFinished(path);
-    discard();
-    return stored;
+    return closeFile(temporary);
 }
 
-FileFailure Save::State::finishInPlace() {
-    // The old bytes, to put back when the new ones do not fit.
-    std::string oldBytes;
-    if (FileFailure failure = readOldBytes(file, old, oldBytes))
-        return failure;
+FileFailure Save::State::takePlace(bool keepOld) {
+    if (mode == Mode::InPlace) {
+        if (!holding)
+            holdEnds();
+        holding = true;
+        keptOld = keepCopy(oldBytes);
+        FileFailure failure = rewriteWhole(file, newBytes);
+        const bool restored = !failure || !rewriteWhole(file, oldBytes);
+        clearSetIds(file, old);
+        if (failure) {
+            // A kept copy whose bytes could not be put back is the one whole copy left.
+            if (restored)
+                forgetOld();
+            keptOld.clear();
+            return failure;
+        }
+        placed = true;
+        return {};
+    }
+    // A new file never replaces one that appeared meanwhile.
+    FileFailure moved = keepOld && !createsNew
+                            ? moveIntoPlaceKeepingOld(temporaryPath, path, folder, keptOld)
+                            : moveIntoPlace(temporaryPath, path, createsNew);
+    if (moved)
+        return moved;
+    temporaryPath.clear();
+    placed = true;
+    flushFolder(folder);
+    return storeFinished(path);
+}
 
-    holdEnds();
-    holding = true;
-    const std::filesystem::path keptPath = keepCopy(oldBytes);
-    FileFailure failure = rewriteWhole(file, newBytes);
-    const bool restored = !failure || !rewriteWhole(file, oldBytes);
-    clearSetIds(file, old);
-    // A kept copy whose bytes could not be put back is the one whole copy left.
-    if (!keptPath.empty() && restored)
-        removeName(keptPath);
-    discard();
-    return failure;
+FileFailure Save::State::putBack() {
+    if (!placed)
+        return {};
+    placed = false;
+    if (mode == Mode::InPlace) {
+        FileFailure failure = rewriteWhole(file, oldBytes);
+        clearSetIds(file, old);
+        if (failure)
+            keptOld.clear();  // the one whole copy of the old bytes: it stays
+        return failure;
+    }
+    if (createsNew) {
+        const int removed = removeFile(path);
+        flushFolder(folder);
+        return removed == 0 ? FileFailure{} : refused("could not be removed again", removed);
+    }
+    if (keptOld.empty())
+        return refused("its old bytes were not kept");
+    FileFailure failure = moveIntoPlace(keptOld, path, false);
+    keptOld.clear();  // put back, or, when it could not be, the one copy of the old file
+    if (failure)
+        return failure;
+    flushFolder(folder);
+    return storeFinished(path);
+}
+
+void Save::State::forgetOld() {
+    if (!keptOld.empty())
+        removeName(keptOld);
+    keptOld.clear();
 }
 
 // A flushed copy of the old bytes beside the file, when the folder takes one, for an end in
 // the middle of writing them over; its name, or nothing when none was kept.
-std::filesystem::path Save::State::keepCopy(std::string_view oldBytes) {
+std::filesystem::path Save::State::keepCopy(std::string_view bytes) {
     File kept;
     std::filesystem::path keptPath;
     if (!createKeptCopy(folder, path.filename(), kept, keptPath))
         return {};
-    const bool whole = !writeWhole(kept, oldBytes) && !flushFile(kept);
+    const bool whole = !writeWhole(kept, bytes) && !flushFile(kept);
     (void)closeFile(kept);
     if (!whole) {
         removeName(keptPath);
@@ -231,6 +294,18 @@ std::filesystem::path Save::State::keepCopy(std::string_view oldBytes) {
     return keptPath;
 }
 
+FileFailure checkSaveable(const std::filesystem::path& path) {
+    Entry entry;
+    if (FileFailure looked = lookAt(path, entry)) {
+        if (looked.dosError != kErrorFileNotFound)
+            return looked;
+        return mayCreateIn(folderOf(path));
+    }
+    if (FileFailure failure = refusedForWriting(entry))
+        return failure;
+    return mayWrite(path);
+}
+
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {
     Save save;
     if (FileFailure failure = save.begin(path, rules))
@@ -238,6 +313,45 @@ FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, 
     if (FileFailure failure = save.write(bytes))
         return failure;
     return save.finish();
+}
+
+SetFailure saveFileSet(const std::vector<SetFile>& files) {
+    if (files.empty())
+        return {};
+    SetLock lock;
+    lockSet(files.front().path, lock);
+
+    // Every file whole under its temporary name first; a failure here leaves every old
+    // file untouched, and the saves' ends remove every temporary.
+    std::vector<Save> saves(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (FileFailure failure = saves[i].begin(files[i].path))
+            return {failure, files[i].path};
+        if (FileFailure failure = saves[i].write(files[i].bytes))
+            return {failure, files[i].path};
+        if (FileFailure failure = saves[i].state_->ready())
+            return {failure, files[i].path};
+    }
+    // Then each takes its name, its old file kept until all have: a file that fails
+    // puts every one before it back.
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileFailure failure = saves[i].state_->takePlace(true);
+        if (!failure)
+            continue;
+        for (size_t j = i + 1; j-- > 0;) {
+            if (FileFailure back = saves[j].state_->putBack()) {
+                failure.reason += "; " + utf8FromPath(files[j].path.filename()) +
+                                  " could not be put back: " + back.reason;
+            }
+            saves[j].state_->forgetOld();
+        }
+        return {failure, files[i].path};
+    }
+    for (Save& save : saves) {
+        save.state_->forgetOld();
+        save.state_->discard();
+    }
+    return {};
 }
 
 RecordFile::RecordFile() = default;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
@@ -56,6 +58,25 @@ struct SaveRules {
     // Only a name with nothing there is written (screenshots take a free number): any
     // existing entry, even a dangling link, is refused with 80.
     bool newOnly = false;
+    // An existing empty ordinary file of the program's user, of one name, is written where
+    // it is, into the file itself: a thumbnailer's caller makes the output file, holds it
+    // open and reads what it holds, so a file moved over the name would never reach it.
+    // Anything else at the name is saved as always.
+    bool fillEmptyFileInPlace = false;
+};
+
+// One file of a set saved as one: its name and all its new bytes.
+struct SetFile {
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Why a set could not be saved, and the file of the set that failed.
+struct SetFailure {
+    FileFailure failure;
+    std::filesystem::path path;
+
+    explicit operator bool() const { return static_cast<bool>(failure); }
 };
 
 // A save of one whole file: begin, write any number of times, finish. A save that is
@@ -81,12 +102,26 @@ class Save {
     struct State;
 
   private:
+    friend SetFailure saveFileSet(const std::vector<SetFile>& files);
     std::unique_ptr<State> state_;
 };
+
+// What a save of path would meet now, found without writing anything: the refusals of
+// begin (a link, a folder or special file, a read-only file, a file the user may not
+// write) and, where nothing is there yet, a folder that takes no new file. Nothing when
+// the save would be tried.
+FileFailure checkSaveable(const std::filesystem::path& path);
 
 // A whole save of bytes to path.
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes,
                      SaveRules rules = {});
+
+// Saves files, all in one folder, as one set (the setup file and the key files): every file
+// is first written whole under its temporary name and flushed, then all take their names.
+// On any failure none keeps its new bytes: every file is as it was and every temporary is
+// removed. Two saves of the same set at once (two runs) never mix: the second waits until
+// the first is done (a lock on the set's first file, which dies with the process).
+SetFailure saveFileSet(const std::vector<SetFile>& files);
 
 // Writes bytes to the program's standard output, whatever it is (pipe, file, device),
 // unchanged (no line-end translation).

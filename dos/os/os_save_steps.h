@@ -27,6 +27,8 @@ struct Entry {
     // Where the system has them (POSIX): the owner, group and permissions to keep, and the
     // device and number that tell the file from another.
     uint32_t owner = 0, group = 0, mode = 0;
+    // The program's effective user owns it (false where the system does not tell).
+    bool ownedByUser = false;
     uint64_t device = 0, number = 0;
 };
 
@@ -69,6 +71,9 @@ void removeName(const std::filesystem::path& path);
 
 // Whether the user may write the existing file at path, as the system decides it.
 FileFailure mayWrite(const std::filesystem::path& path);
+// Whether the user may make a new file in folder, as far as the system tells it without
+// making one.
+FileFailure mayCreateIn(const std::filesystem::path& folder);
 
 // Removes what saves of processes no longer running left in folder, the first time this
 // run saves there.
@@ -78,6 +83,9 @@ void removeLeftovers(const std::filesystem::path& folder);
 // matching release, so that no file of a save is left behind; nests.
 void holdEnds();
 void releaseEnds();
+// True when something that ends the program came while saves held it back: a save still
+// writing its bytes then gives up (its files removed), so that the end is not kept waiting.
+bool endIsWaiting();
 
 // Makes a new file of this program in folder under a temporary name, to become the file
 // at a name that was free (createsNew) or to replace one. folderRefuses tells of a
@@ -96,6 +104,14 @@ bool takeIdentity(File& file, const std::filesystem::path& old, const Entry& ent
 // that must still be free.
 FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path,
                           bool createsNew);
+// Puts the temporary file in the place of the old file at path, as moveIntoPlace does, and
+// keeps the old file whole under a name of this program's own in folder (kept), from which
+// moveIntoPlace(kept, path, false) puts it back. kept is empty when the system keeps none
+// (the old file is then gone, as after moveIntoPlace).
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept);
 // Moves from to the name to, which must be free: a file that took it meanwhile is never
 // replaced.
 FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -103,5 +119,23 @@ FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesys
 void flushFolder(const std::filesystem::path& folder);
 // Makes what was finished in the file at path last where the files are kept.
 FileFailure storeFinished(const std::filesystem::path& path);
+
+// Held while a set of files is saved, so that two saves of one set (other runs, other
+// users) never mix: a lock of the system's own, on the set's first file, which dies with
+// the process; let go when destroyed.
+class SetLock {
+  public:
+    SetLock() = default;
+    ~SetLock();
+    SetLock(const SetLock&) = delete;
+    SetLock& operator=(const SetLock&) = delete;
+
+    intptr_t handle = -1;
+};
+
+// Waits until no other run saves the set whose first file is anchor, then holds it. A set
+// whose first file cannot be opened (none yet, a link, a special file) is saved without the
+// lock: its save is refused or makes the file new, which a second save then cannot replace.
+void lockSet(const std::filesystem::path& anchor, SetLock& lock);
 
 }  // namespace qx::os

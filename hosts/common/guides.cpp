@@ -166,8 +166,34 @@ std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int he
     const Scale scale(width, height);
     if (mode == GuideMode::WithGrid)
         addGrid(rects, scale);
-    addStartMarks(rects, status, scale);
+    // A start mark on the cursor's cell stays readable: it is drawn over the outline.
     addCursor(rects, status, scale);
+    addStartMarks(rects, status, scale);
+    return rects;
+}
+
+std::vector<GuideRect> pointerGuideRects(const ProgramStatus& status, int pointerX, int pointerY,
+                                         int width, int height, GuideMode mode) {
+    std::vector<GuideRect> rects;
+    if (mode == GuideMode::Off || !status.isEditing || width <= 0 || height <= 0 ||
+        pointerX < kFieldLeft || pointerX >= kFieldLeft + kFieldColumns * kCell ||
+        pointerY < kFieldTop || pointerY >= kFieldTop + kFieldRows * kCell)
+        return rects;
+    const Scale scale(width, height);
+    int left = pointerX;
+    int top = pointerY;
+    int size = 1;
+    if (!status.inStartPositionMode) {
+        left = kFieldLeft + (pointerX - kFieldLeft) / kCell * kCell;
+        top = pointerY / kCell * kCell;
+        size = kCell;
+    }
+    const size_t first = rects.size();
+    addFrame(rects, scale.x(left), scale.y(top), scale.x(left + size), scale.y(top + size),
+             scale.line(), kPointerGuideColor);
+    for (size_t i = first; i < rects.size(); ++i) {
+        rects[i].alpha = kPointerGuideAlpha;
+    }
     return rects;
 }
 

@@ -42,6 +42,16 @@ inline constexpr Rgb kGuideShadowColor{0, 0, 0};
 std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int height,
                                   GuideMode mode);
 
+// The colour and the opacity of the faint outline of the cell under the mouse pointer.
+inline constexpr Rgb kPointerGuideColor{255, 255, 255};
+inline constexpr uint8_t kPointerGuideAlpha = 112;
+
+// The faint outline of the play-field cell under the mouse pointer, at screen pixel
+// (pointerX, pointerY) (placing a start position, of that pixel), for the same picture as
+// guideRects, to be painted after them; none off the play field or with the guides off.
+std::vector<GuideRect> pointerGuideRects(const ProgramStatus& status, int pointerX, int pointerY,
+                                         int width, int height, GuideMode mode);
+
 // Paints the rectangles onto an RGB picture (the scaled screen), clipped to it.
 void paintGuides(RgbImage& image, const std::vector<GuideRect>& rects);
 

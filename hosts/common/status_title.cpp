@@ -45,6 +45,10 @@ std::string statusTitle(const ProgramStatus& status, std::string_view programNam
         return withoutControls(title);
     title += kSeparator;
     title += cp437ToUtf8(status.fileName);
+    if (!status.warning.empty()) {
+        title += kSeparator;
+        title += cp437ToUtf8(status.warning);
+    }
     if (status.isEditing) {
         title += kSeparator;
         title += std::to_string(status.cursorX) + "," + std::to_string(status.cursorY);

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "dos/escaped_text.h"
 #include "dos/program_end.h"
 #include "hosts/headless/snapshot.h"
 #include "pc/machine.h"
@@ -28,7 +29,10 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
     if (machine.breakRequested)
         return;
     const std::vector<ScriptItem>& items = script_.items;
-    while (next_ < items.size() && nowNs_ >= waitEndsAtNs_) {
+    // The keys of a click or a drag go in as the program reads the ones before them.
+    if (keyboardTest)
+        pointer_.feed(status_, machine.keyboard);
+    while (next_ < items.size() && nowNs_ >= waitEndsAtNs_ && !pointer_.hasEvents()) {
         const ScriptItem& item = items[next_];
         switch (item.kind) {
             case ScriptItem::Kind::Characters:
@@ -61,6 +65,21 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
                     return;
                 takeSnapshot(machine, std::string(script_.textOf(item)));
                 break;
+            case ScriptItem::Kind::Click:
+            case ScriptItem::Kind::Drag:
+                if (!keyboardTest || !machine.keyboard.empty())
+                    return;
+                if (item.kind == ScriptItem::Kind::Click) {
+                    pointer_.press({static_cast<int>(item.value), static_cast<int>(item.offset)});
+                } else {
+                    pointer_.press({static_cast<int>(item.value & 0xFFFF),
+                                    static_cast<int>(item.value >> 16)});
+                    pointer_.move({static_cast<int>(item.offset & 0xFFFF),
+                                   static_cast<int>(item.offset >> 16)});
+                }
+                pointer_.release();
+                pointer_.feed(status_, machine.keyboard);
+                break;
             case ScriptItem::Kind::Break:
                 if (!machine.keyboard.empty())
                     return;
@@ -80,7 +99,7 @@ void HeadlessHost::feed(Machine& machine, bool keyboardTest) {
 
 bool HeadlessHost::exhausted(const Machine& machine) const {
     return next_ == script_.items.size() && machine.keyboard.empty() && !machine.breakRequested &&
-           nowNs_ >= waitEndsAtNs_;
+           nowNs_ >= waitEndsAtNs_ && !pointer_.hasEvents();
 }
 
 void HeadlessHost::endExhausted(Machine& machine) {
@@ -138,7 +157,8 @@ void HeadlessHost::takeSnapshot(const Machine& machine, const std::string& name)
         (guides_ == GuideMode::Off ||
          writeGuidesSnapshot(machine.adapter, status_, guides_, *shotsDirectory_, name, error));
     if (!written) {
-        diagnostics_ << "snapshot " << name << " not written: " << error << "\n" << std::flush;
+        diagnostics_ << "snapshot " << escapedText(name) << " not written: " << error << "\n"
+                     << std::flush;
         snapshotFailed_ = true;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/common/guides.h"
+#include "hosts/common/pointer_editing.h"
 #include "hosts/headless/key_script.h"
 #include "pc/host.h"
 
@@ -25,6 +26,8 @@ namespace qx {
 //   proportion to N;
 // - <Shot NAME> is taken when the program next tests or reads the keyboard after every
 //   earlier key was read; <Break> requests Ctrl-Break at the same point;
+// - <Click X Y> and <Drag X1 Y1 X2 Y2> act at the same point, as the mouse of a window
+//   does: the keys they stand for (PointerEditing) are read before anything after them;
 // - when the program tests or reads the keyboard and the script has nothing left (and no
 //   key is queued and no wait is running), "key script exhausted" goes to the diagnostics
 //   stream and the run ends as on Ctrl-Break.
@@ -68,6 +71,7 @@ class HeadlessHost : public Host {
     bool snapshotFailed_ = false;
     GuideMode guides_;
     ProgramStatus status_;
+    PointerEditing pointer_;
 };
 
 }  // namespace qx

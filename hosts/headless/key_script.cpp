@@ -12,6 +12,9 @@
 namespace qx {
 namespace {
 
+constexpr uint64_t kPcScreenWidth = 320;
+constexpr uint64_t kPcScreenHeight = 200;
+
 struct NamedKey {
     std::string_view name;  // lower case
     ScriptItem::Kind kind;
@@ -231,6 +234,14 @@ class Parser {
                 c = static_cast<char>(c - 'A' + 'a');
         }
 
+        if (lowerName == "click" || lowerName == "drag") {
+            const std::string display = lowerName == "click" ? "<Click X Y>" : "<Drag X1 Y1 X2 Y2>";
+            if (count)
+                failAt(star, display + " cannot be repeated");
+            parsePointer(lowerName == "drag", display, argument.value_or(Span{name.end, name.end}));
+            at_ = close_ + 1;
+            return;
+        }
         if (lowerName == "wait" || lowerName == "shot") {
             const std::string display = lowerName == "wait" ? "<Wait N>" : "<Shot NAME>";
             if (count)
@@ -311,6 +322,39 @@ class Parser {
             ScriptItem{ScriptItem::Kind::Wait, 0, static_cast<uint32_t>(*ms), 0});
     }
 
+    // The pixels of a click or a drag: X and Y pairs, separated by blanks.
+    void parsePointer(bool drag, const std::string& display, Span argument) {
+        const size_t wanted = drag ? 4 : 2;
+        std::vector<uint32_t> numbers;
+        size_t i = argument.begin;
+        while (i < argument.end) {
+            const size_t begin = i;
+            while (i < argument.end && text_[i] != ' ')
+                ++i;
+            const uint64_t largest =
+                numbers.size() % 2 == 0 ? kPcScreenWidth - 1 : kPcScreenHeight - 1;
+            const std::optional<uint64_t> number = numberIn(Span{begin, i}, largest);
+            if (!number || numbers.size() == wanted) {
+                failAt(begin, display + " needs " + std::to_string(wanted) +
+                                  " numbers, X from 0 to 319 and Y from 0 to 199");
+            }
+            numbers.push_back(static_cast<uint32_t>(*number));
+            while (i < argument.end && text_[i] == ' ')
+                ++i;
+        }
+        if (numbers.size() != wanted) {
+            failAt(argument.end, display + " needs " + std::to_string(wanted) +
+                                     " numbers, X from 0 to 319 and Y from 0 to 199");
+        }
+        if (drag) {
+            script_.items.push_back(ScriptItem{ScriptItem::Kind::Drag, 0,
+                                               numbers[0] | (numbers[1] << 16),
+                                               numbers[2] | (numbers[3] << 16)});
+        } else {
+            script_.items.push_back(ScriptItem{ScriptItem::Kind::Click, 0, numbers[0], numbers[1]});
+        }
+    }
+
     void parseShot(Span argument) {
         const size_t length = argument.end - argument.begin;
         if (length == 0)
@@ -346,7 +390,8 @@ class Parser {
 uint64_t typedKeyCount(const KeyScript& script) {
     uint64_t keys = 0;
     for (const ScriptItem& item : script.items) {
-        if (item.kind != ScriptItem::Kind::Wait && item.kind != ScriptItem::Kind::Shot)
+        if (item.kind != ScriptItem::Kind::Wait && item.kind != ScriptItem::Kind::Shot &&
+            item.kind != ScriptItem::Kind::Click && item.kind != ScriptItem::Kind::Drag)
             keys += item.value;
     }
     return keys;

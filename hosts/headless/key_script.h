@@ -18,6 +18,9 @@ struct ScriptItem {
         Break,       // Ctrl-Break, `value` times
         Wait,        // `value` ms of virtual time pass before the next key is available
         Shot,        // a snapshot named text[offset, offset + value)
+        Click,       // the left button pressed and released at PC pixel (value, offset)
+        Drag,        // the left button pressed at (value & 0xFFFF, value >> 16), the pointer
+                     // moved with it held to (offset & 0xFFFF, offset >> 16), released
     };
     Kind kind = Kind::Character;
     uint8_t code = 0;
@@ -66,7 +69,11 @@ inline constexpr size_t kMaxShotNameLength = 64;
 //   <Break>                                            Ctrl-Break
 //   <Wait N>                                           N ms of virtual time
 //   <Shot NAME>                                        a snapshot
-// A key token (every one but Wait and Shot) may end in *N, N from 1 to kMaxRepeat, to
+//   <Click X Y>                                        the left button at PC pixel (X, Y)
+//   <Drag X1 Y1 X2 Y2>                                 the left button held from one pixel
+//                                                      to another
+// X is 0 to 319 and Y 0 to 199, the pixels of the 320x200 screen.
+// A key token (every one but Wait, Shot, Click and Drag) may end in *N, N from 1 to kMaxRepeat, to
 // repeat it; it stays one item with that count. A script that types more than
 // kMaxTypedKeys keys in all is refused where it goes past. A shot NAME is a plain file
 // name: 1 to kMaxShotNameLength letters, digits, '-', '_' and '.', not starting with '.',

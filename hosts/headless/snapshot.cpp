@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dos/dos_errors.h"
+#include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_save.h"
 #include "hosts/common/png_writer.h"
@@ -18,7 +19,7 @@ namespace {
 // link, folder or special file of that name is refused, never written through.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     if (os::FileFailure failure = os::saveFile(path, bytes)) {
-        error = "cannot write " + os::utf8FromPath(path) + ": " + failure.reason;
+        error = "cannot write " + escapedText(os::utf8FromPath(path)) + ": " + failure.reason;
         return false;
     }
     return true;
@@ -30,7 +31,8 @@ bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     if (!std::filesystem::is_symlink(path, code) && !std::filesystem::exists(path, code))
         return true;
     if (int failed = os::removeFile(path)) {
-        error = "cannot remove " + os::utf8FromPath(path) + ": DOS error " + std::to_string(failed);
+        error = "cannot remove " + escapedText(os::utf8FromPath(path)) + ": DOS error " +
+                std::to_string(failed);
         return false;
     }
     return true;
@@ -71,10 +73,11 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
     std::error_code code;
     std::filesystem::create_directories(directory, code);
     if (code)
-        return "cannot create the snapshot folder " + os::utf8FromPath(directory) + ": " +
-               code.message();
+        return "cannot create the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
+               ": " + code.message();
     if (!std::filesystem::is_directory(directory, code)) {
-        return "the snapshot folder " + os::utf8FromPath(directory) + " is not a folder";
+        return "the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
+               " is not a folder";
     }
     // A file of a name nobody else uses, saved and removed again.
     for (int number = 1; number <= 1000; ++number) {
@@ -86,11 +89,11 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
             return std::nullopt;
         }
         if (failure.dosError != kErrorFileExists) {
-            return "cannot write into the snapshot folder " + os::utf8FromPath(directory) + ": " +
-                   failure.reason;
+            return "cannot write into the snapshot folder " +
+                   escapedText(os::utf8FromPath(directory)) + ": " + failure.reason;
         }
     }
-    return "cannot write into the snapshot folder " + os::utf8FromPath(directory) +
+    return "cannot write into the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
            ": no free name for a test file";
 }
 
@@ -108,7 +111,8 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
     std::string png;
     std::string pngError;
     if (!encodePng(image, png, pngError)) {
-        error = "cannot write " + os::utf8FromPath(withExtension(".png")) + ": " + pngError;
+        error = "cannot write " + escapedText(os::utf8FromPath(withExtension(".png"))) + ": " +
+                pngError;
         return false;
     }
     if (!writeFile(withExtension(".png"), png, error))
@@ -162,7 +166,7 @@ bool writeGuidesSnapshot(const Adapter& adapter, const ProgramStatus& status, Gu
     std::string png;
     std::string pngError;
     if (!encodePng(image, png, pngError)) {
-        error = "cannot write " + os::utf8FromPath(path) + ": " + pngError;
+        error = "cannot write " + escapedText(os::utf8FromPath(path)) + ": " + pngError;
         return false;
     }
     return writeFile(path, png, error);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "dos/escaped_text.h"
 #include "hosts/window_loader.h"
 #include "hosts/window_module.h"
 
@@ -58,14 +59,15 @@ const WindowModule* loadModule(std::string& problem) {
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* error = dlerror();
-        failure = "the window host cannot be loaded: " + std::string(error ? error : file.string());
+        failure = "the window host cannot be loaded: " +
+                  escapedText(error ? std::string(error) : file.string());
         problem = failure;
         return nullptr;
     }
     auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(handle, kWindowModuleEntry));
     const WindowModule* found = entry != nullptr ? entry() : nullptr;
     if (found == nullptr || !(found->build == thisWindowModuleBuild())) {
-        failure = file.string() + " is the window host of another build of qxtools";
+        failure = escapedText(file.string()) + " is the window host of another build of qxtools";
         problem = failure;
         return nullptr;
     }

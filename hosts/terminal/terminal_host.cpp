@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,6 +78,14 @@ class TerminalHost final : public Host {
     void userMessage(std::string_view cp437Line, bool isError) override {
         // The alternate screen goes away at the end: the messages are printed after it.
         messages_.emplace_back(std::string(cp437Line), isError);
+    }
+
+    // Printed now only where it cannot spoil the screen: stderr elsewhere than the terminal.
+    void startWarning(std::string_view cp437Line) override {
+        if (isatty(STDERR_FILENO))
+            messages_.emplace_back(std::string(cp437Line), true);
+        else
+            Host::startWarning(cp437Line);
     }
 
     void programEnded(Machine& machine, int exitCode) override {

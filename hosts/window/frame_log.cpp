@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 
 namespace qx {
@@ -40,7 +41,8 @@ std::unique_ptr<FrameLog> FrameLog::fromEnvironment() {
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, code));
     const os::FileFailure failure = exists ? log->file_.openAtEnd(path) : log->file_.create(path);
     if (failure) {
-        std::fprintf(stderr, "QX_FRAME_LOG: cannot open %s: %s\n", name, failure.reason.c_str());
+        std::fprintf(stderr, "QX_FRAME_LOG: cannot open %s: %s\n", escapedText(name).c_str(),
+                     failure.reason.c_str());
         return nullptr;
     }
     return log;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dos/dos_errors.h"
+#include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_save.h"
 #include "hosts/common/png_writer.h"
@@ -28,11 +29,11 @@ std::optional<std::filesystem::path> saveScreenshot(const std::filesystem::path&
         if (!failure)
             return path;
         if (failure.dosError != kErrorFileExists) {
-            error = os::utf8FromPath(path) + ": " + failure.reason;
+            error = escapedText(os::utf8FromPath(path)) + ": " + failure.reason;
             return std::nullopt;
         }
     }
-    error = "no free screenshot number in " + os::utf8FromPath(folder);
+    error = "no free screenshot number in " + escapedText(os::utf8FromPath(folder));
     return std::nullopt;
 }
 

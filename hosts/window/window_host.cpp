@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 #include "hosts/common/guides.h"
 #include "hosts/common/host_os.h"
@@ -26,6 +27,7 @@
 #include "hosts/window/picture_renderer.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_placement.h"
+#include "hosts/window/window_pointer.h"
 #include "hosts/window/window_settings.h"
 #include "pc/bios_palettes.h"
 #include "pc/clock.h"
@@ -88,14 +90,24 @@ class WindowHost : public Host, private PacedDisplay {
     // The title tells what the program works on; the guides follow the editor's cursor.
     void statusChanged(const ProgramStatus& status) override {
         status_ = status;
+        showTitle();
+        if (guides_ != GuideMode::Off)
+            pacer_.repaint();
+    }
+
+    void showTitle() {
         std::string title = statusTitle(status_, title_);
+        if (const std::string pointer = pointerTitle(status_, pointer_.overPlayField());
+            !pointer.empty())
+            title += " - " + pointer;
         if (title != shownTitle_) {
             shownTitle_ = std::move(title);
             SDL_SetWindowTitle(window_, shownTitle_.c_str());
         }
-        if (guides_ != GuideMode::Off)
-            pacer_.repaint();
     }
+
+    // Clicks and drags become keys once the program has read the keys before them.
+    void keyboardTested(Machine& machine) override { pointer_.feed(status_, machine.keyboard); }
 
     void userMessage(std::string_view cp437Line, bool isError) override {
         Host::userMessage(cp437Line, isError);
@@ -157,8 +169,14 @@ class WindowHost : public Host, private PacedDisplay {
             return false;
         if (adapter.mode == kGraphicsMode) {
             const PixelRect& picture = pictureRenderer_.pictureRect();
-            drawGuideOverlay(renderer_, picture,
-                             guideRects(status_, picture.width, picture.height, guides_));
+            std::vector<GuideRect> rects =
+                guideRects(status_, picture.width, picture.height, guides_);
+            if (const std::optional<PcPixel> pointer = pointer_.overPlayField()) {
+                const std::vector<GuideRect> outline = pointerGuideRects(
+                    status_, pointer->x, pointer->y, picture.width, picture.height, guides_);
+                rects.insert(rects.end(), outline.begin(), outline.end());
+            }
+            drawGuideOverlay(renderer_, picture, rects);
         }
         SDL_RenderPresent(renderer_);
         if (frameLog_)
@@ -190,6 +208,17 @@ class WindowHost : public Host, private PacedDisplay {
     }
 
     void handleEvent(Machine& machine, const SDL_Event& event) {
+        const std::optional<PcPixel> pointerBefore = pointer_.overPlayField();
+        const bool fromTheMouse =
+            pointer_.handle(event, window_, renderer_, pictureRenderer_.pictureRect(),
+                            machine.adapter.mode == kGraphicsMode);
+        if (pointer_.overPlayField() != pointerBefore) {
+            showTitle();
+            if (guides_ != GuideMode::Off)
+                pacer_.repaint();
+        }
+        if (fromTheMouse)
+            return;
         switch (event.type) {
             case SDL_QUIT:
                 machine.breakRequested = true;
@@ -220,7 +249,7 @@ class WindowHost : public Host, private PacedDisplay {
                     swallowText_ = false;
                 } else {
                     for (uint8_t character : translateTextInput(event.text.text)) {
-                        machine.keyboard.pushCharacter(character);
+                        pointer_.typeCharacter(character, machine.keyboard);
                     }
                 }
                 break;
@@ -238,7 +267,7 @@ class WindowHost : public Host, private PacedDisplay {
         switch (action.kind) {
             case KeyAction::Kind::Characters:
                 for (uint8_t character : action.characters) {
-                    machine.keyboard.pushCharacter(character);
+                    pointer_.typeCharacter(character, machine.keyboard);
                 }
                 break;
             case KeyAction::Kind::Break:
@@ -305,7 +334,7 @@ class WindowHost : public Host, private PacedDisplay {
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
             std::fprintf(stderr, "Screenshot saved as %s\n",
-                         os::utf8FromPath(path->filename()).c_str());
+                         escapedText(os::utf8FromPath(path->filename())).c_str());
         } else {
             std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }
@@ -321,6 +350,7 @@ class WindowHost : public Host, private PacedDisplay {
     Scaling scaling_;
     Aspect aspect_;
     GuideMode guides_;
+    WindowPointer pointer_;
     GuideMode guidesWhenOn_ = guides_ == GuideMode::WithGrid ? GuideMode::WithGrid : GuideMode::On;
     bool guidesToggled_ = false;
     ProgramStatus status_;

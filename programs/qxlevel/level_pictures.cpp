@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/editor_state.h"
 #include "hosts/common/start_marks.h"
+#include "programs/qxlevel/picture_fit.h"
 
 namespace qx {
 
@@ -17,35 +19,20 @@ void markStartPositions(RgbImage& image, std::span<const LevelRecord> records) {
 }
 
 void StartMarks::add(const LevelRecord& record) {
-    if (!record.isCompleteStartMarker()) {
-        return;
+    if (record.isCompleteStartMarker()) {
+        inForce_[record.player == 2 ? 1 : 0] = record;
     }
-    // A start position's pixel lies on the screen: x in 9 bits, y in 8, a letter in 7.
-    const uint32_t key = (static_cast<uint32_t>(record.player) << 24) |
-                         ((static_cast<uint32_t>(record.direction) & 0x7F) << 17) |
-                         ((static_cast<uint32_t>(record.y) & 0xFF) << 9) |
-                         (static_cast<uint32_t>(record.x) & 0x1FF);
-    last_[key] = count_++;
 }
 
 std::vector<LevelRecord> StartMarks::inOrder() const {
-    std::vector<std::pair<uint64_t, uint32_t>> order;
-    order.reserve(last_.size());
-    for (const auto& [key, number] : last_) {
-        order.emplace_back(number, key);
-    }
-    std::sort(order.begin(), order.end());
     std::vector<LevelRecord> marks;
-    marks.reserve(order.size());
-    for (const auto& [number, key] : order) {
-        LevelRecord mark;
-        mark.kind = LevelRecord::Kind::StartMarker;
-        mark.player = static_cast<uint8_t>(key >> 24);
-        mark.direction = static_cast<uint8_t>((key >> 17) & 0x7F);
-        mark.y = static_cast<int16_t>((key >> 9) & 0xFF);
-        mark.x = static_cast<int16_t>(key & 0x1FF);
-        marks.push_back(mark);
+    for (const std::optional<LevelRecord>& mark : inForce_) {
+        if (mark) {
+            marks.push_back(*mark);
+        }
     }
+    std::sort(marks.begin(), marks.end(),
+              [](const LevelRecord& a, const LevelRecord& b) { return a.line < b.line; });
     return marks;
 }
 
@@ -73,6 +60,62 @@ RgbImage scaled(const RgbImage& image, int scale) {
         }
     }
     return out;
+}
+
+namespace {
+
+// Moves a mark whole into a picture of that size where it would reach past an edge: near
+// the play field's edge, a mark of full size in a small picture would lose its number.
+void keepInside(std::vector<MarkSquare>& squares, int width, int height) {
+    if (squares.empty())
+        return;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (const MarkSquare& square : squares) {
+        left = std::min(left, square.x);
+        top = std::min(top, square.y);
+        right = std::max(right, square.x + square.size);
+        bottom = std::max(bottom, square.y + square.size);
+    }
+    const auto shift = [](int low, int high, int size) {
+        return low < 0 ? -low : high > size ? std::max(size - high, -low) : 0;
+    };
+    const int dx = shift(left, right, width);
+    const int dy = shift(top, bottom, height);
+    for (MarkSquare& square : squares) {
+        square.x += dx;
+        square.y += dy;
+    }
+}
+
+}  // namespace
+
+RgbImage fittedPlayField(const RgbImage& screen, std::span<const LevelRecord> marks, int box) {
+    constexpr int kWidth = kPlayfieldRight - kPlayfieldLeft + 1;
+    constexpr int kHeight = kPlayfieldBottom - kPlayfieldTop + 1;
+    RgbImage field{kWidth, kHeight, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3)};
+    for (int y = 0; y < kHeight; ++y) {
+        const auto from =
+            screen.pixels.begin() +
+            ((static_cast<ptrdiff_t>(y) + kPlayfieldTop) * screen.width + kPlayfieldLeft) * 3;
+        std::copy(from, from + kWidth * 3,
+                  field.pixels.begin() + static_cast<ptrdiff_t>(y) * kWidth * 3);
+    }
+    RgbImage picture = fitted(field, box);
+    for (const LevelRecord& record : marks) {
+        if (!record.isCompleteStartMarker())
+            continue;
+        // The pixel's place in the smaller picture, the centre of what it became.
+        const auto place = [](int at, int first, int from, int to) {
+            return static_cast<int16_t>(((at - first) * 2 + 1) * to / (from * 2));
+        };
+        const StartPositionMark mark{true, place(record.x, kPlayfieldLeft, kWidth, picture.width),
+                                     place(record.y, kPlayfieldTop, kHeight, picture.height),
+                                     static_cast<char>(record.direction)};
+        std::vector<MarkSquare> squares = startMarkSquares(mark, record.player);
+        keepInside(squares, picture.width, picture.height);
+        paintMarkSquares(picture, squares);
+    }
+    return picture;
 }
 
 }  // namespace qx

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "dos/escaped_text.h"
+#include "dos/game_names.h"
 #include "dos/os/file_failure.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
@@ -26,6 +28,7 @@
 #include "hosts/common/screen_render.h"
 #include "programs/command_line.h"
 #include "programs/qxlevel/contact_sheet.h"
+#include "programs/qxlevel/level_names.h"
 #include "programs/qxlevel/level_pictures.h"
 #include "programs/qxlevel/ordered_work.h"
 #include "programs/qxlevel/picture_fit.h"
@@ -59,9 +62,14 @@ constexpr std::string_view kHelp =
     "\n"
     "Commands:\n"
     "  render  a PNG picture of each level as the editor shows it after its last line,\n"
-    "          every start position marked by an arrow and its player's number\n"
-    "  check   every problem of each file as FILE:LINE: message, in file order\n"
+    "          each player's start position in force marked by an arrow and its\n"
+    "          number; what check says goes to standard error\n"
+    "  check   every problem of each file as FILE:LINE: message, in file order, and\n"
+    "          as FILE:LINE: warning: message what an author hardly means\n"
     "  info    bricks by kind, start positions, bricks hidden under later ones\n"
+    "\n"
+    "A LEVEL that is no path of a file is found as the editor finds a level name:\n"
+    "castle names CASTLE.QX.\n"
     "\n"
     "Options of render:\n"
     "  -o, --output OUT       the picture's file (default NAME.png in the current\n"
@@ -75,7 +83,8 @@ constexpr std::string_view kHelp =
     "      --no-background    black instead of the background picture\n"
     "      --scale N          each pixel as N by N pixels (1 to 8; default 1)\n"
     "      --size N           the picture made to fit in N by N pixels, its shape kept\n"
-    "                         (1 to 4096), as file managers ask for thumbnails\n"
+    "                         (1 to 4096), as file managers ask for thumbnails;\n"
+    "                         up to 256 the play field alone\n"
     "      --exact            exactly the editor's screen, with no marks added\n"
     "  -j, --jobs N           render N levels at a time (default: one for each\n"
     "                         processor)\n"
@@ -85,8 +94,8 @@ constexpr std::string_view kHelp =
     "Pictures replace older files of their name, keeping their owner and permissions;\n"
     "a symbolic link, a read-only file, a folder or a device of that name is refused.\n"
     "\n"
-    "Exit status: 0 all well, 1 problems found, 2 a usage error, unreadable input or\n"
-    "an output that could not be written.\n";
+    "Exit status: 0 all well, 1 problems or warnings found (render: a file that is no\n"
+    "level), 2 a usage error, unreadable input or an output that could not be written.\n";
 
 struct RenderOptions {
     std::optional<std::string> output;
@@ -106,6 +115,16 @@ struct LevelCommandLine {
     bool help = false;
     bool version = false;
 };
+
+// A name, a path or a word of the command line as it is shown in a message: escaped, so
+// that no name can put its own bytes on the terminal.
+std::string shown(std::string_view text) {
+    return escapedText(text);
+}
+
+std::string shownPath(const fs::path& path) {
+    return escapedText(os::utf8FromPath(path));
+}
 
 // A usage error: its message, printed after "qxlevel: ".
 struct UsageError {
@@ -169,7 +188,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
         };
         const auto flag = [&](bool& target) -> std::optional<UsageError> {
             if (value) {
-                return UsageError{"option '" + name + "' takes no value"};
+                return UsageError{"option '" + shown(name) + "' takes no value"};
             }
             target = true;
             return std::nullopt;
@@ -194,21 +213,22 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
                 const std::optional<int> jobs = parseNumber(*taken, kMostJobs);
                 if (!jobs) {
                     return UsageError{name + " takes a whole number from 1 to " +
-                                      std::to_string(kMostJobs) + ", not '" + *taken + "'"};
+                                      std::to_string(kMostJobs) + ", not '" + shown(*taken) + "'"};
                 }
                 line.render.jobs = static_cast<unsigned>(*jobs);
             } else if (name == "--size") {
                 const std::optional<int> size = parseNumber(*taken, kLargestFitSize);
                 if (!size) {
                     return UsageError{"--size takes a whole number from 1 to " +
-                                      std::to_string(kLargestFitSize) + ", not '" + *taken + "'"};
+                                      std::to_string(kLargestFitSize) + ", not '" + shown(*taken) +
+                                      "'"};
                 }
                 line.render.size = *size;
             } else if (name == "--scale") {
                 const std::optional<int> scale = parseScale(*taken);
                 if (!scale) {
-                    return UsageError{"--scale takes a whole number from 1 to 8, not '" + *taken +
-                                      "'"};
+                    return UsageError{"--scale takes a whole number from 1 to 8, not '" +
+                                      shown(*taken) + "'"};
                 }
                 line.render.scale = *scale;
             } else if (name == "--sheet") {
@@ -219,7 +239,7 @@ std::optional<UsageError> parse(const std::vector<std::string>& args, LevelComma
                 line.render.output = *taken;
             }
         } else {
-            return UsageError{"unknown option '" + name + "'"};
+            return UsageError{"unknown option '" + shown(name) + "'"};
         }
         if (error) {
             return error;
@@ -235,7 +255,7 @@ std::optional<UsageError> checkUsage(const LevelCommandLine& line) {
                                     r.scale != 1 || r.size || r.exact || r.jobs;
     if (line.command != "render" && line.command != "check" && line.command != "info") {
         return UsageError{line.command.empty() ? "no command given"
-                                               : "unknown command '" + line.command + "'"};
+                                               : "unknown command '" + shown(line.command) + "'"};
     }
     if (line.command != "render" && renderOptionsGiven) {
         return UsageError{"the options of render do not go with " + line.command};
@@ -356,17 +376,21 @@ class LevelTool {
                 return !reader->stopped();
             });
         if (failure) {
-            say(to ? *to : err_, name + ": " + *failure);
+            say(to ? *to : err_, shown(name) + ": " + *failure);
             return nullptr;
         }
         reader->finish();
         return reader;
     }
 
+    // FILE:LINE: message, as compilers tell; what the editor allows but an author hardly
+    // means is told as a warning.
     static void list(std::ostream& to, const std::string& name,
                      const std::vector<LevelProblem>& problems) {
         for (const LevelProblem& problem : problems) {
-            to << name << ":" << problem.line << ": " << problem.message << "\n";
+            to << shown(name) << ":" << problem.line << ": "
+               << (problem.kind == LevelProblem::Kind::Warning ? "warning: " : "")
+               << problem.message << "\n";
         }
     }
 
@@ -382,8 +406,22 @@ class LevelTool {
         for (const std::string& name : line_.levels) {
             const std::unique_ptr<LevelReader> reader = readLevelFile(name);
             worsen(code, reader ? listed(out_, name, reader->check()) : kLevelToolTrouble);
+            if (reader)
+                worsen(code, toldOfItsName(out_, name));
         }
         return code;
+    }
+
+    // A level file the game cannot take by its name (dos/game_names.h), as the editor and
+    // its chooser refuse it. Any file may be checked, so another extension is no problem.
+    static int toldOfItsName(std::ostream& to, const std::string& name) {
+        const GameNameFault fault =
+            gameNameFault(os::utf8FromPath(os::pathFromUtf8(name).filename()));
+        if (fault == GameNameFault::None || fault == GameNameFault::NotQx)
+            return kLevelToolOk;
+        to << shown(name) << ": the game cannot take this file by its name: " << gameNameReason(fault)
+           << "\n";
+        return kLevelToolProblems;
     }
 
     int info() {
@@ -401,13 +439,20 @@ class LevelTool {
             if (!reader->stopped()) {
                 describe(name, reader->lineCount(), counter.result());
             }
-            worsen(code, listed(err_, name, reader->check()));
+            // Warnings are told, but what info describes is no worse for them.
+            const std::vector<LevelProblem> problems = reader->check();
+            list(err_, name, problems);
+            if (std::any_of(problems.begin(), problems.end(), [](const LevelProblem& problem) {
+                    return problem.kind != LevelProblem::Kind::Warning;
+                })) {
+                worsen(code, kLevelToolProblems);
+            }
         }
         return code;
     }
 
     void describe(const std::string& name, int64_t lineCount, const LevelInfo& info) {
-        out_ << name << ": " << lineCount << (lineCount == 1 ? " line" : " lines") << "\n";
+        out_ << shown(name) << ": " << lineCount << (lineCount == 1 ? " line" : " lines") << "\n";
         out_ << "  bricks: " << info.bricks << ", " << info.hiddenBricks
              << " hidden under later ones\n";
         for (size_t code = 0; code < info.bricksByCode.size(); ++code) {
@@ -422,10 +467,14 @@ class LevelTool {
             out_ << "    " << codeText << kind << info.bricksByCode[code] << "\n";
         }
         out_ << "  start positions: " << info.startPositionCount << "\n";
-        for (const LevelRecord& start : info.startPositions) {
+        for (size_t i = 0; i < info.startPositions.size(); ++i) {
+            const LevelRecord& start = info.startPositions[i];
             out_ << "    player " << int{start.player} << " at (" << start.x << ", " << start.y
-                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line
-                 << "\n";
+                 << ") facing " << static_cast<char>(start.direction) << ", line " << start.line;
+            if (const int64_t replacedBy = info.startPositionReplacedBy[i]; replacedBy != 0) {
+                out_ << ", replaced by line " << replacedBy;
+            }
+            out_ << "\n";
         }
         notListed(info.startPositionCount, info.startPositions.size());
         if (info.unfinishedStartPositionCount != 0) {
@@ -480,7 +529,7 @@ class LevelTool {
             if (bytes) {
                 background->bytes = std::move(*bytes);
             } else {
-                background->problem = os::utf8FromPath(*path) + ": " + error;
+                background->problem = shownPath(*path) + ": " + error;
             }
         }
         known = std::move(background);
@@ -499,9 +548,10 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!checked->problems().empty()) {
+        // Whatever the game reads is drawn; only a file that is no level at all is not.
+        if (isNoLevel(checked->problems())) {
             list(to, name, checked->problems());
-            say(to, name + ": not rendered: the editor could not have written it");
+            say(to, shown(name) + ": not rendered: it is no level file");
             worsen(code, kLevelToolProblems);
             return std::nullopt;
         }
@@ -514,7 +564,7 @@ class LevelTool {
         const fs::path& used = background->used;
         LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
         if (!screen.shown()) {
-            say(to, os::utf8FromPath(used) + ": not a 256-colour PCX picture the editor can show");
+            say(to, shownPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -522,7 +572,7 @@ class LevelTool {
             return RgbImage{};
         }
         if (screen.passedOver()) {
-            say(to, os::utf8FromPath(used) +
+            say(to, shownPath(used) +
                         ": the editor passes over this picture (it is no 256-colour PCX picture "
                         "of version 5 with a palette) and shows the level on black, as drawn here");
         }
@@ -538,15 +588,22 @@ class LevelTool {
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        if (!drawn->problems().empty()) {
-            say(to, name + ": not rendered: it changed while it was read");
+        if (drawn->lineCount() != checked->lineCount() ||
+            drawn->problems().size() != checked->problems().size()) {
+            say(to, shown(name) + ": not rendered: it changed while it was read");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
-        // What the editor could have left behind is drawn, with what check says of it.
-        worsen(code, listed(to, name, drawn->check()));
+        // What check says of the level is told beside the picture, which is drawn as the game
+        // reads the level: the picture is written, so the exit code stays 0.
+        list(to, name, drawn->check());
         RgbImage image;
         renderScreen(screen.adapter(), BlinkPhase{}, image);
+        if (line_.render.size && *line_.render.size <= kLargestPlayFieldPicture) {
+            const std::vector<LevelRecord> starts =
+                line_.render.exact ? std::vector<LevelRecord>{} : marks.inOrder();
+            return fittedPlayField(image, starts, *line_.render.size);
+        }
         if (!line_.render.exact) {
             markStartPositions(image, marks.inOrder());
         }
@@ -572,9 +629,12 @@ class LevelTool {
             }
             return true;
         }
+        // A thumbnailer's caller gives an empty file it holds open, and reads that file.
+        os::SaveRules rules;
+        rules.fillEmptyFileInPlace = true;
         std::string error;
-        if (!writePng(path, image, error)) {
-            say(to, os::utf8FromPath(path) + ": " + error);
+        if (!writePng(path, image, error, rules)) {
+            say(to, shownPath(path) + ": " + error);
             return false;
         }
         return true;
@@ -604,12 +664,12 @@ class LevelTool {
             folder = os::pathFromUtf8(*r.output);
             if (fs::exists(fs::symlink_status(*folder, code)) &&
                 !fs::is_directory(fs::symlink_status(*folder, code))) {
-                say("-o " + os::utf8FromPath(*folder) + ": with several levels, -o names a folder");
+                say("-o " + shownPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
             fs::create_directories(*folder, code);
             if (code) {
-                say(os::utf8FromPath(*folder) + ": " + code.message());
+                say(shownPath(*folder) + ": " + code.message());
                 return std::nullopt;
             }
         }
@@ -620,7 +680,7 @@ class LevelTool {
             name.replace_extension(".png");
             const fs::path path = folder ? *folder / name : name;
             if (!taken.insert(path.lexically_normal()).second) {
-                say("two levels would both be drawn into " + os::utf8FromPath(path) +
+                say("two levels would both be drawn into " + shownPath(path) +
                     "; use --sheet, or render them one by one");
                 return std::nullopt;
             }
@@ -753,7 +813,7 @@ class LevelTool {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
                 "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
                 std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
-                os::utf8FromPath(names.front()) + " to " + os::utf8FromPath(names.back()));
+                shownPath(names.front()) + " to " + shownPath(names.back()));
         }
 
         // The sheets are encoded side by side, each on its own share of the processors:
@@ -798,8 +858,8 @@ class LevelTool {
         bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
                                    levels.size(), width, height, error);
         const auto fail = [&] {
-            say(to, (toStandardOutput ? std::string("standard output") : os::utf8FromPath(path)) +
-                        ": " + error);
+            say(to, (toStandardOutput ? std::string("standard output") : shownPath(path)) + ": " +
+                        error);
             worsen(code, kLevelToolTrouble);
             writing = false;
         };
@@ -863,6 +923,9 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << kProgram << ": " << error->message << "\n"
             << kUsage << "Try 'qxlevel --help' for more.\n";
         return kLevelToolTrouble;
+    }
+    for (std::string& level : line.levels) {
+        level = levelFileForWord(level);
     }
     return LevelTool(line, out, err).run();
 }

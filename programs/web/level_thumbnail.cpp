@@ -23,7 +23,7 @@ EMSCRIPTEN_KEEPALIVE int qx_level_picture(const uint8_t* levelBytes, int levelLe
                                           uint8_t* rgba) {
     const qx::LevelReading reading =
         qx::readLevel(std::span<const uint8_t>(levelBytes, static_cast<size_t>(levelLength)));
-    if (!reading.problems.empty())
+    if (!qx::problemsStoppingContinuing(reading.problems).empty())
         return 1;
     qx::LevelBackground background;
     background.picture = pictureLength > 0

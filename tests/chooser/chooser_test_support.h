@@ -29,12 +29,11 @@ class ChooserRun {
 
     ProgramResult run(const std::string& program, const std::vector<std::string>& words,
                       const std::string& script, const std::filesystem::path& folder,
-                      bool asAnotherUser = false) {
+                      bool asAnotherUser = false, std::vector<std::string> launcher = {}) {
         std::filesystem::remove_all(aux / "shots");
         const std::filesystem::path keys = aux / "keys.txt";
         writeFile(keys, script);
         chmod(keys.c_str(), 0644);
-        std::vector<std::string> launcher;
         if (asAnotherUser && geteuid() == 0)
             launcher = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         return runProgram(

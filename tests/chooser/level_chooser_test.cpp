@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,11 +211,66 @@ TEST_F(LevelChooserTest, AFolderThatCannotBeReadOffersOnlyTheWayUp) {
     EXPECT_EQ(selected("back"), "locked");
 }
 
+// Every file that looks like a level is listed: named .qx in any case, or beginning with
+// the line "#1"; those the game cannot take by their names are marked so, and ENTER on one
+// says why rather than opening it.
+TEST_F(LevelChooserTest, EveryLevelFileIsListedAndThoseTheGameCannotTakeAreMarked) {
+    const fs::path names = root / "names";
+    fs::create_directories(names);
+    chmod(names.c_str(), 0777);
+    const struct {
+        std::string file;
+        std::string shown;
+        std::string info;
+        std::string advice;
+    } cases[] = {
+        {"castle.qx", "CASTLE.QX", "1 1", ""},
+        {"château.QX", "château.QX", "NAME NOT A-Z 0-9",
+         "THE GAME READS ONLY A-Z AND 0-9: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"LEVEL0001.QX", "LEVEL0001.QX", "NAME TOO LONG",
+         "NAME TOO LONG FOR THE GAME: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"my big castle.qx", "my big castle.qx", "NAME TOO LONG",
+         "NAME TOO LONG FOR THE GAME: RENAME IT TO 8 LETTERS OR DIGITS"},
+        {"old castle", "old castle", "NOT NAMED .QX",
+         "NOT NAMED .QX: RENAME IT TO 8 LETTERS OR DIGITS AND .QX"},
+    };
+    std::string script = "<Shot listed><Home>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        writeFile(names / cases[i].file, kCastle);
+        script += "<Down>";
+        if (!cases[i].advice.empty())
+            script += "<Enter><Shot entered" + std::to_string(i) + ">";
+    }
+    writeFile(names / "notes.txt", "not a level\r\n");
+    const test::ProgramResult result = choose(script + "<Esc>", names);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> expected = {".."};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        expected.push_back(cases[i].shown);
+        EXPECT_EQ(entryInfo("listed", cases[i].shown), cases[i].info);
+        const std::string shot = "entered" + std::to_string(i);
+        if (cases[i].advice.empty())
+            continue;
+        EXPECT_EQ(selected(shot), cases[i].shown);
+        EXPECT_EQ(message(shot), cases[i].advice);
+    }
+    EXPECT_EQ(listed("listed"), expected);
+}
+
+TEST_F(LevelChooserTest, TheKeyBarNamesEveryKeyThatMoves) {
+    choose("<Shot keys><Esc>", game);
+    for (const char* key : {"PGUP", "PGDN", "HOME", "END", "ENTER", "ESC"})
+        EXPECT_NE(shotRow("keys", 25).find(key), std::string::npos) << key;
+}
+
 TEST_F(LevelChooserTest, ADamagedLevelIsNotContinued) {
     writeFile(game / "broken.qx", "#1\r\nxx\r\n");
     const test::ProgramResult result = choose("<Shot listed><Enter><Shot refused><Esc>", game);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(entryInfo("listed", "BROKEN.QX"), "DAMAGED AT LINE 2");
+    // The reader's first problem, on the message line while the level is selected.
+    EXPECT_EQ(message("listed"), "LINE 2: NOT A LINE OF A LEVEL FILE: \"xx\"");
     EXPECT_EQ(selected("refused"), "BROKEN.QX");
     EXPECT_EQ(message("refused"), "BROKEN.QX CANNOT BE CONTINUED: LINE 2 IS DAMAGED");
     EXPECT_EQ(readFile(game / "broken.qx"), "#1\r\nxx\r\n");
@@ -220,6 +278,49 @@ TEST_F(LevelChooserTest, ADamagedLevelIsNotContinued) {
 
 // The chooser starts in the folder it last ended in, wherever it is started; without one
 // (or when that folder has gone), in the current folder.
+// A folder of 10,000 levels is read once for its list, and each level is opened once, by
+// the name it was listed under; what the levels hold is filled in for the rows shown.
+TEST_F(LevelChooserTest, TenThousandLevelsComeFromOneReadingOfTheFolder) {
+    const fs::path many = root / "many";
+    fs::create_directories(many);
+    chmod(many.c_str(), 0777);
+    for (int i = 1; i <= 10'000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%07d.QX", i);
+        std::vector<std::string> lines = {"#1"};
+        for (int brick = 0; brick < i % 7; ++brick)
+            lines.insert(lines.end(), {"15", "10"});
+        lines.insert(lines.end(), {"$2", "25", "10", "w"});
+        writeFile(many / name, levelText(lines));
+    }
+    const fs::path trace = aux / "trace.txt";
+    const test::ProgramResult result =
+        run("qxeditor", {"--choose"}, "<Shot first><End><Shot last><Esc>", many, false,
+            {"strace", "-f", "-o", trace.string(), "-e", "trace=openat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    EXPECT_EQ(entryInfo("first", "L0000001.QX"), "1 2");
+    EXPECT_EQ(entryInfo("first", "L0000006.QX"), "6 2");
+    EXPECT_EQ(entryInfo("last", "L0010000.QX"), "4 2");
+    EXPECT_EQ(selected("last"), "L0010000.QX");
+
+    std::istringstream lines(readFile(trace));
+    int folderReads = 0;
+    std::map<std::string, int> levelOpens;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"" + many.string() + "\"") != std::string::npos &&
+            line.find("O_DIRECTORY") != std::string::npos)
+            ++folderReads;
+        const size_t at = line.find("\"" + (many / "L").string());
+        if (at != std::string::npos)
+            ++levelOpens[line.substr(at, line.find('"', at + 1) - at)];
+    }
+    EXPECT_EQ(folderReads, 1);
+    EXPECT_EQ(levelOpens.size(), 10'000u);
+    EXPECT_TRUE(std::all_of(levelOpens.begin(), levelOpens.end(),
+                            [](const auto& opens) { return opens.second == 1; }));
+}
+
 TEST_F(LevelChooserTest, StartsInTheFolderLastChosen) {
     EXPECT_EQ(choose("<Up><Enter>new<Enter><Esc><Esc>", game).exitCode, 0);
     EXPECT_EQ(remembered(),

@@ -38,10 +38,7 @@ TEST_F(OpenLevelTest, ContinuesALevelOrStartsIt) {
     const Case cases[] = {
         {"castle.qx", "castle.qx", true},
         {"CASTLE.QX", "castle.qx", true},
-        {"\u00e9t\u00e9.qx", "\u00e9t\u00e9.qx", true},
         {"Neu.qx", "NEU.QX", false},
-        {"\u00e0 la.QX", "", false},  // a blank in the name: refused below
-        {"ch\u00e2teau.qx", "CH\u00e2TEAU.QX", false},
         {"neu", "NEU.QX", false},
     };
     for (const Case& c : cases) {
@@ -69,6 +66,9 @@ TEST_F(OpenLevelTest, ContinuesALevelOrStartsIt) {
 TEST_F(OpenLevelTest, APathOfNoLevelIsRefused) {
     const std::string paths[] = {
         (folder / "my level.qx").string(),
+        // The game reads no letter beyond ASCII, whether the level is there or not.
+        (folder / "\u00e9t\u00e9.qx").string(),
+        (folder / "ch\u00e2teau.qx").string(),
         (folder / "castle.lev").string(),
         (folder / "verylongname.qx").string(),
         (folder / "con.qx").string(),
@@ -85,9 +85,16 @@ TEST_F(OpenLevelTest, APathOfNoLevelIsRefused) {
         EXPECT_EQ(test::folderContents(folder),
                   (std::vector<std::string>{"castle.qx", "\u00e9t\u00e9.qx"}));
     }
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"--open", "a.qx", "b"}, {"--open", "a.qx", "--choose"}, {"--choose", "castle"}}) {
-        EXPECT_EQ(run("qxeditor", words, "", aux.path()).exitCode, 2);
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"--open", "a.qx", "b"},
+                                               {"--open", "a.qx", "--choose"},
+                                               {"--choose", "castle"},
+                                               // The same rule for a name on the command line.
+                                               {"ch\u00e2teau"},
+                                               {"--continue", "\u00e9t\u00e9"}}) {
+        const test::ProgramResult result = run("qxeditor", words, "<Enter>Q", aux.path());
+        EXPECT_EQ(result.exitCode, 2) << words.back();
+        EXPECT_FALSE(fs::exists(aux / "CH\u00e2TEAU.QX"));
     }
 }
 

@@ -100,9 +100,8 @@ TEST_F(SetupChooserTest, AMissingSetupFileNamesTheSample) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("Runtime error 2 (file not found): setup.qx1\n"), std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("qxtools/setup.qx1, or run qxsetup --choose to make one.\n"),
-              std::string::npos)
-        << result.err;
+    // The installed sample only where it is (never in a build folder), and the chooser.
+    EXPECT_NE(result.err.find("run qxsetup --choose to make one"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::is_empty(root / "other"));
 }
 

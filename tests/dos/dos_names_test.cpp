@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dos/byte_file.h"
+#include "dos/game_names.h"
 #include "dos/os/posix/os_errors_posix.h"
 #include "dos/program_end.h"
 #include "pc/machine.h"
@@ -101,6 +102,36 @@ TEST(CommandLineTest, SplitsAsDosDoes) {
                                "d \"e f\" "),
               (std::vector<std::string>{"a", "b", "c", "d", "\"e", "f\""}));
     EXPECT_TRUE(splitCommandLine("").empty());
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// The one rule for level files' names: at most 8 ASCII characters DOS allows, then .qx.
+TEST(GameNameFaultTest, NamesTheGameTakes) {
+    const struct {
+        const char* name;
+        GameNameFault fault;
+    } cases[] = {
+        {"castle.qx", GameNameFault::None},
+        {"CASTLE_1.QX", GameNameFault::None},
+        {"a-b.Qx", GameNameFault::None},
+        {"LEVEL0001.QX", GameNameFault::TooLong},
+        {"my big castle.qx", GameNameFault::TooLong},
+        {"ch\u00e2teau.QX", GameNameFault::BeyondAscii},
+        {"\u00e9t\u00e9.qx", GameNameFault::BeyondAscii},
+        {"my cast.qx", GameNameFault::NotForDos},
+        {"a+b.qx", GameNameFault::NotForDos},
+        {".qx", GameNameFault::NotForDos},
+        {"con.qx", GameNameFault::Device},
+        {"castle", GameNameFault::NotQx},
+        {"castle.qx.bak", GameNameFault::NotQx},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gameNameFault(c.name), c.fault) << c.name;
 }
 
 }  // namespace

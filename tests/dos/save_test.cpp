@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dos/dos_errors.h"
+#include "dos/os/os_save.h"
 #include "dos/program_end.h"
 #include "dos/text_file.h"
 #include "pc/machine.h"
@@ -374,6 +375,52 @@ INSTANTIATE_TEST_SUITE_P(
                        kErrorAccessDenied, 0},
         PermissionCase{"NoFileInAClosedFolder", 0755, Owner::None, 0, kErrorAccessDenied, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// A thumbnailer's caller makes the output file empty, holds it open and reads what it
+// holds: with fillEmptyFileInPlace an empty file of the user is written where it is, and
+// everything else at the name is saved as always.
+TEST(FillEmptyFileInPlaceTest, OnlyAnEmptyFileOfTheUserIsWrittenWhereItIs) {
+    struct Case {
+        const char* what;
+        std::string oldBytes;
+        mode_t mode;
+        bool fill;
+        int dosError;
+        bool sameFile;  // the bytes reach the file held open
+    };
+    const Case cases[] = {
+        {"an empty file", "", 0644, true, 0, true},
+        {"an empty file, without the rule", "", 0644, false, 0, false},
+        {"a file with bytes", "old", 0644, true, 0, false},
+        {"an empty read-only file", "", 0444, true, kErrorAccessDenied, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path path = folder.path() / "out.png";
+        folder.write("out.png", c.oldBytes);
+        chmod(path.c_str(), c.mode);
+        const int held = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        os::SaveRules rules;
+        rules.fillEmptyFileInPlace = c.fill;
+        const os::FileFailure failure = os::saveFile(path, "picture", rules);
+        EXPECT_EQ(failure.dosError, c.dosError) << failure.reason;
+        char got[16] = {};
+        const ssize_t length = pread(held, got, sizeof got, 0);
+        close(held);
+        EXPECT_EQ(std::string(got, static_cast<size_t>(std::max<ssize_t>(length, 0))),
+                  c.sameFile ? "picture" : c.oldBytes);
+        EXPECT_EQ(readFile(path), c.dosError == 0 ? "picture" : c.oldBytes);
+        EXPECT_TRUE(temporaryFiles(folder.path()).empty());
+    }
+}
 
 }  // namespace
 }  // namespace qx

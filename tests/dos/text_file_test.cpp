@@ -79,9 +79,12 @@ TEST_F(TextFileTest, NonNumbersAreError106) {
                                 "-2147483649\r\n", "99999999999999999999\r\n", "1.5\r\n"}) {
         EXPECT_EQ(errorOf([&] { readNumbers(content, 1); }), kErrorInvalidNumericFormat) << content;
     }
-    EXPECT_NE(host.messages.size(), 0u);
-    // The screen shows the report; the person running the program also learns the file.
-    EXPECT_EQ(host.messages.back(), "E:Runtime error 106 (invalid numeric format): numbers.txt");
+    ASSERT_GE(host.messages.size(), 2u);
+    // The screen shows the report; the person running the program also learns the file, the
+    // line and what it holds.
+    EXPECT_EQ(host.messages[host.messages.size() - 2],
+              "E:Runtime error 106 (invalid numeric format): numbers.txt");
+    EXPECT_EQ(host.messages.back(), "E:numbers.txt:1: \"1.5\" is not a number");
 }
 
 TEST_F(TextFileTest, OpeningFindsNamesWhateverTheirCase) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/level_warnings.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace qx {
@@ -59,7 +60,12 @@ TEST(LevelReader, ReadsTheRecordsOfAFileTheEditorWrote) {
         EXPECT_EQ(record.direction, expected[i].direction);
     }
     EXPECT_TRUE(reading.hasStartPosition());
-    EXPECT_TRUE(checkLevel(reading).empty());
+    // What the editor writes is read without a problem; what an author hardly means is
+    // warned of.
+    EXPECT_EQ(listed(checkLevel(reading)),
+              (std::vector<std::string>{"10: start position (28, 22) of player 1 is inside a brick",
+                                        "14: start position of player 2 left unfinished: its head "
+                                        "line $2 has no place and direction after it"}));
 }
 
 TEST(LevelReader, AcceptsEverythingTheEditorCanWrite) {
@@ -95,7 +101,8 @@ TEST_P(LevelReaderProblems, AreListedWithTheirLinesInFileOrder) {
     EXPECT_EQ(listed(checkLevel(read(GetParam().text))), GetParam().problems);
 }
 
-const std::string kStart = "$1\r\n15\r\n10\r\nn\r\n";
+// A start position clear of every brick of the files below.
+const std::string kStart = "$1\r\n100\r\n100\r\nn\r\n";
 const std::string kCodes =
     " is not the code of a brick kind (#0, #1 to #7, #11 to #17, #21 to #27)";
 const std::string kNoStart =
@@ -114,10 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
             "Word", "#1\r\nhello\r\n" + kStart, {"2: not a line of a level file: \"hello\""}},
         BrokenFile{
             "SignedNumber", "#1\r\n-15\r\n" + kStart, {"2: not a line of a level file: \"-15\""}},
+        // A blank after a line is told once, and the line read as if it were not there.
         BrokenFile{"NumberWithBlank",
                    "#1\r\n15 \r\n10\r\n" + kStart,
-                   {"2: not a line of a level file: \"15 \"",
-                    "3: brick at x 10 cut short: its y is missing"}},
+                   {"2: trailing blank after \"15\": a line of a level file ends right after its "
+                    "text"}},
+        BrokenFile{"TabsAfterACode",
+                   "#1\r\n#2\t\t\r\n" + kStart,
+                   {"2: trailing blank after \"#2\": a line of a level file ends right after its "
+                    "text"}},
+        BrokenFile{
+            "BlanksAlone", "#1\r\n  \r\n" + kStart, {"2: not a line of a level file: \"  \""}},
+        BrokenFile{"ByteOrderMark",
+                   "\xEF\xBB\xBF#1\r\n15\r\n10\r\n" + kStart,
+                   {"1: the file begins with a UTF-8 byte-order mark (the bytes EF BB BF a text "
+                    "editor puts first), which no level file holds: it begins with #1"}},
+        BrokenFile{"ByteOrderMarkBeforeNoLevel",
+                   "\xEF\xBB\xBF[x]\r\n",
+                   {"1: not a level file: it begins with \"[x]\", and every level file begins "
+                    "with #1 after a UTF-8 byte-order mark (EF BB BF)"}},
+        // A file saved with other line ends says so once, at its first such line.
+        BrokenFile{"SavedWithLineFeeds",
+                   "#1\n15\n10\n$1\n100\n100\nn\n",
+                   {"1: line ends with LF alone, not CR LF, and so do 6 later lines (the file "
+                    "was saved with LF line ends)"}},
         BrokenFile{"LeadingZero",
                    "#1\r\n015\r\n10\r\n" + kStart,
                    {"2: \"015\" is not a number as the editor writes one (no leading zeros)",
@@ -225,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "#1\r\n" + kStart + "\x1a",
                    {"6: text after the last line end (CR LF): \"\\x1A\""}},
         BrokenFile{"NoStartPosition", "#1\r\n15\r\n10\r\n", {"3: " + kNoStart}},
-        BrokenFile{"OnlyAnUnfinishedStart", "#1\r\n$1\r\n", {"2: " + kNoStart}},
+        BrokenFile{"OnlyAnUnfinishedStart",
+                   "#1\r\n$1\r\n",
+                   {"2: " + kNoStart,
+                    "2: start position of player 1 left unfinished: its head line $1 has no "
+                    "place and direction after it"}},
         BrokenFile{"Empty", "", {"1: the file is empty: every level file begins with #1"}},
         // A file that is no level at all is told so once, and nothing else is claimed of it.
         BrokenFile{"Binary",
@@ -331,7 +362,14 @@ TEST(LevelReader, ReadsALevelOfAnyLength) {
     });
     reader.read(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     reader.finish();
-    EXPECT_EQ(listed(reader.check()), std::vector<std::string>{});
+    EXPECT_EQ(listed(reader.problems()), std::vector<std::string>{});
+    // Every brick but the first two is placed again on a cell: the warnings are bounded too.
+    const std::vector<LevelProblem> checked = reader.check();
+    ASSERT_EQ(checked.size(), kMaxLevelWarnings + 1);
+    EXPECT_EQ(
+        checked.front().message,
+        "brick at (295, 170) placed again on the cell of the brick of line 2, which it hides");
+    EXPECT_EQ(checked.back().message, "more than 100 warnings: the rest are not listed");
     EXPECT_EQ(bricks, 600'000);
     EXPECT_EQ(reader.lineCount(), 1 + 2 * 600'000 + 4);
     EXPECT_TRUE(reader.hasStartPosition());

@@ -187,8 +187,6 @@ TEST_F(QxeditorContinueTest, AFileTheEditorCouldNotHaveWrittenIsRefusedUntouched
     } cases[] = {
         {levelText({"#1", "16", "10"}),
          "2: brick at (16, 10) is off the 10-pixel grid (x 15, 25, ..., 295; y 10, 20, ..., 170)"},
-        {levelText({"#1", "#13"}),
-         "2: #13 is a brick of set B, but set A is chosen (choosing set B writes #11)"},
         {levelText({"#1", "$1", "15"}),
          "2: start position of player 1 cut short at the end of the file: its y and direction "
          "are missing"},
@@ -209,9 +207,46 @@ TEST_F(QxeditorContinueTest, AFileTheEditorCouldNotHaveWrittenIsRefusedUntouched
                   " LINE " + c.problem.substr(0, c.problem.find(':')));
         EXPECT_NE(result.err.find("CASTLE.QX:" + c.problem + "\n"), std::string::npos)
             << result.err;
+        EXPECT_NE(shot("end.txt").find("\n Every problem: qxlevel check CASTLE.QX "),
+                  std::string::npos)
+            << shot("end.txt");
         EXPECT_TRUE(std::filesystem::exists(aux / "shots/end.txt")) << "still in text mode";
         EXPECT_FALSE(std::filesystem::exists(aux / "shots/end.vga"));
     }
+}
+
+// A file with many problems shows its first three and the command that lists the rest.
+TEST_F(QxeditorContinueTest, ARefusalShowsTheFirstThreeProblemsAndHowToSeeTheRest) {
+    test::writeFile(work / "CASTLE.QX", levelText({"#1", "16", "10", "#8", "#9", "x", "y"}));
+    const test::ProgramResult result = run({"--continue", "castle"}, "<Enter>");
+    EXPECT_EQ(result.exitCode, 65);
+    const std::string screen = shot("end.txt");
+    for (const std::string shown :
+         {"\n LINE 2:", "\n LINE 4:", "\n LINE 5:", "\n 2 more: qxlevel check CASTLE.QX "}) {
+        EXPECT_NE(screen.find(shown), std::string::npos) << shown << " in\n" << screen;
+    }
+    EXPECT_EQ(screen.find(" LINE 6:"), std::string::npos) << screen;
+    EXPECT_NE(result.err.find("CASTLE.QX:5: \"#9\" is not the code"), std::string::npos);
+    EXPECT_EQ(result.err.find("CASTLE.QX:6:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("2 more: qxlevel check CASTLE.QX\n"), std::string::npos);
+}
+
+// A colour changed in a text editor (a kind of set B right after set A's records) is read
+// by the game: the level goes on with that kind and its set's tool bar, as if the set's
+// letter and the colour had been typed, and nothing old is rewritten.
+TEST_F(QxeditorContinueTest, AKindChosenWithoutItsSetContinuesUnderThatKind) {
+    const std::string handEdited = levelText({"#1", "15", "10", "#13"});
+    test::writeFile(work / "CASTLE.QX", handEdited);
+    const test::ProgramResult continued =
+        run({"--continue", "castle"}, "<Enter><Right><Space><Shot after>");
+    ASSERT_EQ(continued.exitCode, 255) << continued.err;
+    EXPECT_EQ(readFile(work / "CASTLE.QX"), handEdited + "25\r\n10\r\n");
+    const std::string screen = shot("after.vga");
+
+    const test::ProgramResult typed =
+        run({"castle"}, "<Enter><Space>b3<Right><Space><Shot after>", other.path());
+    ASSERT_EQ(typed.exitCode, 255) << typed.err;
+    EXPECT_EQ(screen, shot("after.vga")) << "the bricks, the tool bar of set B, the cursor";
 }
 
 TEST_F(QxeditorContinueTest, AReadOnlyFileIsNotWritten) {

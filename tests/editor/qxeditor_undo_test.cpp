@@ -103,15 +103,13 @@ class QxeditorUndoTest : public testing::TestWithParam<UndoSession> {
     }
 
     // qxlevel's exact picture of the level file's bytes (a level without a start position
-    // is drawn too, and told as check tells it: exit 1).
+    // is drawn too, and told as check tells it; the picture is written: exit 0).
     RgbImage rendered(const std::string& bytes) {
         test::writeFile(work / "RENDER.QX", bytes);
         const test::ProgramResult result =
             test::runProgram("qxlevel", {"render", "--exact", "RENDER.QX", "-o", "render.png"},
                              work.path(), aux.path());
-        const bool noStart = result.err.find("RENDER.QX:") != std::string::npos &&
-                             result.err.find(": no start position") != std::string::npos;
-        EXPECT_EQ(result.exitCode, noStart ? 1 : 0) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.err;
         return readPng(work / "render.png").value_or(RgbImage{});
     }
 

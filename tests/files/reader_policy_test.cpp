@@ -127,11 +127,11 @@ const std::vector<Reader>& readers() {
              return test::runProgram("qxlevel", {"check", "castle.qx"}, folder, aux, {},
                                      {"timeout", "20"});
          }},
-        // A level the editor cannot find as a file is "not there" (2); one it finds but
-        // cannot take is refused with 65.
+        // A level that is no file is refused as such (5); one the editor finds but cannot
+        // take is refused with 65.
         {"LevelFileContinued",
          "CASTLE.QX",
-         {2, 2, 2, 65, 65, 65},
+         {5, 5, 5, 65, 65, 65},
          true,
          [](const fs::path& folder, const fs::path& aux) {
              return headless("qxeditor", {"--continue", "castle"}, "<Enter>Q", folder, aux);

@@ -104,8 +104,11 @@ struct Writer {
     // The level file continued: the writer reads the target first and appends to it.
     bool reads = false;
     // The exit code of a writer that reads first, when the target is no ordinary file: the
-    // setup screen cannot open it (5), the editor's search for the level does not find it (2).
+    // setup screen cannot open it (5), the editor says it is no file (5).
     int notAFile = 5;
+    // The same for a link that leads nowhere: the setup screen finds nothing to open (2),
+    // the editor says it is no file.
+    int danglingLink = 2;
     bool appends = false;
     // The level file made new: anything at the name stops the editor before it writes.
     bool createsOnly = false;
@@ -217,7 +220,8 @@ const std::vector<Writer>& writers() {
                         .refused = 5,
                         .writeFailed = 101,
                         .reads = true,
-                        .notAFile = 2,
+                        .notAFile = 5,
+                        .danglingLink = 5,
                         .appends = true,
                         .sizeLimit = 4096 + 3,
                         .run = [](const WriterRun& r) {
@@ -456,8 +460,10 @@ int refusalCode(const Writer& w, const Case& c, const fs::path& target) {
     const bool present = lstat(target.c_str(), &status) == 0;
     struct stat followed {};
     const bool leadsSomewhere = stat(target.c_str(), &followed) == 0;
-    if (w.reads && (!present || !leadsSomewhere))
+    if (w.reads && !present)
         return 2;  // nothing to read: file not found
+    if (w.reads && !leadsSomewhere)
+        return w.danglingLink;
     if (w.reads && !S_ISREG(followed.st_mode))
         return w.notAFile;
     if (w.createsOnly && present)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,8 @@ TEST_F(QxlevelTest, CheckListsEveryProblemInFileOrder) {
               "broken.qx:9: brick at x 15 cut short at the end of the file: its y is missing\n"
               "broken.qx:9: no start position: the editor keeps a level only once a start "
               "position is set\n"
-              "unix.qx:1: line ends with LF alone, not CR LF\n"
-              "unix.qx:2: line ends with LF alone, not CR LF\n"
-              "unix.qx:3: line ends with LF alone, not CR LF\n"
-              "unix.qx:4: line ends with LF alone, not CR LF\n"
-              "unix.qx:5: line ends with LF alone, not CR LF\n"
+              "unix.qx:1: line ends with LF alone, not CR LF, and so do 4 later lines (the file "
+              "was saved with LF line ends)\n"
               "kept.qx:3: no start position: the editor keeps a level only once a start "
               "position is set\n");
     EXPECT_EQ(result.err, "");
@@ -92,15 +90,29 @@ TEST_F(QxlevelTest, CheckListsEveryProblemInFileOrder) {
     EXPECT_EQ(good.out, "");
 }
 
-TEST_F(QxlevelWithEditorTest, CheckPassesWhatTheEditorWrote) {
+// What the editor wrote has no fault; what it let the author write but an author hardly
+// means is told as warnings on the records' lines, and check's exit code is then 1.
+TEST_F(QxlevelWithEditorTest, CheckFindsNoFaultInWhatTheEditorWroteButWarns) {
+    ASSERT_EQ(editor({"castle"}, "<Enter><Space><Right*3><Space>!<Down*20><Space>nQ").exitCode, 0);
+    const test::ProgramResult clean = level({"check", "CASTLE.QX"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out;
+    EXPECT_EQ(clean.out, "");
+
+    std::filesystem::remove(work / "CASTLE.QX");
     ASSERT_EQ(editor({"castle"},
                      "<Enter><Space>b3<Right><Space>c<Down><Space>!<Right*7><Space>s\"<Space>w"
                      "0<Space>!Q")
                   .exitCode,
               0);
     const test::ProgramResult result = level({"check", "CASTLE.QX"});
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_EQ(result.out,
+              "CASTLE.QX:11: warning: start position (32, 20) of player 1 is inside a brick\n"
+              "CASTLE.QX:15: warning: start position (25, 20) of player 2 is inside a brick\n"
+              "CASTLE.QX:20: warning: brick at (25, 20) placed again on the cell of the brick of "
+              "line 9, which it hides\n"
+              "CASTLE.QX:22: warning: start position of player 1 left unfinished: its head line $1 "
+              "has no place and direction after it\n");
 }
 
 // The editor appends without end: a level of 600,000 bricks or of 1.1 million colour keys
@@ -133,9 +145,14 @@ TEST_F(QxlevelWithEditorTest, LongLevelsTheEditorWroteContinueAndPassCheck) {
         EXPECT_EQ(now.substr(0, written.size()), written);
         EXPECT_EQ(now.substr(written.size(), 4), "#2\r\n") << "more lines after the old ones";
 
+        // Bricks placed again on one cell are warned of, a hundred at most, and nothing else.
         const test::ProgramResult checked = level({"check", "CASTLE.QX"});
-        EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
-        EXPECT_EQ(checked.out, "");
+        std::istringstream told(checked.out);
+        int warnings = 0;
+        for (std::string line; std::getline(told, line); ++warnings) {
+            EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+        }
+        EXPECT_LE(warnings, 101);
         const test::ProgramResult info = level({"info", "CASTLE.QX"});
         EXPECT_EQ(info.exitCode, 0) << info.err;
         EXPECT_NE(info.out.find("  bricks: " + c.bricks + ", "), std::string::npos) << info.out;
@@ -181,9 +198,9 @@ TEST_P(RenderedSessions, ExactlyAsTheEditorShowsThem) {
     const test::ProgramResult rendered =
         level({"render", "--exact", "CASTLE.QX", "-o", (aux / "exact.png").string()});
     // A level the editor left without a start position is drawn, and what check says of it
-    // is told on stderr with check's exit code.
+    // is told on stderr; the picture is written, so the exit code is 0.
     const test::ProgramResult checked = level({"check", "CASTLE.QX"});
-    EXPECT_EQ(rendered.exitCode, checked.exitCode) << rendered.err;
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
     EXPECT_EQ(rendered.err, checked.out);
     const RgbImage exact = png(aux / "exact.png");
     EXPECT_EQ(exact.width, 320);
@@ -208,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{"UnfinishedStart", "<Space>b!", true},
                     Session{"MovedAfterTheLastBrick", "<Space><Right*3><Down*2>", false}));
 
-TEST_F(QxlevelTest, MarksEveryStartPositionAndNothingElse) {
+// Each player's start position in force (the last complete one) is marked; the earlier ones
+// were replaced and are not drawn, as the editor's guides show them.
+TEST_F(QxlevelTest, MarksTheStartPositionsInForceAndNothingElse) {
     writeFile(work / "starts.qx",
               levelText({"#1", "15", "10", "$1",  "100", "50", "n",   "$2", "200", "120",
                          "e",  "$1", "60", "150", "w",   "$2", "250", "30", "s",   "$1"}));
@@ -220,10 +239,7 @@ TEST_F(QxlevelTest, MarksEveryStartPositionAndNothingElse) {
         int x, y;
         Rgb color;
         int dx, dy;  // one step along the arrow
-    } starts[] = {{100, 50, {0, 255, 255}, 0, -1},
-                  {200, 120, {255, 255, 255}, 1, 0},
-                  {60, 150, {0, 255, 255}, -1, 0},
-                  {250, 30, {255, 255, 255}, 0, 1}};
+    } starts[] = {{60, 150, {0, 255, 255}, -1, 0}, {250, 30, {255, 255, 255}, 0, 1}};
     for (const auto& s : starts) {
         for (int step = 0; step <= 6; ++step) {
             EXPECT_EQ(pixelAt(marked, s.x + step * s.dx, s.y + step * s.dy), s.color)
@@ -245,6 +261,89 @@ TEST_F(QxlevelTest, MarksEveryStartPositionAndNothingElse) {
     EXPECT_EQ(changedFarAway, 0);
 }
 
+// render draws whatever the game reads, with check's findings on stderr and exit code 0;
+// only a file that is no level is refused, with nothing written.
+TEST_F(QxlevelTest, RenderDrawsEveryLevelTheGameReads) {
+    const struct {
+        std::string name;
+        std::string text;
+        std::string told;  // a line of stderr
+        int exitCode;
+    } cases[] = {
+        {"NoStart", levelText({"#1", "15", "10"}), "level.qx:3: no start position", 0},
+        {"KindWithoutItsSet", levelText({"#1", "#13", "15", "10", "$1", "100", "100", "n"}),
+         "level.qx:2: #13 is a brick of set B, but set A is chosen", 0},
+        {"OffTheGrid", levelText({"#1", "17", "12", "$1", "100", "100", "n"}),
+         "level.qx:2: brick at (17, 12) is off the 10-pixel grid", 0},
+        {"LineFeeds", "#1\n15\n10\n$1\n100\n100\nn\n",
+         "level.qx:1: line ends with LF alone, not CR LF, and so do 6 later lines", 0},
+        {"Warned", levelText({"#1", "15", "10", "$1", "17", "12", "n"}),
+         "level.qx:4: warning: start position (17, 12) of player 1 is inside a brick", 0},
+        {"NoLevel", "[window]\r\n", "level.qx:1: not a level file", 1},
+        {"Empty", "", "level.qx:1: the file is empty", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work / "level.png");
+        writeFile(work / "level.qx", c.text);
+        const test::ProgramResult result = level({"render", "--exact", "level.qx"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+        EXPECT_EQ(std::filesystem::exists(work / "level.png"), c.exitCode == 0);
+    }
+
+    // Drawn as the game reads them: the colour chosen without its set, the brick off the grid.
+    writeFile(work / "typed.qx",
+              levelText({"#1", "#11", "#13", "15", "10", "$1", "100", "100", "n"}));
+    writeFile(work / "edited.qx", levelText({"#1", "#13", "15", "10", "$1", "100", "100", "n"}));
+    ASSERT_EQ(level({"render", "--exact", "typed.qx", "edited.qx"}).exitCode, 0);
+    EXPECT_EQ(png(work / "edited.png").pixels, png(work / "typed.png").pixels);
+
+    writeFile(work / "grid.qx", levelText({"#1", "15", "10", "$1", "100", "100", "n"}));
+    writeFile(work / "off.qx", levelText({"#1", "17", "12", "$1", "100", "100", "n"}));
+    ASSERT_EQ(level({"render", "--exact", "grid.qx", "off.qx"}).exitCode, 0);
+    const RgbImage grid = png(work / "grid.png");
+    const RgbImage off = png(work / "off.png");
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(pixelAt(off, 17 + x, 12 + y), pixelAt(grid, 15 + x, 10 + y)) << x << "," << y;
+        }
+    }
+}
+
+// A word that names no file is taken as the editor takes a level name: in any case, with
+// .QX added; a path that exists is used as it is.
+TEST_F(QxlevelTest, LevelsAreFoundByNameAsTheEditorFindsThem) {
+    writeFile(work / "CASTLE.QX", kGoodLevel);
+    std::filesystem::create_directory(work / "more");
+    writeFile(work / "more/Fort.qx", kGoodLevel);
+    writeFile(work / "notes", "not a level\r\n");
+    const struct {
+        std::vector<std::string> words;
+        std::string out;  // the start of standard output
+        int exitCode;
+    } cases[] = {
+        {{"info", "castle"}, "CASTLE.QX: 7 lines\n", 0},
+        {{"info", "CASTLE"}, "CASTLE.QX: 7 lines\n", 0},
+        {{"info", "castle.qx"}, "CASTLE.QX: 7 lines\n", 0},
+        {{"info", "more/FORT"}, "more/Fort.qx: 7 lines\n", 0},
+        {{"check", "castle", "more/fort.QX"}, "", 0},
+        {{"check", "notes"}, "notes:1: not a level file", 1},
+        {{"check", "keep"}, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        const test::ProgramResult result = level(c.words);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
+    }
+    const test::ProgramResult missing = level({"check", "keep"});
+    EXPECT_NE(missing.err.find("keep: No such file or directory"), std::string::npos)
+        << missing.err;
+    ASSERT_EQ(level({"render", "castle"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(work / "CASTLE.png"));
+}
+
 TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
     writeFile(work / "castle.qx", kGoodLevel);
     ASSERT_EQ(level({"render", "castle.qx", "--exact", "-o", "one.png"}).exitCode, 0);
@@ -261,39 +360,55 @@ TEST_F(QxlevelTest, ScaleMakesEveryPixelABlock) {
     }
 }
 
-// --size N, as thumbnailers ask: the picture fits in N by N with the screen's shape; at the
-// picture's own size and at whole multiples it is the plain picture, below it each pixel is
-// the average of those it covers.
+// --size N, as thumbnailers ask: the picture fits in N by N with its shape kept. Up to 256
+// it is the play field alone (290 by 170), its start positions marked in full size; above,
+// the whole screen, at its own size and at whole multiples the plain picture. Below its
+// size each pixel is the average of those it covers.
 TEST_F(QxlevelTest, SizeFitsThePictureInASquareAndKeepsItsShape) {
     writeFile(work / "castle.qx", kGoodLevel);
     ASSERT_EQ(level({"render", "castle.qx", "-o", "one.png"}).exitCode, 0);
+    ASSERT_EQ(level({"render", "castle.qx", "--exact", "-o", "exact.png"}).exitCode, 0);
     ASSERT_EQ(level({"render", "castle.qx", "--scale", "2", "-o", "two.png"}).exitCode, 0);
     const RgbImage one = png(work / "one.png");
+    const RgbImage exact = png(work / "exact.png");
     const struct {
         int size;
         int width;
         int height;
-    } cases[] = {{1, 1, 1},       {16, 16, 10},    {128, 128, 80},  {160, 160, 100},
-                 {256, 256, 160}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
+    } cases[] = {{1, 1, 1},       {16, 16, 9},     {128, 128, 75},  {145, 145, 85}, {256, 256, 150},
+                 {257, 257, 161}, {320, 320, 200}, {500, 500, 313}, {640, 640, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const test::ProgramResult result =
-            level({"render", "castle.qx", "--size=" + std::to_string(c.size), "-o", "fit.png"});
+        std::vector<std::string> words = {"render", "castle.qx", "--size=" + std::to_string(c.size),
+                                          "-o", "fit.png"};
+        if (c.size == 145)
+            words.push_back("--exact");
+        const test::ProgramResult result = level(words);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const RgbImage fit = png(work / "fit.png");
         EXPECT_EQ(fit.width, c.width);
         EXPECT_EQ(fit.height, c.height);
+        if (c.size == 128) {
+            // Player 1's mark in its colour, each pixel whole.
+            int markPixels = 0;
+            for (int y = 0; y < fit.height; ++y) {
+                for (int x = 0; x < fit.width; ++x)
+                    markPixels += pixelAt(fit, x, y) == Rgb{0, 255, 255} ? 1 : 0;
+            }
+            EXPECT_GE(markPixels, 15) << "the arrow and the number";
+        }
         if (c.size == 320) {
             EXPECT_EQ(fit.pixels, one.pixels);
         } else if (c.size == 640) {
             EXPECT_EQ(fit.pixels, png(work / "two.png").pixels);
-        } else if (c.size == 160) {
-            for (int y = 0; y < 100; ++y) {
-                for (int x = 0; x < 160; ++x) {
+        } else if (c.size == 145) {
+            for (int y = 0; y < 85; ++y) {
+                for (int x = 0; x < 145; ++x) {
                     const Rgb got = pixelAt(fit, x, y);
-                    const Rgb a = pixelAt(one, 2 * x, 2 * y), b = pixelAt(one, 2 * x + 1, 2 * y);
-                    const Rgb d = pixelAt(one, 2 * x, 2 * y + 1);
-                    const Rgb e = pixelAt(one, 2 * x + 1, 2 * y + 1);
+                    const int left = 15 + 2 * x, top = 10 + 2 * y;
+                    const Rgb a = pixelAt(exact, left, top), b = pixelAt(exact, left + 1, top);
+                    const Rgb d = pixelAt(exact, left, top + 1);
+                    const Rgb e = pixelAt(exact, left + 1, top + 1);
                     const auto average = [](int p, int q, int r, int t) {
                         return static_cast<uint8_t>(std::lround((p + q + r + t) / 4.0));
                     };
@@ -384,7 +499,7 @@ TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
     writeFile(work / "two.qx", kGoodLevel);
     std::filesystem::create_directory(work / "sub");
     writeFile(work / "sub/one.qx", kGoodLevel);
-    writeFile(work / "bad.qx", levelText({"#1", "16", "10"}));
+    writeFile(work / "bad.qx", "[window]\r\nscale=2\r\n");
 
     EXPECT_EQ(level({"render", "one.qx"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(work / "one.png"));
@@ -404,10 +519,8 @@ TEST_F(QxlevelTest, OutputsGoWhereTheyAreAsked) {
 
     const test::ProgramResult sheet =
         level({"render", "one.qx", "bad.qx", "two.qx", "--sheet", "sheet.png"});
-    EXPECT_EQ(sheet.exitCode, 1) << "bad.qx is not drawn";
-    EXPECT_NE(sheet.err.find("bad.qx:2: brick at (16, 10) is off the 10-pixel grid"),
-              std::string::npos)
-        << sheet.err;
+    EXPECT_EQ(sheet.exitCode, 1) << "bad.qx is no level: not drawn";
+    EXPECT_NE(sheet.err.find("bad.qx:1: not a level file"), std::string::npos) << sheet.err;
     const RgbImage page = png(work / "sheet.png");
     EXPECT_EQ(page.width, 2 * (320 + 8) + 8);
     EXPECT_EQ(page.height, 200 + 4 + 16 + 8 + 8);
@@ -427,7 +540,7 @@ TEST_F(QxlevelTest, LevelsRenderedInParallelGiveWhatOneAtATimeGives) {
     for (int i = 0; i < 40; ++i) {
         const std::string name = "level" + std::to_string(i) + ".qx";
         // Every seventh level cannot be drawn, one is missing.
-        writeFile(work / name, i % 7 == 3 ? levelText({"#1", "16", "10"}) : numberedLevel(i));
+        writeFile(work / name, i % 7 == 3 ? std::string("no level\r\n") : numberedLevel(i));
         words.push_back(i == 20 ? "missing.qx" : name);
     }
     std::vector<std::string> one = words, many = words;
@@ -438,8 +551,8 @@ TEST_F(QxlevelTest, LevelsRenderedInParallelGiveWhatOneAtATimeGives) {
     EXPECT_EQ(byOne.exitCode, 2) << "missing.qx cannot be read";
     EXPECT_EQ(byMany.exitCode, byOne.exitCode);
     EXPECT_EQ(byMany.err, byOne.err);
-    EXPECT_LT(byOne.err.find("level3.qx:2:"), byOne.err.find("missing.qx"));
-    EXPECT_LT(byOne.err.find("missing.qx"), byOne.err.find("level24.qx:2:"));
+    EXPECT_LT(byOne.err.find("level3.qx:1:"), byOne.err.find("missing.qx"));
+    EXPECT_LT(byOne.err.find("missing.qx"), byOne.err.find("level24.qx:1:"));
     int pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(work / "one")) {
         EXPECT_EQ(readFile(work / "many" / entry.path().filename()), readFile(entry.path()))
@@ -521,19 +634,24 @@ TEST_F(QxlevelTest, InfoCountsBricksByKindStartsAndHiddenBricks) {
                                         "#21", "25", "10", "#22", "25", "10",  // C1 under C2
                                         "#1",  "35", "10", "#21", "35", "10",  // A1 shows
                                         "#0",  "45", "10", "45",  "10",        // black twice
-                                        "$1",  "20", "30", "n",   "$2"}));
+                                        "$1",  "20", "30", "n",   "$2", "$1", "20",
+                                        "40",  "e",  "$1", "20",  "50", "s"}));
     const test::ProgramResult result = level({"info", "f.qx"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << "warnings alone: " << result.err;
+    EXPECT_NE(result.err.find("f.qx:5: warning: brick at (15, 10) placed again"), std::string::npos)
+        << result.err;
     EXPECT_EQ(result.out,
-              "f.qx: 28 lines\n"
+              "f.qx: 36 lines\n"
               "  bricks: 8, 3 hidden under later ones\n"
               "    #0   black  2\n"
               "    #1   A1     2\n"
               "    #2   A2     1\n"
               "    #21  C1     2\n"
               "    #22  C2     1\n"
-              "  start positions: 1\n"
-              "    player 1 at (20, 30) facing n, line 24\n"
+              "  start positions: 3\n"
+              "    player 1 at (20, 30) facing n, line 24, replaced by line 29\n"
+              "    player 1 at (20, 40) facing e, line 29, replaced by line 33\n"
+              "    player 1 at (20, 50) facing s, line 33\n"
               "  unfinished start positions: 1\n"
               "    player 2, line 28\n");
 
@@ -617,6 +735,32 @@ TEST_F(QxlevelTest, UsageErrorsAreExitTwo) {
     const test::ProgramResult version = level({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "qxlevel (qxtools) " QX_PROJECT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// check holds level files to the names the game takes, as the editor and its chooser do;
+// a file of another extension may be checked all the same.
+TEST_F(QxlevelTest, CheckTellsOfANameTheGameCannotTake) {
+    const struct {
+        const char* file;
+        bool told;
+    } cases[] = {{"castle.qx", false},      {"CASTLE2.QX", false},  {"castle.txt", false},
+                 {"ch\u00e2teau.qx", true}, {"LEVEL0001.QX", true}, {"my castle.qx", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile(work / c.file, kGoodLevel);
+        const test::ProgramResult result = level({"check", c.file});
+        EXPECT_EQ(result.exitCode, c.told ? 1 : 0) << result.out << result.err;
+        EXPECT_EQ(
+            result.out.find("the game cannot take this file by its name") != std::string::npos,
+            c.told)
+            << result.out;
+    }
 }
 
 }  // namespace

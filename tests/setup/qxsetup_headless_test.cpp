@@ -236,12 +236,15 @@ TEST(QxsetupHeadless, AMissingSetupFileEndsWithError2AndTheColoursBlack) {
     TempFolder scratch;
     const ProcessResult run = runQxsetup(folder, scratch, "<Esc>", true);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    // The report, then where a setup file comes from.
-    EXPECT_EQ(run.errors.rfind("Runtime error 2 (file not found): setup.qx1\nNo setup.qx1 here: "
-                               "copy the sample ",
-                               0),
-              0u)
-        << run.errors;
+    // The report, then where a setup file comes from: the installed sample only when it is
+    // there, else the chooser, which offers the game's usual settings.
+    const std::string hint =
+        std::filesystem::exists(QX_INSTALLED_SAMPLE)
+            ? "No setup.qx1 here: copy " + std::string(QX_INSTALLED_SAMPLE) +
+                  ", or run qxsetup --choose to make one.\n"
+            : "No setup.qx1 here: run qxsetup --choose to make one with the game's usual "
+              "settings.\n";
+    EXPECT_EQ(run.errors, "Runtime error 2 (file not found): setup.qx1\n" + hint);
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
     // The screen keeps the report as DOS wrote it.
     std::istringstream screen(shot(scratch, "end.txt"));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,28 @@ struct ProgramResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The bytes the program and its threads read from files (the system's count of what
+    // read calls gave), -1 when the system does not tell.
+    long long bytesRead = -1;
 };
+
+// The bytes an ended but not yet waited-for process read, from the system's accounting.
+inline long long bytesReadBy(pid_t process) {
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
 
 // Runs a program of the build (QX_BIN_DIR) with these words in folder, its standard output
 // and error kept in files of scratch. The environment is the test's without any QX_
-// variable, plus extraEnvironment ("NAME=value"). With a launcher (a command and its words,
-// looked up in PATH), the launcher runs the program.
+// variable, with the user's data folder in scratch/data (what a failed save keeps lands
+// there, never in the tester's home), plus extraEnvironment ("NAME=value"). With a launcher (a
+// command and its words, looked up in PATH), the launcher runs the program.
 inline ProgramResult runProgram(const std::string& name, const std::vector<std::string>& words,
                                 const std::filesystem::path& folder,
                                 const std::filesystem::path& scratch,
@@ -34,10 +51,16 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
     const std::string errPath = (scratch / "stderr.txt").string();
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QX_", 3) != 0) {
+        if (std::strncmp(*entry, "QX_", 3) != 0 &&
+            std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0) {
             env.emplace_back(*entry);
         }
     }
+    const bool dataGiven =
+        std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                    [](const std::string& entry) { return entry.starts_with("XDG_DATA_HOME="); });
+    if (!dataGiven)
+        env.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     const std::string program = std::string(QX_BIN_DIR) + "/" + name;
     std::vector<std::string> argv = launcher;
@@ -68,7 +91,12 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
+    siginfo_t ended{};
+    if (child < 0 || waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+        return result;
+    }
+    result.bytesRead = bytesReadBy(child);
+    if (waitpid(child, &status, 0) != child) {
         return result;
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

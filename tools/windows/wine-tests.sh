@@ -122,7 +122,7 @@ run_side() {
     rm -f "$wine_appdata/chooser.ini"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
-            XDG_CONFIG_HOME="$dir/config" \
+            XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
             QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
             timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
     else
@@ -133,6 +133,15 @@ run_side() {
             status=$?
     fi
     echo "$status" >"$dir/rc"
+}
+
+# What a program prints the same on both sides: without the lines that name where each
+# system keeps what could not be saved (the user's data folder) and its copy command, which
+# the cases that keep something check on their own.
+common_lines() {
+    grep -v -e '^qxsetup: if it still cannot, the settings will be kept in ' \
+        -e '^The settings are kept in ' -e '^The level and the record it could not take ' \
+        -e '^cp -- ' -e '^copy /Y ' || true
 }
 
 # check NAME PROGRAM EXPECTED_EXIT SCRIPT PREPARE [WORDS...]: runs the case both ways and
@@ -173,7 +182,7 @@ check() {
     for stream in out err; do
         # own_stderr=1: each side names its own place of the sample; checked by the case.
         if [ "$stream" = err ] && [ "${own_stderr:-}" = 1 ]; then continue; fi
-        if ! diff <(cat "$linux/$stream") <(tr -d '\r' <"$windows/$stream") \
+        if ! diff <(common_lines <"$linux/$stream") <(tr -d '\r' <"$windows/$stream" | common_lines) \
                 >"$tmp/$name/$stream.diff" 2>&1; then
             fail "$name: std$stream differs: $(head -c 600 "$tmp/$name/$stream.diff")"
             ok=false
@@ -311,10 +320,36 @@ check setup-escape-saves-nothing qxsetup 0 "$session<Esc>" with_setup_and_keys
 expect_bytes setup-escape-saves-nothing setup.qx1 "$setup_file"
 expect_bytes setup-escape-saves-nothing p1keys.qx1 'old 1'
 
+rm -rf "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/qxtools/unsaved"
 check setup-read-only-refused qxsetup 5 '<Down*2><Enter><Right><Esc><Down*5><Enter>' \
     with_read_only_setup
 expect_bytes setup-read-only-refused setup.qx1 "$setup_file"
 expect_files setup-read-only-refused setup.qx1
+# The session's settings are kept in the user's data folder (%LOCALAPPDATA% on Windows),
+# where stderr says, and the copy command it gives puts them in place.
+kept_setup() {
+    local side=$1 err=$tmp/setup-read-only-refused/$1/err kept
+    kept=$(tr -d '\r' <"$err" | sed -n 's/^The settings are kept in \(.*\) (setup\.qx1)\..*/\1/p')
+    # C:\ is the prefix's drive_c.
+    if [ "$side" = windows ]; then kept=$WINEPREFIX/drive_c/${kept#C:\\}; kept=${kept//\\//}; fi
+    printf '%s' "$kept"
+}
+for side in linux windows; do
+    kept=$(kept_setup "$side")
+    if [ -z "$kept" ] || ! cmp -s "$kept/setup.qx1" "$tmp/setup-read-only-refused/linux/data/qxtools/unsaved/"*/setup.qx1 ||
+        cmp -s "$kept/setup.qx1" <(printf '%s' "$setup_file"); then
+        fail "setup-read-only-refused: $side did not keep the session's setup.qx1: $(cat "$tmp/setup-read-only-refused/$side/err")"
+    fi
+done
+copy=$(tr -d '\r' <"$tmp/setup-read-only-refused/windows/err" | grep '^copy /Y ')
+chmod 0644 "$tmp/setup-read-only-refused/windows/$folder/setup.qx1"
+printf '%s\r\n' "$copy" >"$tmp/setup-read-only-refused/put-in-place.bat"
+(cd "$tmp/setup-read-only-refused/windows/$folder" &&
+    "$wine" cmd /c "$(windows_path "$tmp/setup-read-only-refused/put-in-place.bat")" \
+        >/dev/null 2>&1)
+if ! cmp -s "$tmp/setup-read-only-refused/windows/$folder/setup.qx1" "$(kept_setup windows)/setup.qx1"; then
+    fail "setup-read-only-refused: Windows' command did not put the settings in place: $copy"
+fi
 
 with_read_only_keys() { with_setup "$1"; printf 'old 1' >"$1/p1keys.qx1"; chmod 0444 "$1/p1keys.qx1"; }
 check setup-read-only-keys qxsetup = '<Enter>wsadmbl<Space><Down*5><Enter>' with_read_only_keys
@@ -355,8 +390,10 @@ done
 
 own_stderr=1 check setup-missing qxsetup 2 '<Esc>' nothing
 expect_files setup-missing
-for side in linux:'/share/qxtools/setup.qx1, or run qxsetup --choose' \
-    windows:'sample\setup.qx1 of the qxtools zip, or run qxsetup --choose'; do
+# Neither build folder holds the sample its program names when installed: both name the
+# chooser, which offers the game's usual settings.
+for side in linux:'run qxsetup --choose to make one' \
+    windows:'run qxsetup --choose to make one'; do
     if ! head -1 "$tmp/setup-missing/${side%%:*}/err" | tr -d '\r' |
         grep -qx 'Runtime error 2 (file not found): setup.qx1' ||
         ! grep -qF "${side#*:}" "$tmp/setup-missing/${side%%:*}/err"; then

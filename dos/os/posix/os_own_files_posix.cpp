@@ -37,6 +37,58 @@ struct SignalHold {
 // Each thread's own: signal masks belong to threads, and qxlevel saves from several at once.
 thread_local SignalHold gHold;
 
+// A thread's mask holds a signal back from that thread only: the system gives a signal for
+// the process to any thread that takes it, and its default action ends every thread, those
+// in the middle of a save too. So the signals that end a program by default are caught
+// while saves run anywhere in it: one that comes while any thread holds is kept, and the
+// last thread to release ends the program with it, once no save has files of its own.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The holds of every thread, and the ending signal that came meanwhile (0: none). Both are
+// read and written in one order by the handler and by the holds, so that either the handler
+// sees a hold or the hold sees the signal.
+std::atomic<int> gProcessHolds = 0;
+std::atomic<int> gEndingSignal = 0;
+
+// Ends the program with signal as its default action would have.
+void endWith(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::raise(signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void onEndingSignal(int signal) {
+    int none = 0;
+    gEndingSignal.compare_exchange_strong(none, signal);
+    if (gProcessHolds.load() == 0)
+        endWith(gEndingSignal.load());
+}
+
+// Catches the ending signals that still have their default action (a program's own
+// handler, or a signal ignored, is left as it is), the first time any thread holds.
+void catchEndingSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : kEndingSignals) {
+            struct sigaction current {};
+            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+                (current.sa_flags & SA_SIGINFO) != 0) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = onEndingSignal;
+            sigfillset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
 // The start of the name of the copy of the old bytes an in-place save keeps while it
 // writes (.qxtools-kept-PID-RANDOM-NAME). Unlike a temporary file it is never removed as a
 // leftover: after a kill it is the only whole copy of those bytes.
@@ -60,16 +112,34 @@ std::string randomPart() {
 }  // namespace
 
 void holdEnds() {
-    if (gHold.depth++ == 0) {
-        sigset_t all;
-        sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &gHold.previousMask);
+    if (gHold.depth++ != 0)
+        return;
+    catchEndingSignals();
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &gHold.previousMask);
+    gProcessHolds.fetch_add(1);
+    // The program is already ending: no file of a save is made now. The last save still
+    // running ends it; when none is, this one does.
+    if (const int signal = gEndingSignal.load()) {
+        if (gProcessHolds.fetch_sub(1) == 1)
+            endWith(signal);
+        for (;;)
+            ::pause();
     }
 }
 
+bool endIsWaiting() {
+    return gEndingSignal.load() != 0;
+}
+
 void releaseEnds() {
-    if (gHold.depth > 0 && --gHold.depth == 0)
-        ::pthread_sigmask(SIG_SETMASK, &gHold.previousMask, nullptr);
+    if (gHold.depth <= 0 || --gHold.depth != 0)
+        return;
+    const bool last = gProcessHolds.fetch_sub(1) == 1;
+    if (const int signal = gEndingSignal.load(); last && signal != 0)
+        endWith(signal);
+    ::pthread_sigmask(SIG_SETMASK, &gHold.previousMask, nullptr);
 }
 
 // Removes the temporary files that saves of processes no longer running left in folder (a
@@ -157,6 +227,41 @@ FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::fil
         return moveToFreeName(temporary, path);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return lastFailure(kErrorAccessDenied);
+    return {};
+}
+
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept) {
+    kept.clear();
+    // In one step the two names swap their files: the temporary name then holds the old one.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        kept = temporary;
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastFailure(kErrorAccessDenied);
+    // A file system without that kind of move: a second name for the old file, then the
+    // move over it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            folder /
+            (std::string(kSaveFilePrefix) + std::to_string(::getpid()) + "-" + randomPart());
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            kept = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        FileFailure failure = lastFailure(kErrorAccessDenied);
+        if (!kept.empty())
+            ::unlink(kept.c_str());
+        kept.clear();
+        return failure;
+    }
     return {};
 }
 

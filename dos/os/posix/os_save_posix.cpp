@@ -51,6 +51,12 @@ FileFailure mayWrite(const std::filesystem::path& path) {
     return {};
 }
 
+FileFailure mayCreateIn(const std::filesystem::path& folder) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return lastFailure(kErrorAccessDenied);
+    return {};
+}
+
 // Owner, group, permissions less the set-id bits, extended attributes.
 bool takeIdentity(File& file, const std::filesystem::path& old, const Entry& entry) {
     const int fd = FileAccess::fd(file);

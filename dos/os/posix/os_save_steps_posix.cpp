@@ -35,6 +35,7 @@ void describe(const struct stat& status, Entry& entry) {
     entry.names = static_cast<uint64_t>(status.st_nlink);
     entry.size = static_cast<int64_t>(status.st_size);
     entry.owner = status.st_uid;
+    entry.ownedByUser = status.st_uid == ::geteuid();
     entry.group = status.st_gid;
     entry.mode = status.st_mode;
     entry.device = static_cast<uint64_t>(status.st_dev);

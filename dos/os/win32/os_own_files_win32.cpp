@@ -64,6 +64,11 @@ void releaseEnds() {
     gSaveLock.unlock();
 }
 
+// A console's end waits for the save in progress (waitForSave), which never gives up.
+bool endIsWaiting() {
+    return false;
+}
+
 // Creates a new file for writing; an existing one is refused with 80 and a device with 5.
 int createNew(const std::filesystem::path& path, File& file) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,

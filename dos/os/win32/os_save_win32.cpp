@@ -160,6 +160,16 @@ FileFailure mayWrite(const std::filesystem::path& path) {
     return {};
 }
 
+// Asked of the folder itself: opened for adding a file, as its permissions decide.
+FileFailure mayCreateIn(const std::filesystem::path& folder) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastFailure(kErrorAccessDenied);
+    CloseHandle(handle);
+    return {};
+}
+
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
     const int error = createOwnFile(folder, kTemporaryPrefix, file, path);
@@ -195,6 +205,27 @@ FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::fil
     }
     if (!moved)
         return systemFailure(failure, kErrorAccessDenied);
+    return {};
+}
+
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept) {
+    kept.clear();
+    // The old file becomes the backup ReplaceFile makes, at a name of this program's own.
+    File placeholder;
+    std::filesystem::path backup;
+    if (createOwnFile(folder, kTemporaryPrefix, placeholder, backup) != 0)
+        return moveIntoPlace(temporary, path, false);
+    (void)closeFile(placeholder);
+    if (!ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(),
+                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        const DWORD failure = GetLastError();
+        DeleteFileW(backup.c_str());
+        return systemFailure(failure, kErrorAccessDenied);
+    }
+    kept = backup;
     return {};
 }
 

@@ -48,6 +48,15 @@ Steps steps(const KeyScript& script) {
             case Kind::Shot:
                 step = "shot:" + std::string(script.textOf(item));
                 break;
+            case Kind::Click:
+                step = "click:" + std::to_string(item.value) + "," + std::to_string(item.offset);
+                break;
+            case Kind::Drag:
+                step = "drag:" + std::to_string(item.value & 0xFFFF) + "," +
+                       std::to_string(item.value >> 16) + "-" +
+                       std::to_string(item.offset & 0xFFFF) + "," +
+                       std::to_string(item.offset >> 16);
+                break;
         }
         if ((item.kind == Kind::Character || item.kind == Kind::Extended ||
              item.kind == Kind::Break) &&
@@ -91,6 +100,8 @@ TEST(KeyScript, EveryTokenTypesItsKeys) {
         {"<Wait   7>", {"wait:7"}},
         {"ab<Enter>cd<Shot x>ef", {"text:ab", "#13", "text:cd", "shot:x", "text:ef"}},
         {"<Ctrl+A><ctrl+y><CTRL+Z*2>", {"#1", "#25", "#26*2"}},
+        {"<Click 50 45><click 0  0><CLICK 319 199>", {"click:50,45", "click:0,0", "click:319,199"}},
+        {"<Drag 50 45 90 45><drag 319 199 0 0>", {"drag:50,45-90,45", "drag:319,199-0,0"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(steps(parsed(c.text)), c.expected) << c.text;
@@ -203,6 +214,14 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithLineAndColumn) {
         {"<Shot \xC3\xA9>", 1, 7, "only letters"},
         {"<Shot .hidden>", 1, 7, "start with"},
         {"<Shot x*2>", 1, 8, "cannot be repeated"},
+        {"<Click>", 1, 7, "needs 2 numbers"},
+        {"<Click 5>", 1, 9, "needs 2 numbers"},
+        {"<Click 320 5>", 1, 8, "X from 0 to 319"},
+        {"<Click 5 200>", 1, 10, "Y from 0 to 199"},
+        {"<Click 5 5 5>", 1, 12, "needs 2 numbers"},
+        {"<Click -5 5>", 1, 8, "needs 2 numbers"},
+        {"<Click 5 5*2>", 1, 11, "cannot be repeated"},
+        {"<Drag 1 2 3>", 1, 12, "needs 4 numbers"},
         {"<Shot "
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>",
          1, 7, "at most 64"},

@@ -28,6 +28,10 @@ TEST(StatusTitle, NamesTheProgramItsFileAndWhatTheEditorIsAt) {
     placing.placingPlayer = 2;
     placing.startPositions = {StartPositionMark{true, 1, 2, 'n'},
                               StartPositionMark{true, 3, 4, 's'}};
+    ProgramStatus unsaveable;
+    unsaveable.programName = "qxsetup";
+    unsaveable.fileName = "setup.qx1";
+    unsaveable.warning = "CANNOT BE SAVED HERE: setup.qx1: is read-only";
     ProgramStatus oddName = help;
     oddName.fileName = "\x01\x82T\x1b.QX";  // code page 437: a smiley, e acute, ESC's arrow
 
@@ -43,6 +47,7 @@ TEST(StatusTitle, NamesTheProgramItsFileAndWhatTheEditorIsAt) {
         {editing(15, 10, -1), "qxeditor - LEVEL1.QX - 15,10 - no brick - no start position"},
         {placing, "qxeditor - LEVEL1.QX - 28,22 - placing player 2 - start positions: 1, 2"},
         {oddName, "qxeditor - \u263A\u00E9T\u2190.QX"},
+        {unsaveable, "qxsetup - setup.qx1 - CANNOT BE SAVED HERE: setup.qx1: is read-only"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusTitle(c.status, "qxdemo"), c.title);

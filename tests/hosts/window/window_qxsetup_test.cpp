@@ -53,6 +53,29 @@ std::string otherWindowNamed(const std::string& name, const std::string& known,
     return {};
 }
 
+// A setup file EXIT AND SAVE cannot write is named in the window's title from the start.
+TEST_F(QxsetupWindowTest, TheTitleSaysWhatCannotBeSaved) {
+    provide("setup.qx1", kSetupFile);
+    std::filesystem::permissions(windowFolder() / "setup.qx1",
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    WindowProgram program(kSetup, {}, windowFolder(), display());
+    ASSERT_TRUE(program.waitForWindow("qxsetup")) << program.standardError();
+    const std::string title = "qxsetup - setup.qx1 - CANNOT BE SAVED HERE: setup.qx1: is read-only";
+    std::string shown;
+    for (int i = 0; i < 100 && shown.find(title) == std::string::npos; ++i) {
+        shown = runTool({"xprop", "-id", program.windowId(), "_NET_WM_NAME"}, display()).out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(shown, "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n");
+    ASSERT_TRUE(program.pressKeys({"Escape"}));
+    EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
+    EXPECT_NE(program.standardError().find("EXIT AND SAVE cannot write setup.qx1: is read-only"),
+              std::string::npos)
+        << program.standardError();
+}
+
 TEST_F(QxsetupWindowTest, ASessionWritesWhatTheHeadlessSessionWrites) {
     provide("setup.qx1", kSetupFile);
     provide("p2keys.qx1", "old keys of player 2");

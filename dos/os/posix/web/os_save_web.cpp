@@ -4,6 +4,7 @@
 // stored in the game folder before the call returns: a save's whole new file in one step,
 // the level file after each record.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,11 +36,18 @@ FileFailure mayWrite(const std::filesystem::path&) {
     return {};  // the read-only rule is the one permission the page keeps
 }
 
+FileFailure mayCreateIn(const std::filesystem::path&) {
+    return {};  // the page's folder takes every new file
+}
+
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
 
 // A page's program is never ended in the middle of a call.
 void holdEnds() {}
 void releaseEnds() {}
+bool endIsWaiting() {
+    return false;
+}
 
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
@@ -66,6 +74,32 @@ FileFailure moveIntoPlace(const std::filesystem::path& temporary, const std::fil
                           bool) {
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return lastFailure(kErrorAccessDenied);
+    return {};
+}
+
+// The page's memory file system has no second names: the old file moves aside to a name of
+// this program's own, then the new one takes its place.
+FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& path,
+                                    const std::filesystem::path& folder,
+                                    std::filesystem::path& kept) {
+    kept.clear();
+    std::filesystem::path aside;
+    const int fd = createOwnFile(folder, kSaveFilePrefix, 0600, aside, {}, serialPart);
+    if (fd < 0)
+        return lastFailure(kErrorAccessDenied);
+    ::close(fd);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        FileFailure failure = lastFailure(kErrorAccessDenied);
+        ::unlink(aside.c_str());
+        return failure;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        FileFailure failure = lastFailure(kErrorAccessDenied);
+        ::rename(aside.c_str(), path.c_str());
+        return failure;
+    }
+    kept = aside;
     return {};
 }
 

@@ -1,0 +1,32 @@
+#include "dos/file_set.h"
+
+#include <filesystem>
+
+#include "dos/dos_errors.h"
+#include "dos/dos_names.h"
+#include "dos/os/os_save.h"
+#include "dos/program_end.h"
+
+namespace qx {
+
+void saveFileSet(Machine& machine, const std::vector<NamedBytes>& files) {
+    std::vector<os::SetFile> set;
+    for (const NamedBytes& file : files) {
+        if (int invalid = checkDosName(file.name))
+            runtimeError(machine, invalid, file.name);
+        if (isDosDeviceName(file.name))
+            runtimeError(machine, kErrorAccessDenied, file.name);
+        set.push_back({resolveForWriting(machine, file.name), file.bytes});
+    }
+    const os::SetFailure failed = os::saveFileSet(set);
+    if (!failed)
+        return;
+    std::string name;
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (set[i].path == failed.path)
+            name = files[i].name;
+    }
+    runtimeError(machine, failed.failure.dosError, name, failed.failure.reason);
+}
+
+}  // namespace qx

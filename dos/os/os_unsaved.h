@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/os/file_failure.h"
+
+// Where a program keeps what it could not save where it belongs (a game folder that cannot
+// take the setup files, a level whose disk cannot take a record), so that a person's work
+// is never lost: the user's own data folder, never a game folder.
+namespace qx::os {
+
+// The user's data folder: on POSIX systems $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share; on Windows %LOCALAPPDATA%. Nothing without one.
+std::optional<std::filesystem::path> userDataFolder();
+
+// The folder of what could not be saved: qxtools/unsaved in the user's data folder.
+std::optional<std::filesystem::path> unsavedFolder();
+
+// A file to keep and all its bytes.
+struct KeptFile {
+    std::string name;
+    std::string bytes;
+};
+
+// Keeps files in a new folder of unsavedFolder() named by the date, the time and what
+// ("2027-01-03_11-22-33_setup"), readable by the user alone; kept is that folder.
+FileFailure keepUnsaved(std::string_view what, const std::vector<KeptFile>& files,
+                        std::filesystem::path& kept);
+
+// The command line of this system that copies files into folder, replacing what is there
+// ("cp -- 'a' 'b' '/game/'", "copy /Y "a" "C:\game\""), one command a line.
+std::string copyCommand(const std::vector<std::filesystem::path>& files,
+                        const std::filesystem::path& folder);
+
+}  // namespace qx::os

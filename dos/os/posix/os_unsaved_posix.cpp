@@ -1,0 +1,42 @@
+// The user's data folder and the copy command of a POSIX system (os_unsaved.h).
+#include <cstdlib>
+#include <string>
+
+#include "dos/os/os_unsaved.h"
+
+namespace qx::os {
+namespace {
+
+// A word the shell takes as it is: in single quotes, each quote inside as '\''.
+std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    return word + "'";
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> userDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/')
+        return std::filesystem::path(data);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return std::nullopt;
+    return std::filesystem::path(home) / ".local" / "share";
+}
+
+std::string copyCommand(const std::vector<std::filesystem::path>& files,
+                        const std::filesystem::path& folder) {
+    std::string command = "cp --";
+    for (const std::filesystem::path& file : files)
+        command += " " + shellWord(file.string());
+    return command + " " + shellWord((folder / "").string());
+}
+
+}  // namespace qx::os
