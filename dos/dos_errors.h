@@ -7,6 +7,7 @@ inline constexpr int kErrorFileNotFound = 2;
 inline constexpr int kErrorPathNotFound = 3;
 inline constexpr int kErrorTooManyOpenFiles = 4;
 inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorSharingViolation = 32;  // the file is in use by another run
 inline constexpr int kErrorFileExists = 80;
 inline constexpr int kErrorDiskRead = 100;
 inline constexpr int kErrorDiskWrite = 101;

@@ -67,7 +67,8 @@ void replayContinuedLevel(EditorSession& session) {
 // read: anything else wrote to it meanwhile, and appending would mix its lines with ours.
 void appendToContinuedLevel(EditorSession& session) {
     const bool replayWroteIt = session.levelFile.replayedBytes() == session.state.continued->read;
-    const int64_t length = session.levelFile.append(session.state.levelFileName, replayWroteIt);
+    const int64_t length = session.levelFile.append(session.state.levelFileName,
+                                                    session.state.continued->read, replayWroteIt);
     if (length != session.state.continued->read.length) {
         refuseChangedLevel(session);
     }
@@ -92,6 +93,8 @@ void openEditingScreen(EditorSession& session) {
     }
     session.levelFile.create(state.levelFileName);
     drawLevelStart(session);
+    // The file has its name from its first record on; from then on it is this run's.
+    claimLevelFile(session.machine, state, &session.vga);
 }
 
 void drawLevelStart(EditorSession& session) {
@@ -115,11 +118,10 @@ void leaveEditor(EditorSession& session, LoopOutcome outcome) {
         // What this run added goes; the lines that were there before are as they were,
         // even those undo took back.
         session.levelFile.restoreAndClose();
+    } else if (outcome == LoopOutcome::Abandon) {
+        session.levelFile.deleteAndClose();
     } else {
         session.levelFile.close();
-        if (outcome == LoopOutcome::Abandon) {
-            deleteLevelFile(session.machine, session.state.levelFileName);
-        }
     }
     drawStatus(session.vga, Picture::StatusExit);
     session.vga.fadeOut(kExitFadeStepMs);

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dos/os/os_edit_lock.h"
 #include "editor/brick_kind.h"
 #include "editor/level_file.h"
 #include "pc/program_status.h"
@@ -64,6 +66,9 @@ struct EditorState {
     // Set for a level being continued (qxeditor --continue): its lines are replayed and
     // new ones appended after them. Nothing for a new level.
     std::optional<ContinuedLevel> continued;
+    // This run's claim on the level file, held from the moment the file exists until the
+    // program ends, so that no second editor opens the level meanwhile.
+    std::shared_ptr<os::EditLock> editLock = std::make_shared<os::EditLock>();
 };
 
 }  // namespace qx

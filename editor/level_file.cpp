@@ -1,13 +1,18 @@
 #include "editor/level_file.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dos/byte_file.h"
+#include "dos/console.h"
+#include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/program_end.h"
 #include "editor/kept_record.h"
 #include "editor/level_reader.h"
+#include "pc/machine.h"
 
 namespace qx {
 namespace {
@@ -32,6 +37,11 @@ void LevelBytes::add(std::span<const uint8_t> bytes) {
 
 LevelFile::LevelFile(Machine& machine) : machine_(machine), file_(machine) {}
 
+LevelFile::~LevelFile() {
+    if (!keepOldBytes_)
+        oldBytes_.discard();
+}
+
 void LevelFile::create(std::string_view name) {
     name_ = std::string(name);
     file_.assign(name);
@@ -39,8 +49,10 @@ void LevelFile::create(std::string_view name) {
     length_ = 0;
     floor_ = 0;
     lowWater_ = 0;
-    cutOldBytes_.clear();
+    oldLength_ = 0;
+    oldBytes_.discard();
     takenBack_.clear();
+    left_ = LevelBytes{};
 }
 
 void LevelFile::startReplay() {
@@ -49,7 +61,7 @@ void LevelFile::startReplay() {
     replayedBytes_ = LevelBytes{};
 }
 
-int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
+int64_t LevelFile::append(std::string_view name, const LevelBytes& found, bool replayWroteIt) {
     name_ = std::string(name);
     file_.assign(name);
     const int64_t length = file_.append();
@@ -57,8 +69,10 @@ int64_t LevelFile::append(std::string_view name, bool replayWroteIt) {
     length_ = length;
     floor_ = replayWroteIt ? std::min(kFirstLineLength, length) : length;
     lowWater_ = length;
-    cutOldBytes_.clear();
+    oldLength_ = length;
+    oldBytes_.discard();
     takenBack_.clear();
+    left_ = found;
     return length;
 }
 
@@ -110,17 +124,34 @@ std::string LevelFile::lastRecord() {
 void LevelFile::takeBackLastRecord() {
     if (!canTakeBack())
         return;
+    // Checked before its end is read for the record, and for the bytes that stay.
+    (void)checkAsLeft(0);
     std::string record = lastRecord();
     const int64_t start = length_ - static_cast<int64_t>(record.size());
     if (record.empty() || start < floor_)
         return;
+    const LevelBytes kept = checkAsLeft(start);
     if (start < lowWater_) {
-        // Old bytes of a continued file, cut for the first time: kept for ESC.
-        cutOldBytes_ = record.substr(0, static_cast<size_t>(lowWater_ - start)) + cutOldBytes_;
+        // Old bytes of a continued file, cut for the first time: kept for ESC first.
+        if (!oldBytes_.active()) {
+            const std::optional<std::filesystem::path> entry = findEntry(machine_, name_);
+            const os::FileFailure failure = entry
+                                                ? oldBytes_.make(*entry, oldLength_)
+                                                : os::FileFailure{kErrorFileNotFound, "not found"};
+            if (failure) {
+                machine_.host.userMessage(name_ +
+                                              ": the records it had before cannot be taken "
+                                              "back: no copy of them could be kept (" +
+                                              failure.reason + ")",
+                                          /*isError=*/true);
+                return;
+            }
+        }
         lowWater_ = start;
     }
     file_.truncate(start);
     length_ = start;
+    left_ = kept;
     takenBack_.push_back(std::move(record));
 }
 
@@ -133,18 +164,71 @@ void LevelFile::writeAgain() {
 }
 
 void LevelFile::restoreAndClose() {
-    // The file's bytes before lowWater_ were never cut; those after it are what this run
-    // wrote, and go for the old bytes undo cut away.
+    (void)checkAsLeft(lowWater_);
+    // What this run wrote goes: cutting needs no room on the disk. The old bytes before
+    // lowWater_ were never cut; those undo cut away come back with the kept copy.
     file_.truncate(lowWater_);
-    if (!cutOldBytes_.empty()) {
-        file_.writeText(cutOldBytes_);
-        file_.flush();
-    }
     file_.close();
+    if (const os::FileFailure failure = oldBytes_.putBack()) {
+        keepOldBytes_ = true;
+        const std::string where = os::utf8FromPath(oldBytes_.where().filename());
+        machine_.host.userMessage(name_ + ": its records from before this run are kept whole in " +
+                                      where + " beside it; they could not be put back (" +
+                                      failure.reason + ")",
+                                  /*isError=*/true);
+        runtimeError(machine_, failure.dosError, name_, failure.reason);
+    }
+}
+
+void LevelFile::deleteAndClose() {
+    (void)checkAsLeft(0);
+    file_.close();
+    // Whether the file could be deleted is not reported: the user left without saving and
+    // there is nothing further to do about it.
+    (void)deleteFile(machine_, name_);
 }
 
 void LevelFile::close() {
     file_.close();
+    oldBytes_.discard();
+}
+
+LevelBytes LevelFile::checkAsLeft(int64_t cutAt) {
+    constexpr size_t kPieceSize = 64 * 1024;
+    ByteFile file(machine_);
+    file.open(name_);
+    std::vector<uint8_t> piece(kPieceSize);
+    LevelBytes whole;
+    LevelBytes prefix;
+    for (;;) {
+        const size_t got = file.read(piece.data(), piece.size());
+        if (got == 0)
+            break;
+        const std::span<const uint8_t> bytes(piece.data(), got);
+        if (whole.length < cutAt) {
+            prefix.add(bytes.first(
+                static_cast<size_t>(std::min<int64_t>(cutAt - whole.length, bytes.size()))));
+        }
+        whole.add(bytes);
+        if (whole.length > left_.length)
+            break;
+    }
+    file.close();
+    if (whole != left_)
+        stopChanged();
+    return prefix;
+}
+
+void LevelFile::stopChanged() {
+    const std::string message = "ERROR: FILE \"" + name_ + "\" WAS CHANGED BY ANOTHER PROGRAM !";
+    writeText(machine_, message);
+    writeLineEnd(machine_);
+    machine_.host.userMessage(message, /*isError=*/true);
+    machine_.host.userMessage(name_ +
+                                  ": it no longer holds what this editor wrote, so nothing was "
+                                  "cut back or deleted; the file is left as it is",
+                              /*isError=*/true);
+    halt(machine_, kChangedExitCode);
 }
 
 void LevelFile::writeRecord(const std::string& record, bool isNew) {
@@ -163,15 +247,12 @@ void LevelFile::writeRecord(const std::string& record, bool isNew) {
         keepFailedLevelRecord(machine_, name_, record);
         throw;
     }
+    left_.add(std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
     if (length_ == 0)
         floor_ = static_cast<int64_t>(record.size());
     length_ += static_cast<int64_t>(record.size());
     if (isNew)
         takenBack_.clear();
-}
-
-void deleteLevelFile(Machine& machine, std::string_view name) {
-    (void)deleteFile(machine, name);
 }
 
 LevelBytes readLevelFile(Machine& machine, std::string_view name, LevelReader& reader) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/os/os_save.h"
 #include "dos/text_file.h"
 #include "editor/brick_kind.h"
 
@@ -38,12 +39,22 @@ struct LevelBytes {
 //
 // Undo cuts the file back to exactly its bytes before its last record, which it finds by
 // reading the end of the file: every record ends in a line that tells how many lines it
-// has. Nothing that grows with the file is kept: a record taken back can be written again
-// until a new one is written, and the old bytes of a continued file that undo cut away are
-// kept until the file is closed, so that leaving with ESC gives them back.
+// has. Nothing that grows with the file is kept in memory: a record taken back can be
+// written again until a new one is written. Before undo first cuts into the old bytes of
+// a continued file, they are kept in a flushed copy beside it (os::KeptCopy), so that
+// leaving with ESC gives them back by moving that copy into the file's place, which needs
+// no room on the disk; when no copy can be kept (a full disk, the file-size limit), undo
+// leaves the old records alone and says why.
 class LevelFile {
   public:
     explicit LevelFile(Machine& machine);
+    // A copy of old bytes still kept goes, unless a failure to put it back left it as the
+    // one whole copy.
+    ~LevelFile();
+
+    // The exit code of a run that found its level file changed by another program, and so
+    // left it as it was.
+    static constexpr int kChangedExitCode = 65;
 
     // Creates the file new in the current directory. A file of that name that appeared
     // since the start-up check is never truncated: that ends the program with run-time
@@ -62,10 +73,11 @@ class LevelFile {
     void endReplay() { replaying_ = false; }
 
     // Opens the existing level file for appending and ends the replay. Gives the file's
-    // length at that moment (a run-time error when it cannot be written). Its records are
-    // the replay's when the replay wrote exactly the file's bytes (replayWroteIt);
-    // otherwise the old bytes count as one record, which undo does not take back.
-    int64_t append(std::string_view name, bool replayWroteIt = true);
+    // length at that moment (a run-time error when it cannot be written). found is what
+    // the file held when it was read and checked. Its records are the replay's when the
+    // replay wrote exactly the file's bytes (replayWroteIt); otherwise the old bytes count
+    // as one record, which undo does not take back.
+    int64_t append(std::string_view name, const LevelBytes& found, bool replayWroteIt = true);
 
     // Whether there is a record after the file's first line, which the editor writes
     // itself and never takes back.
@@ -94,6 +106,9 @@ class LevelFile {
     // have cut into them), then closes it.
     void restoreAndClose();
 
+    // Closes the file create made and deletes it.
+    void deleteAndClose();
+
     void close();
 
   private:
@@ -103,6 +118,12 @@ class LevelFile {
     // The file's last record, read from its end; empty when its end is no record.
     std::string lastRecord();
 
+    // Nothing is cut back or deleted but what this run wrote and still finds: the file must
+    // hold exactly what this run last left in it (its length and hash), else the program
+    // ends, touching nothing. Gives the hash of its first cutAt bytes.
+    LevelBytes checkAsLeft(int64_t cutAt);
+    [[noreturn]] void stopChanged();
+
     Machine& machine_;
     std::string name_;
     TextFile file_;
@@ -110,20 +131,20 @@ class LevelFile {
     bool keepReplayed_ = false;
     std::string replayed_;
     LevelBytes replayedBytes_;
+    // What the file holds as this run last left it.
+    LevelBytes left_;
     // The file's length as this run wrote or found it, and the length undo keeps.
     int64_t length_ = 0;
     int64_t floor_ = 0;
-    // A continued file's old bytes that undo cut away: its bytes from lowWater_ to the
-    // length it had when it was opened.
+    // How far undo cut into a continued file's old bytes: they are whole up to lowWater_,
+    // and all kept in oldBytes_ once undo cut into them.
     int64_t lowWater_ = 0;
-    std::string cutOldBytes_;
+    int64_t oldLength_ = 0;
+    os::KeptCopy oldBytes_;
+    bool keepOldBytes_ = false;
     // Records taken back, the last taken back at the end.
     std::vector<std::string> takenBack_;
 };
-
-// Deletes an abandoned level file. Whether the file could be deleted is not reported: the
-// user left without saving and there is nothing further to do about it.
-void deleteLevelFile(Machine& machine, std::string_view name);
 
 // Reads an existing level file into reader, piece by piece, until its end or until the
 // reader has stopped, and finishes the reading; gives what was read. Memory does not grow

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,15 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     machine.host.userMessage("To go on editing it: qxeditor --continue " + namePart(levelFileName),
                              /*isError=*/true);
     endRefusal(machine, kErrorFileExists);
+}
+
+[[noreturn]] void refuseLevelInUse(Machine& machine, const std::string& levelFileName) {
+    writeFileRefusal(machine, levelFileName, "IS OPEN IN ANOTHER EDITOR !  ");
+    machine.host.userMessage(
+        "One editor at a time edits a level: leave the other one first (Q "
+        "keeps the level, ESC leaves it as it was).",
+        /*isError=*/true);
+    endRefusal(machine, kErrorSharingViolation);
 }
 
 [[noreturn]] void refuseMissingFile(Machine& machine, const std::string& levelFileName) {
@@ -236,6 +247,23 @@ std::string levelFileNameFor(std::string_view argument) {
     return upperCase(namePart(argument) + ".qx");
 }
 
+void claimLevelFile(Machine& machine, EditorState& state, Vga* graphics) {
+    const std::optional<std::filesystem::path> entry = findEntry(machine, state.levelFileName);
+    if (!entry)
+        return;
+    const os::EditLock::Outcome outcome = state.editLock->take(*entry);
+    if (outcome == os::EditLock::Outcome::Taken) {
+        if (graphics != nullptr) {
+            graphics->enterTextMode();
+        }
+        refuseLevelInUse(machine, state.levelFileName);
+    }
+    if (outcome == os::EditLock::Outcome::Failed) {
+        const os::FileFailure& failure = state.editLock->failure();
+        runtimeError(machine, failure.dosError, state.levelFileName, failure.reason);
+    }
+}
+
 void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing) {
     hideTextCursor(machine);
     clearWindow(machine);
@@ -252,6 +280,9 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
     state.levelFileName = levelFileNameFor(machine.arguments.front());
     reportLevelFile(machine, state);
     const bool exists = levelFileExists(machine, state.levelFileName, continuing);
+    if (exists) {
+        claimLevelFile(machine, state);
+    }
     if (continuing) {
         if (!exists) {
             refuseMissingFile(machine, state.levelFileName);

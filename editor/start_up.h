@@ -37,6 +37,16 @@ inline constexpr int kLevelFileProblemExitCode = 65;
 // checked whole before the help screen, whose FILE line then ends in "(CONTINUED)": a file
 // the editor could not have written is refused with its first problem and exit code
 // kLevelFileProblemExitCode, before anything is drawn. Sets state.continued.
+//
+// An existing level file is claimed for this run first (state.editLock): when another
+// running editor holds it, the editor refuses at once with kErrorSharingViolation, before
+// anything is read or written.
 void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continuing = false);
+
+// Claims the level file named state.levelFileName for this run when it exists; when another
+// running editor holds it, refuses on the text screen (the caller is in text mode) and ends
+// the program with kErrorSharingViolation, having written nothing. A caller in graphics
+// mode passes its display, which goes back to text mode first.
+void claimLevelFile(Machine& machine, EditorState& state, Vga* graphics = nullptr);
 
 }  // namespace qx

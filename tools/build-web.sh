@@ -6,10 +6,11 @@
 #
 #   ./tools/build-web.sh [--test]
 #
-#   --test   also run the browser tests in Debian's Chromium (headless), driven by
-#            puppeteer-core (tools/web/package-lock.json, installed once into
-#            ~/.cache/qxtools, or $QX_WEB_TEST_CACHE), against the Linux headless programs
-#            of the release build (build/bin)
+#   --test   also run the browser tests in Debian's Chromium and, some of them, in Debian's
+#            Firefox ESR (both headless), driven by puppeteer-core over CDP and WebDriver
+#            BiDi (tools/web/package-lock.json, installed once into ~/.cache/qxtools, or
+#            $QX_WEB_TEST_CACHE), against the Linux headless programs of the release build
+#            (build/bin)
 #
 # Steps: the packages it needs (apt-get, as root or with sudo); the build-time generators
 # for this machine in build-web/generators; the WebAssembly build in build-web/wasm (the
@@ -19,7 +20,7 @@ set -euo pipefail
 # shellcheck source=tools/cross-build-common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/cross-build-common.sh" build-web "$@"
 packages=(build-essential cmake pkg-config libfreetype-dev fonts-pc zip emscripten)
-test_packages=(chromium)
+test_packages=(chromium firefox-esr)
 # The tests' one JavaScript dependency, puppeteer-core, at the version and with the
 # checksums of tools/web/package-lock.json; nothing downloads a browser.
 
@@ -39,7 +40,8 @@ log "generators for this machine (build-web/generators)"
 run "$logs/generators.log" cmake -S "$root" -B "$out/generators" -DQX_GENERATORS_ONLY=ON \
     -DCMAKE_BUILD_TYPE=Release
 run "$logs/generators.log" cmake --build "$out/generators" -j "$jobs" \
-    --target make_vga_font make_pictures
+    --target make_vga_font make_pictures make_icons
+run "$logs/generators.log" "$out/generators/tools/make_icons" "$root/assets" "$out/icons"
 
 log "WebAssembly build (build-web/wasm)"
 # The preset "web": Debian's emscripten toolchain, and the generators built above.
@@ -59,8 +61,10 @@ rm -rf "$site"
 mkdir -p "$site/licenses"
 page=$root/hosts/web/page
 sed "s/@VERSION@/$version/g" "$page/index.html" >"$site/index.html"
-cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$site/"
+cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$page/import.js" "$page/tabs.js" "$site/"
 cp "$out/wasm/bin/qxeditor.js" "$out/wasm/bin/qxsetup.js" "$site/"
+# The page's icon is the level editor's.
+cp "$out/icons/qxeditor.ico" "$site/favicon.ico"
 sed "s/@VERSION@/$version/g" "$root/tools/web/README-web.txt" >"$site/README.txt"
 cp "$root/LICENSE" "$site/licenses/GPL-2.0.txt"
 cp /usr/share/doc/fonts-pc/copyright "$site/licenses/fonts-pc-CC-BY-SA-4.0.txt"
@@ -83,7 +87,7 @@ gzsize() { gzip -9 -c "$1" | wc -c; }
 
 $test || exit 0
 
-# --- The tests in Chromium ------------------------------------------------------------------
+# --- The tests in Chromium and Firefox ------------------------------------------------------
 # Installed once for each lock file, outside the build tree; npm checks every package
 # against the lock file's checksums and runs none of their install scripts.
 lock_id=$(sha256sum "$root/tools/web/package-lock.json" | cut -c1-16)
@@ -105,4 +109,4 @@ fi
 log "browser tests (tools/web/web-tests.js)"
 NODE_PATH="$cache/node_modules" node "$root/tools/web/web-tests.js" \
     --site "$site" --native "$native" --chromium "${QX_CHROMIUM:-/usr/bin/chromium}" \
-    --work "$out/test-work"
+    --firefox "${QX_FIREFOX:-/usr/bin/firefox-esr}" --work "$out/test-work"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds qxeditor.exe, qxsetup.exe and qxlevel.exe for 64-bit Windows with MinGW-w64 and packs
-# them for players: build-windows/qxtools-VERSION-win64.zip, with the source it is built from
-# beside it: build-windows/qxtools-VERSION-source.tar.gz.
+# them for players: build-windows/qxtools-VERSION-win64.zip and its installer
+# build-windows/qxtools-VERSION-win64.msi, with the source they are built from beside them:
+# build-windows/qxtools-VERSION-source.tar.gz.
 #
 #   ./tools/build-windows.sh [--test]
 #
@@ -25,7 +26,8 @@ set -euo pipefail
 # The generators and the packing; the cross compilers and Wine come with build-deps.sh. The
 # licence texts of the runtime linked into the programs come from the compiler's packages.
 packages=(build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc zip git
-          binutils-mingw-w64-x86-64 icoutils mingw-w64-x86-64-dev gcc-mingw-w64-base)
+          binutils-mingw-w64-x86-64 icoutils mingw-w64-x86-64-dev gcc-mingw-w64-base
+          wixl msitools)
 programs=(qxeditor qxsetup qxlevel)
 dlls=(SDL2.dll libpng16.dll zlib1.dll)
 # What the programs may import besides the DLLs above: Windows' own libraries only.
@@ -41,9 +43,16 @@ prefix=$("$root/tools/windows/build-deps.sh" --print-prefix 2>"$logs/deps.log" |
 [ -d "$prefix" ] || die "build-deps.sh gave no prefix (log: $logs/deps.log)"
 
 # Every file this build makes is dated by the commit (files of a checkout bear the time they
-# were checked out) and readable by all, whatever the user's umask.
+# were checked out) and readable by all, whatever the user's umask. Outside a git checkout
+# (the tree unpacked from the source archive) by the archive's date, which its files bear.
+checkout=false
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then checkout=true; fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+    if $checkout; then
+        SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(stat -c %Y "$root/CMakeLists.txt")
+    fi
 fi
 export SOURCE_DATE_EPOCH
 umask 022
@@ -117,6 +126,7 @@ check_resources() {
     [ "$(grep -c -- '--type=3 ' <<<"$listing")" -eq 4 ] || die "$1.exe's icon pictures: $listing"
     wrestool -x --raw -t 24 "$exe" >"$logs/$1.manifest"
     for setting in 'PerMonitorV2' '<longPathAware[^>]*>true<' '<supportedOS Id=' \
+            '<consoleAllocationPolicy[^>]*>detached<' \
             "name=\"qxtools.$1\" version=\"$version.0\""; do
         grep -q -- "$setting" "$logs/$1.manifest" || die "$1.exe's manifest lacks $setting"
     done
@@ -164,6 +174,9 @@ cp "$root/LICENSE" "$licenses/GPL-2.0.txt"
 cp /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.0.txt"
 cp /usr/share/doc/fonts-pc/copyright "$licenses/fonts-pc-CC-BY-SA-4.0.txt"
 cp "$prefix/share/licenses/SDL2/LICENSE.txt" "$licenses/SDL2.txt"
+# Besides SDL's own licence, the notices of the code of others in SDL (its maths functions,
+# the software YUV converter, hidapi, ...), as Debian's package of the same source states them.
+cp "$prefix/share/licenses/SDL2/copyright" "$licenses/SDL2-notices.txt"
 cp "$prefix/share/licenses/libpng/LICENSE" "$licenses/libpng.txt"
 cp "$prefix/share/licenses/zlib/LICENSE" "$licenses/zlib.txt"
 # As Debian's packages state them: GCC's runtime (libgcc, libstdc++; GPL 3 with the GCC Runtime
@@ -188,6 +201,66 @@ declare -A licence_of=(
     [libqx_font_data.a]=fonts-pc-CC-BY-SA-4.0.txt
 )
 declare -A licence_of_dll=([sdl2.dll]=SDL2.txt [libpng16.dll]=libpng.txt [zlib1.dll]=zlib.txt)
+
+# dep5_files COPYRIGHT: the Files: patterns of a Debian copyright file (DEP-5), each as
+# "PATTERN<TAB>LICENCE", in the file's order (for a path, the last pattern it matches counts).
+dep5_files() {
+    awk 'function flush() { if (n && licence != "") for (i = 1; i <= n; i++) print pattern[i] "\t" licence
+                             n = 0; licence = ""; field = "" }
+         /^$/ { flush(); next }
+         /^[^ \t]/ { field = $1 }
+         field == "Files:" { for (i = (/^Files:/ ? 2 : 1); i <= NF; i++) pattern[++n] = $i; next }
+         /^License:/ { sub(/^License: */, ""); licence = $0 }
+         END { flush() }' "$1"
+}
+# dep5_texts COPYRIGHT: the licences whose text the file holds (a License: paragraph of its
+# own, with no Files:), one name a line.
+dep5_texts() {
+    awk '/^$/ { if (name != "" && !files) print name; name = ""; files = 0; next }
+         /^Files:/ { files = 1 }
+         /^License:/ { name = $0; sub(/^License: */, "", name) }
+         END { if (name != "" && !files) print name }' "$1"
+}
+
+# check_sdl_notices MAP SOURCES: the notices SDL2.dll's own objects need are shipped. Each
+# object of SDL's build (a member of its objects.a, named after its source file) is traced to
+# its source's path in SDL's tree (SOURCES, made by build-deps.sh), that path to the Files:
+# paragraph of Debian's copyright file for SDL that states its notice, and each licence that
+# paragraph names to its text: in SDL2-notices.txt (Debian's file, shipped whole), or, where
+# that file points to Debian's common licences, the package's own copy.
+check_sdl_notices() {
+    local map=$1 sources=$2 notices=$licenses/SDL2-notices.txt member base paths path
+    local pattern licence found name texts patterns
+    [ -s "$sources" ] || die "no list of SDL2's sources: $sources"
+    patterns=$(dep5_files "$notices")
+    texts=$(dep5_texts "$notices")
+    declare -A common=([GPL-3]=GPL-3.0.txt)
+    while read -r member; do
+        base=${member%.obj}
+        base=${base%.res}
+        paths=$(awk -v base="$base" '$0 == base || substr($0, length($0) - length(base)) == "/" base' \
+            "$sources")
+        [ -n "$paths" ] || die "SDL2.dll links $member, whose source is not in $sources"
+        while read -r path; do
+            found=""
+            while IFS=$'\t' read -r pattern licence; do
+                # shellcheck disable=SC2053  # the pattern is a glob
+                if [[ $path == $pattern ]]; then found=$licence; fi
+            done <<<"$patterns"
+            [ -n "$found" ] || die "SDL2.dll: no paragraph of SDL's copyright file covers $path"
+            while read -r name; do
+                [ -n "$name" ] || continue
+                grep -qxF -- "$name" <<<"$texts" ||
+                    die "SDL2.dll: $path is under $name, whose text is not in SDL2-notices.txt"
+                if [ -n "${common[$name]:-}" ] && [ ! -f "$licenses/${common[$name]}" ]; then
+                    die "SDL2.dll: $path is under $name, but licenses/${common[$name]} is missing"
+                fi
+            done < <(sed 's/,//g; s/ or /\n/g; s/ and /\n/g' <<<"$found")
+            echo "SDL2.dll $path SDL2-notices.txt ($found)" >>"$logs/licences.txt"
+        done <<<"$paths"
+    done < <(awk '/\/objects\.a\(/ { sub(/.*\/objects\.a\(/, ""); sub(/\).*/, ""); print }' "$map" |
+        LC_ALL=C sort -u)
+}
 
 # linked_files MAP: the files a link took code from: the archives that gave members, and the
 # object files loaded.
@@ -224,7 +297,8 @@ check_licences() {
 for program in "${programs[@]}"; do
     check_licences "$program.exe" "$out/win64/bin/$program.exe.map" GPL-2.0.txt
 done
-check_licences SDL2.dll "$prefix/share/link-maps/SDL2.map" SDL2.txt
+check_licences SDL2.dll "$prefix/share/link-maps/SDL2.map" SDL2-notices.txt
+check_sdl_notices "$prefix/share/link-maps/SDL2.map" "$prefix/share/link-maps/SDL2.sources"
 check_licences libpng16.dll "$prefix/share/link-maps/libpng16.map" libpng.txt
 check_licences zlib1.dll "$prefix/share/link-maps/zlib1.map" zlib.txt
 for file in "${programs[@]/%/.exe}" "${dlls[@]}"; do
@@ -236,6 +310,11 @@ for file in "${programs[@]/%/.exe}" "${dlls[@]}"; do
 done
 log "licences: every file linked and every DLL imported has its text (logs/licences.txt)"
 
+# The texts in CR LF, as Notepad of every Windows shows them, and the release notes beside
+# README.txt.
+for text in "$licenses"/*.txt; do sed -i 's/\r$//; s/$/\r/' "$text"; done
+sed 's/\r$//; s/$/\r/' "$root/docs/changelog" >"$stage/$name/CHANGES.txt"
+
 # The same sources give the same zip: fixed times, names in order, the same permissions
 # whatever the umask, no owners or extra attributes.
 find "$stage" -type d -exec chmod 0755 {} +
@@ -246,12 +325,36 @@ rm -f "$zip_file"
 (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_file" -@)
 log "package: build-windows/$name.zip ($(du -k "$zip_file" | cut -f1) KB)"
 
-# The source of what is in the zip, to publish beside it.
-"$root/tools/make-source-archive.sh" "$out" >"$logs/source.log" 2>&1 || {
-    cat "$logs/source.log" >&2
-    die "the source archive could not be made"
-}
-log "source: build-windows/$(tail -1 "$logs/source.log")"
+# The installer of the same files, for the user who runs it, with Start menu entries and the
+# level file type (tools/windows/make-msi.sh).
+msi_file=$out/$name.msi
+run "$logs/msi.log" "$root/tools/windows/make-msi.sh" "$stage/$name" "$version" "$msi_file"
+log "installer: build-windows/$name.msi ($(du -k "$msi_file" | cut -f1) KB)"
+
+# The source of what is in the zip, to publish beside it: made from the commit. A tree that
+# is no checkout is the source archive already.
+sums=("$name.zip" "$name.msi")
+if $checkout; then
+    "$root/tools/make-source-archive.sh" "$out" >"$logs/source.log" 2>&1 || {
+        cat "$logs/source.log" >&2
+        die "the source archive could not be made"
+    }
+    log "source: build-windows/$(tail -1 "$logs/source.log")"
+    sums+=("qxtools-$version-source.tar.gz")
+else
+    log "source: no git checkout, so no source archive: this tree is the source archive"
+fi
+
+# The sums of what is published together: these files, and the Debian package of the same
+# version when the package preset has made it (build-package/).
+shopt -s nullglob
+debs=("$root"/build-package/qxtools_"$version"_*.deb)
+shopt -u nullglob
+(cd "$out" && sha256sum "${sums[@]}") >"$out/SHA256SUMS"
+for deb in "${debs[@]}"; do
+    (cd "${deb%/*}" && sha256sum "${deb##*/}") >>"$out/SHA256SUMS"
+done
+log "sums: build-windows/SHA256SUMS ($(wc -l <"$out/SHA256SUMS") files)"
 
 if $test; then
     "$root/tools/windows/wine-tests.sh" "$out"

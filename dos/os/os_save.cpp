@@ -3,13 +3,17 @@
 // steps, and what a file of records does when a record does not fit.
 #include "dos/os/os_save.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/dos_errors.h"
+#include "dos/os/os_read.h"
 #include "dos/os/os_save_steps.h"
+#include "dos/os/save_file_names.h"
 
 namespace qx::os {
 namespace {
@@ -45,6 +49,61 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 FileFailure refused(std::string_view reason, int dosError) {
     return {dosError, std::string(reason)};
 }
+
+namespace {
+
+// Makes the kept copy of a file named name in folder: filled under a temporary name, on
+// the disk, and only then given its kept name, made of the temporary name's process id
+// and random part, and the name of the file it keeps.
+FileFailure makeKeptCopy(const std::filesystem::path& folder, const std::filesystem::path& name,
+                         const std::function<FileFailure(File&)>& fill,
+                         const std::function<void(File&)>& finish, std::filesystem::path& kept) {
+    File file;
+    std::filesystem::path temporary;
+    bool folderRefuses = false;
+    if (FileFailure failure = createTemporary(folder, false, file, temporary, folderRefuses))
+        return failure;
+    FileFailure failure = fill(file);
+    if (!failure) {
+        finish(file);
+        failure = flushFile(file);
+    }
+    if (FileFailure closed = closeFile(file); !failure)
+        failure = closed;
+    const std::string unique = utf8FromPath(temporary.filename()).substr(kSaveFilePrefix.size());
+    // Named after the file it keeps, so that a person who finds it knows what it is.
+    std::filesystem::path keptPath =
+        folder / pathFromUtf8(std::string(kKeptCopyPrefix) + unique + "-");
+    keptPath += std::filesystem::path(name.native().substr(0, 100));
+    if (!failure)
+        failure = moveToFreeName(temporary, keptPath);
+    if (failure) {
+        removeName(temporary);
+        return failure;
+    }
+    flushFolder(folder);
+    kept = keptPath;
+    return {};
+}
+
+// Copies the first length bytes of the file open in from to the end of to.
+FileFailure copyStart(File& from, int64_t length, File& to) {
+    std::string piece(64 * 1024, '\0');
+    for (int64_t done = 0; done < length;) {
+        size_t got = 0;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(length - done, piece.size()));
+        if (int error = readAt(from, done, piece.data(), want, got))
+            return {error, "cannot be read"};
+        if (got == 0)
+            return refused("is shorter than the bytes to keep", kErrorDiskRead);
+        if (FileFailure failure = writeWhole(to, std::string_view(piece.data(), got)))
+            return failure;
+        done += static_cast<int64_t>(got);
+    }
+    return {};
+}
+
+}  // namespace
 
 struct Save::State {
     enum class Mode { Replace, InPlace };
@@ -127,6 +186,7 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
             return failure;
     }
 
+    removeLeftovers(state->folder);
     const bool emptyFileToFill = rules.fillEmptyFileInPlace && !state->createsNew &&
                                  state->old.size == 0 && state->old.ownedByUser &&
                                  state->old.names == 1;
@@ -138,7 +198,6 @@ FileFailure Save::begin(const std::filesystem::path& path, SaveRules rules) {
         return {};
     }
 
-    removeLeftovers(state->folder);
     // Held from before the temporary file exists, so that nothing ends the program between.
     holdEnds();
     state->holding = true;
@@ -203,6 +262,8 @@ FileFailure Save::finish() {
     if (!failure)
         state->forgetOld();
     state->discard();
+    if (!failure)
+        removeKeptLeftovers(state->folder, state->path.filename());
     return failure;
 }
 
@@ -280,17 +341,12 @@ void Save::State::forgetOld() {
 // A flushed copy of the old bytes beside the file, when the folder takes one, for an end in
 // the middle of writing them over; its name, or nothing when none was kept.
 std::filesystem::path Save::State::keepCopy(std::string_view bytes) {
-    File kept;
     std::filesystem::path keptPath;
-    if (!createKeptCopy(folder, path.filename(), kept, keptPath))
-        return {};
-    const bool whole = !writeWhole(kept, bytes) && !flushFile(kept);
-    (void)closeFile(kept);
-    if (!whole) {
-        removeName(keptPath);
+    if (makeKeptCopy(
+            folder, path.filename(), [&](File& kept) { return writeWhole(kept, bytes); },
+            [](File&) {}, keptPath)) {
         return {};
     }
-    flushFolder(folder);
     return keptPath;
 }
 
@@ -304,6 +360,74 @@ FileFailure checkSaveable(const std::filesystem::path& path) {
     if (FileFailure failure = refusedForWriting(entry))
         return failure;
     return mayWrite(path);
+}
+
+FileFailure KeptCopy::make(const std::filesystem::path& path, int64_t length) {
+    discard();
+    Entry entry;
+    if (FileFailure failure = lookAt(path, entry))
+        return failure;
+    File from;
+    if (FileFailure failure = openRegularFile(path, from))
+        return failure;
+    bool identity = false;
+    const FileFailure failure = makeKeptCopy(
+        folderOf(path), path.filename(), [&](File& to) { return copyStart(from, length, to); },
+        [&](File& to) { identity = takeIdentity(to, path, entry) && entry.names == 1; }, kept_);
+    if (failure)
+        return failure;
+    path_ = path;
+    sameIdentity_ = identity;
+    return {};
+}
+
+FileFailure KeptCopy::putBack() {
+    if (!active())
+        return {};
+    holdEnds();
+    FileFailure failure;
+    if (sameIdentity_) {
+        failure = moveIntoPlace(kept_, path_, false);
+        if (!failure) {
+            flushFolder(folderOf(path_));
+            kept_.clear();
+            failure = storeFinished(path_);
+        }
+    } else {
+        std::string bytes;
+        File copy;
+        FileKind kind = FileKind::Regular;
+        Entry keptEntry;
+        Entry old;
+        File file;
+        if (int error = openForReading(kept_, copy, kind))
+            failure = {error, "the kept copy cannot be read"};
+        if (!failure)
+            failure = lookAt(kept_, keptEntry);
+        if (!failure)
+            failure = readOldBytes(copy, keptEntry, bytes);
+        if (!failure)
+            failure = lookAt(path_, old);
+        if (!failure)
+            failure = openInPlace(path_, old, file);
+        if (!failure)
+            failure = rewriteWhole(file, bytes);
+        if (file.isOpen())
+            (void)closeFile(file);
+        if (!failure) {
+            removeName(kept_);
+            kept_.clear();
+            failure = storeFinished(path_);
+        }
+    }
+    releaseEnds();
+    return failure;
+}
+
+void KeptCopy::discard() {
+    if (active())
+        removeName(kept_);
+    kept_.clear();
 }
 
 FileFailure saveFile(const std::filesystem::path& path, std::string_view bytes, SaveRules rules) {
@@ -350,6 +474,7 @@ SetFailure saveFileSet(const std::vector<SetFile>& files) {
     for (Save& save : saves) {
         save.state_->forgetOld();
         save.state_->discard();
+        removeKeptLeftovers(save.state_->folder, save.state_->path.filename());
     }
     return {};
 }

@@ -174,4 +174,32 @@ class RecordFile {
     int64_t length_ = 0;
 };
 
+// A flushed copy of a file's first bytes beside it, named .qxtools-kept-PID-RANDOM-NAME
+// only once it is whole (it is written under a temporary name first), so that no kept copy
+// is ever empty or cut. It lets a file of records be cut back into its old bytes and still
+// be given them back without room on the disk: putting them back moves the copy into the
+// file's place, which takes no space. A copy stays on the disk until putBack or discard
+// (after a failure, or a kill, it is the one whole copy of those bytes).
+class KeptCopy {
+  public:
+    // Copies the first length bytes of the ordinary file at path. Nothing is kept when it
+    // fails (no room on the disk, the file-size limit).
+    FileFailure make(const std::filesystem::path& path, int64_t length);
+    bool active() const { return !kept_.empty(); }
+    const std::filesystem::path& where() const { return kept_; }
+
+    // Gives the file exactly the kept bytes: by moving the copy into its place when the
+    // copy has the file's identity (owner, permissions, attributes, a single name), else by
+    // writing them over the file where it is. The copy goes once that is done, and stays
+    // when it fails.
+    FileFailure putBack();
+    // Removes the copy: its bytes are no longer wanted.
+    void discard();
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path kept_;
+    bool sameIdentity_ = false;
+};
+
 }  // namespace qx::os

@@ -79,6 +79,11 @@ FileFailure mayCreateIn(const std::filesystem::path& folder);
 // run saves there.
 void removeLeftovers(const std::filesystem::path& folder);
 
+// Removes the kept copies of the file named name in folder that saves of processes no
+// longer running left (a save killed while it wrote the file in place), once a save of that
+// file has finished: the file is whole again, and their old bytes are out of date.
+void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name);
+
 // Holds back whatever would end the program (signals, a console's Ctrl+C) until the
 // matching release, so that no file of a save is left behind; nests.
 void holdEnds();
@@ -92,10 +97,6 @@ bool endIsWaiting();
 // failure because the folder takes no new file, where the old file may be written in place.
 FileFailure createTemporary(const std::filesystem::path& folder, bool createsNew, File& file,
                             std::filesystem::path& path, bool& folderRefuses);
-// Makes the file beside the one named name that keeps its old bytes while they are written
-// over; false when the folder takes none.
-bool createKeptCopy(const std::filesystem::path& folder, const std::filesystem::path& name,
-                    File& file, std::filesystem::path& path);
 // Gives the new file the owner, permissions and attributes of the old one; false when any
 // of them cannot be kept.
 bool takeIdentity(File& file, const std::filesystem::path& old, const Entry& entry);

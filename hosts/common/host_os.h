@@ -12,7 +12,9 @@
 // files are saved and read through dos/os/os_save.h and dos/os/os_read.h.
 namespace qx {
 
-// Made once, first thing in main: a console the program writes to shows UTF-8.
+// Made once, first thing in main: a console the program writes to shows UTF-8. On Windows,
+// a console opened for this program alone (started from the desktop) is closed at once,
+// before the program can leave anything in it; startedFromDesktop then tells of it.
 void prepareConsole();
 
 // The command-line words after the program's name, in UTF-8.
@@ -26,11 +28,18 @@ std::optional<std::string> environmentVariable(const char* name);
 bool consoleAttached();
 
 // True when the program was started from the desktop rather than from a console: on
-// Windows, by a double-click, a shortcut or a file dropped on it (Windows then opens a
-// console for this program alone, or it has none and no standard files). Never on POSIX
-// systems, whose desktops say what to run in their entries. Asked before
-// releaseOwnConsole.
+// Windows, by a double-click, a shortcut, a file type's command or a file dropped on it
+// (Windows then opens a console for this program alone, or a terminal's tab, or none and
+// no standard files). Never on POSIX systems, whose desktops say what to run in their
+// entries. Decided by prepareConsole.
 bool startedFromDesktop();
+
+// A message box of the system's own, for a program without a window and without a console
+// to tell what it has to say (on Windows only; elsewhere the text goes to stderr).
+void showMessageBox(std::string_view title, std::string_view text, bool isError);
+
+// The path of the running program's own file, in UTF-8; empty where it is not known.
+std::string ownProgramPath();
 
 // A program with a window of its own needs no console that was opened for it alone (on
 // Windows, a console program started from Explorer gets one): such a console is closed.

@@ -144,6 +144,9 @@ DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned mo
         case KeyAction::Kind::ToggleGuides:
             input.togglesGuides = true;
             break;
+        case KeyAction::Kind::ToggleFullscreen:
+            input.togglesFullscreen = true;
+            break;
         default:
             break;
     }

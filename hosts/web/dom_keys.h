@@ -27,7 +27,8 @@ HostKeyPress domKeyPress(std::string_view code, std::string_view key, unsigned m
 // nothing.
 struct DomKeyInput {
     bool isBreak = false;
-    bool togglesGuides = false;  // Ctrl+F7, which the page keeps for itself
+    bool togglesGuides = false;      // Ctrl+F7, which the page keeps for itself
+    bool togglesFullscreen = false;  // Alt+Enter, as in the window
     std::vector<uint8_t> characters;
 };
 DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned modifiers);

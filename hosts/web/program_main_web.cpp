@@ -51,6 +51,8 @@ EMSCRIPTEN_KEEPALIVE void qx_key_down(const char* code, const char* key, unsigne
         qx::WebHost::requestBreak();
     else if (input.togglesGuides)
         qx::WebHost::toggleGuides();
+    else if (input.togglesFullscreen)
+        qx::WebHost::toggleFullscreen();
     else
         qx::WebHost::typeCharacters(input.characters);
 }

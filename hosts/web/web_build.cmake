@@ -17,6 +17,7 @@ add_subdirectory(dos)
 add_subdirectory(graphics)
 add_subdirectory(editor)
 add_subdirectory(setup)
+add_subdirectory(chooser)
 
 add_library(qx_key_translation STATIC hosts/common/key_translation.cpp)
 target_link_libraries(qx_key_translation PUBLIC qx_pc)
@@ -50,6 +51,6 @@ target_link_options(qxeditor PRIVATE ${qx_web_link_options} -sEXPORT_NAME=create
   "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_qx_level_picture,_malloc,_free]")
 
 add_executable(qxsetup programs/web/qxsetup_web.cpp)
-target_link_libraries(qxsetup PRIVATE qx_setup qx_host_web)
+target_link_libraries(qxsetup PRIVATE qx_setup qx_chooser qx_host_web)
 target_link_options(qxsetup PRIVATE ${qx_web_link_options} -sEXPORT_NAME=createQxsetup)
 set_target_properties(qxeditor qxsetup PROPERTIES SUFFIX .js)

@@ -44,6 +44,7 @@ EM_JS(void, qxShowStatus, (const char* title, int editing), {
     Module.qxPage.status(UTF8ToString(title), editing != 0);
 });
 EM_JS(void, qxToggleGuides, (), { Module.qxPage.toggleGuides(); });
+EM_JS(void, qxToggleFullscreen, (), { Module.qxPage.toggleFullscreen(); });
 // clang-format on
 
 namespace qx {
@@ -215,6 +216,10 @@ void WebHost::statusChanged(const ProgramStatus& status) {
 
 void WebHost::toggleGuides() {
     qxToggleGuides();
+}
+
+void WebHost::toggleFullscreen() {
+    qxToggleFullscreen();
 }
 
 void WebHost::userMessage(std::string_view cp437Line, bool isError) {

@@ -31,6 +31,8 @@ class WebHost : public Host {
     static void requestBreak();
     // Ctrl+F7: the guides off, or on again as they were.
     static void toggleGuides();
+    // Alt+Enter: the page's screen in full screen, or back in the page.
+    static void toggleFullscreen();
 
   private:
     uint64_t realNs() const;

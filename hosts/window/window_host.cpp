@@ -18,6 +18,7 @@
 #include "hosts/common/screen_render.h"
 #include "hosts/common/status_title.h"
 #include "hosts/window/break_key.h"
+#include "hosts/window/display_scale.h"
 #include "hosts/window/frame_log.h"
 #include "hosts/window/frame_pacer.h"
 #include "hosts/window/frame_schedule.h"
@@ -227,6 +228,7 @@ class WindowHost : public Host, private PacedDisplay {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     machine.breakRequested = true;
                 } else {
+                    followDisplayScale(window_, event.window, displayScale_);
                     placement_.windowEvent(event.window, SDL_GetTicks() - openedTicks_);
                     pacer_.repaint();
                 }
@@ -359,6 +361,7 @@ class WindowHost : public Host, private PacedDisplay {
     SettingsFile settingsFile_;
     std::optional<std::filesystem::path> settingsPath_;
     WindowPlacement placement_;
+    double displayScale_ = displayScale(SDL_GetWindowDisplayIndex(window_));
     uint32_t openedTicks_ = SDL_GetTicks();
     bool fullscreenToggled_ = false;
     PictureRenderer pictureRenderer_{renderer_};
@@ -393,6 +396,7 @@ bool initVideo() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    prepareDisplayScaling();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -441,7 +445,8 @@ std::unique_ptr<Host> makeWindowHost(std::string_view programName) {
     Overrides overrides = applyEnvironment(settings, warnings);
     printWarnings(programName, warnings);
 
-    OpeningGeometry opening = openingGeometry(settings, usableDisplays());
+    const double scale = displayScale(0);
+    OpeningGeometry opening = scaledOpeningGeometry(settings, usableDisplays(), scale);
     int x = opening.position ? opening.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     int y = opening.position ? opening.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SDL_Window* window =

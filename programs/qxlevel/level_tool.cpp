@@ -17,6 +17,7 @@
 #include "dos/escaped_text.h"
 #include "dos/game_names.h"
 #include "dos/os/file_failure.h"
+#include "dos/os/os_edit_lock.h"
 #include "dos/os/os_files.h"
 #include "dos/os/os_read.h"
 #include "dos/os/os_save.h"
@@ -380,7 +381,29 @@ class LevelTool {
             return nullptr;
         }
         reader->finish();
+        if (caughtMidRecord(*reader, name)) {
+            say(to ? *to : err_,
+                shown(name) +
+                    ": being written: an editor has it open and its last record was not "
+                    "whole when it was read; read it again in a moment");
+            return nullptr;
+        }
         return reader;
+    }
+
+    // An editor writes each record in one write and cuts back whole records, but a reader
+    // may meet a write or a cut half done. Problems only in the last record's lines, while
+    // an editor holds the file, are that moment, not a broken file.
+    static bool caughtMidRecord(const LevelReader& reader, const std::string& name) {
+        constexpr int64_t kLongestRecordLines = 3;
+        const std::vector<LevelProblem>& problems = reader.problems();
+        if (problems.empty() || reader.stopped())
+            return false;
+        const int64_t lastRecordLine = reader.lineCount() - kLongestRecordLines + 1;
+        const bool atTheEnd = std::all_of(
+            problems.begin(), problems.end(),
+            [&](const LevelProblem& problem) { return problem.line >= lastRecordLine; });
+        return atTheEnd && os::isBeingEdited(os::pathFromUtf8(name));
     }
 
     // FILE:LINE: message, as compilers tell; what the editor allows but an author hardly
@@ -419,8 +442,8 @@ class LevelTool {
             gameNameFault(os::utf8FromPath(os::pathFromUtf8(name).filename()));
         if (fault == GameNameFault::None || fault == GameNameFault::NotQx)
             return kLevelToolOk;
-        to << shown(name) << ": the game cannot take this file by its name: " << gameNameReason(fault)
-           << "\n";
+        to << shown(name)
+           << ": the game cannot take this file by its name: " << gameNameReason(fault) << "\n";
         return kLevelToolProblems;
     }
 
@@ -928,6 +951,14 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         level = levelFileForWord(level);
     }
     return LevelTool(line, out, err).run();
+}
+
+}  // namespace qx
+
+namespace qx {
+
+std::string_view levelToolUsage() {
+    return kUsage;
 }
 
 }  // namespace qx

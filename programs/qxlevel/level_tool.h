@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx {
@@ -15,5 +16,8 @@ inline constexpr int kLevelToolTrouble = 2;   // a usage error, or input that ca
 // after the program's name), in the current folder of the process. Results go to out,
 // messages to err.
 int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The lines of qxlevel's usage, each ended by a line end.
+std::string_view levelToolUsage();
 
 }  // namespace qx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -50,20 +51,27 @@ std::vector<std::string> writesTo(const std::string& trace, const std::string& n
     std::vector<std::string> writes;
     std::istringstream lines(trace);
     std::string line;
-    std::string fd;
+    // Every descriptor open on the file (the editor's lock has one of its own), and the one
+    // written to.
+    std::set<std::string> fds;
+    std::string written;
     while (std::getline(lines, line)) {
+        const std::string fd =
+            line.substr(line.find('(') + 1, line.find_first_of(",)") - line.find('(') - 1);
         if (line.starts_with("openat(") && (line.find(hexName + "\"") != std::string::npos ||
                                             line.find(hexTemporary) != std::string::npos)) {
-            fd = line.substr(line.rfind("= ") + 2);
-        } else if (!fd.empty() && line.starts_with("write(" + fd + ", \"")) {
+            fds.insert(line.substr(line.rfind("= ") + 2));
+        } else if (line.starts_with("write(") && fds.contains(fd) &&
+                   line.find(", \"") != std::string::npos) {
             size_t begin = line.find('"') + 1;
             writes.push_back(
                 fromStraceHex(std::string_view(line).substr(begin, line.find('"', begin) - begin)));
-        } else if (!fd.empty() && line.starts_with("close(" + fd + ")")) {
+            written = fd;
+        } else if (line.starts_with("close(") && fds.contains(fd)) {
             // The level file is closed; the other files made the same way are snapshots.
-            if (!writes.empty())
+            if (fd == written)
                 break;
-            fd.clear();
+            fds.erase(fd);
         }
     }
     return writes;

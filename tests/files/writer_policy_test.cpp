@@ -713,6 +713,9 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
     };
     const Fault faults[] = {
         {"killed at a write", "write,pwrite64", "signal=KILL", true},
+        // strace counts each call on its own: this reaches the writes over the old bytes of
+        // a file written in place, after its kept copy was made.
+        {"killed writing in place", "pwrite64", "signal=KILL", true},
         {"a full disk at a write", "write,pwrite64", "error=ENOSPC", false},
         {"a failed flush", "fsync", "error=EIO", false},
         {"a failed move", "rename,renameat2,link", "error=EIO", false},
@@ -774,17 +777,17 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
                         << "the old bytes are lost: " << now.size() << " bytes";
                     if (w.appends || (present && w.createsOnly))
                         continue;
-                    // The next save finishes the job and removes what the killed one left;
-                    // a kept copy stays for the user.
+                    // A kept copy is never empty: it takes its name only once it is whole.
+                    if (kept) {
+                        EXPECT_EQ(*kept, old);
+                    }
+                    // The next save finishes the job and removes what the killed one left,
+                    // kept copies of the file included: it is whole again.
                     const test::ProgramResult again =
                         w.run(WriterRun{folder.path(), aux.path(), {}});
                     EXPECT_EQ(again.exitCode, 0) << again.err;
                     EXPECT_EQ(fileBytes(target), written);
-                    std::vector<std::string> left = debris(folder.path(), {});
-                    std::erase_if(left, [](const std::string& name) {
-                        return name.starts_with(".qxtools-kept-");
-                    });
-                    EXPECT_EQ(left, std::vector<std::string>{});
+                    EXPECT_EQ(debris(folder.path(), {}), std::vector<std::string>{});
                     continue;
                 }
                 if (result.exitCode == 0) {

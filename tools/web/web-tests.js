@@ -2,7 +2,11 @@
 // from disk), the same key scripts as the Linux headless runs are typed into it as keyboard
 // events, and the files and final screens it leaves are compared with the Linux programs'.
 //
-//   node web-tests.js --site DIR --native BIN_DIR --chromium PATH --work DIR [--only NAME]
+//   node web-tests.js --site DIR --native BIN_DIR --chromium PATH --work DIR
+//                     [--firefox PATH] [--only NAME]
+//
+// With --firefox, a few of them run in Firefox too (driven over WebDriver BiDi): the folder
+// kept in the browser, which Firefox and Safari use.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -26,7 +30,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- Key scripts as keyboard events ------------------------------------------------------
 
-const kAlt = 1, kCtrl = 2, kShift = 8;
+const kAlt = 1, kCtrl = 2, kMeta = 4, kShift = 8;
 const namedKeys = {
     enter: { key: "Enter", code: "Enter", vk: 13, text: "\r" },
     esc: { key: "Escape", code: "Escape", vk: 27 },
@@ -119,6 +123,10 @@ function keyEvents(script) {
 }
 
 async function typeScript(page, script) {
+    if (page.browser().protocol === "webDriverBiDi") {
+        await typeWithActions(page, script);
+        return;
+    }
     const session = await page.createCDPSession();
     for (const event of keyEvents(script)) {
         if (event.waitMs !== undefined) {
@@ -128,13 +136,42 @@ async function typeScript(page, script) {
         const k = event.press;
         if (k.code === "Pause")
             await sleep(500);  // Ctrl-Break acts at once; the keys before it go first
-        const common = { key: k.key, code: k.code, windowsVirtualKeyCode: k.vk,
-                         modifiers: k.modifiers || 0 };
-        await session.send("Input.dispatchKeyEvent",
-                           { type: k.text ? "keyDown" : "rawKeyDown", text: k.text, ...common });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
+        await sendKey(session, k);
     }
     await session.detach();
+}
+
+// The same keys as WebDriver's actions, for a browser driven over BiDi: the browser makes
+// each event's code from its key, as a US keyboard has it.
+async function typeWithActions(page, script) {
+    for (const event of keyEvents(script)) {
+        if (event.waitMs !== undefined) {
+            await sleep(event.waitMs);
+            continue;
+        }
+        const k = event.press;
+        if (k.code === "Pause")
+            await sleep(500);
+        const held = [];
+        if (k.modifiers & kCtrl)
+            held.push("Control");
+        if (k.modifiers & kAlt)
+            held.push("Alt");
+        if (k.modifiers & kShift)
+            held.push("Shift");
+        for (const modifier of held)
+            await page.keyboard.down(modifier);
+        await page.keyboard.press(k.key);
+        for (const modifier of held.reverse())
+            await page.keyboard.up(modifier);
+    }
+}
+
+async function sendKey(session, k) {
+    const common = { key: k.key, code: k.code, windowsVirtualKeyCode: k.vk, modifiers: k.modifiers || 0 };
+    await session.send("Input.dispatchKeyEvent",
+                       { type: k.text ? "keyDown" : "rawKeyDown", text: k.text, ...common });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
 }
 
 // --- The Linux headless programs -------------------------------------------------------
@@ -182,13 +219,20 @@ function runNative(program, words, files, script, label) {
 
 // --- The page ---------------------------------------------------------------------------
 
-function serve(root) {
+// The site, and under /test-files/ the files the tests make (large zips the page fetches).
+function serve(root, testFiles) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".txt": "text/plain" };
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, "http://localhost");
-        const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ""));
-        if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+        let pathname = decodeURIComponent(url.pathname);
+        let base = root;
+        if (pathname.startsWith("/test-files/")) {
+            base = testFiles;
+            pathname = pathname.slice("/test-files".length);
+        }
+        const file = path.join(base, path.normalize(pathname).replace(/^(\.\.[/\\])+/, ""));
+        if (!file.startsWith(base) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
             response.writeHead(404);
             response.end();
             return;
@@ -197,6 +241,11 @@ function serve(root) {
         fs.createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function launchFirefox() {
+    return puppeteer.launch({ browser: "firefox", executablePath: options.firefox, headless: true,
+                              protocol: "webDriverBiDi", defaultViewport: { width: 1000, height: 1300 } });
 }
 
 function launch(profile) {
@@ -219,20 +268,28 @@ async function openPage(context, url) {
     return page;
 }
 
+// Bytes go to and from the page as strings of one character a byte: one value each, where
+// an array is a value a number (slow over WebDriver BiDi).
 async function importInto(page, files) {
-    const list = Object.entries(files).map(([name, bytes]) => [name, [...bytes]]);
+    const list = Object.entries(files).map(([name, bytes]) => [name, bytes.toString("latin1")]);
     await page.evaluate(async (list) => {
-        await qx.importFiles(list.map(([name, bytes]) => new File([new Uint8Array(bytes)], name)));
+        await qx.importFiles(list.map(([name, text]) =>
+            new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name)));
     }, list);
 }
 
 async function folderFiles(page) {
     const list = await page.evaluate(async () =>
-        (await qx.listFiles()).map((file) => [file.name, [...file.bytes]]));
+        (await qx.listFiles()).map((file) => [file.name, Array.from(file.bytes, (b) => String.fromCharCode(b)).join("")]));
     const files = {};
-    for (const [name, bytes] of list)
-        files[name] = Buffer.from(bytes);
+    for (const [name, text] of list)
+        files[name] = Buffer.from(text, "latin1");
     return files;
+}
+
+async function exportedZip(page) {
+    return Buffer.from(await page.evaluate(async () =>
+        Array.from(new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer()), (b) => String.fromCharCode(b)).join("")), "latin1");
 }
 
 async function waitFor(page, predicate, what, argument = null, timeoutMs = 30000) {
@@ -324,19 +381,77 @@ async function compareSession(browser, base, session) {
 
 // --- The tests --------------------------------------------------------------------------
 
+async function exampleLevel(browser, base) {
+    const { files } = await compareSession(browser, base, {
+        name: `example-${browser.protocol}`, program: "qxeditor", words: ["level1"], level: "level1", files: {},
+        script: kExampleKeys,
+    });
+    assert.equal(files["LEVEL1.QX"].toString("latin1").split("\r\n").length - 1, 13,
+                 "the example level has 13 lines");
+}
+
+// A zip of a folder imported, then exported and downloaded file by file: the same bytes.
+async function zipRoundTrip(browser, base) {
+    const entries = {
+        "SETUP.QX1": Buffer.from(kSetupFile),
+        "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n"),
+        "EDBACK.PCX": Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7919) & 0xff)),
+        "empty.txt": Buffer.alloc(0),
+    };
+    const zip = makeZip(Object.entries(entries).map(([name, bytes]) => [`game/${name}`, bytes]));
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await openPage(context, `${base}index.html`);
+        await page.evaluate(async (text) => {
+            await qx.importFiles([new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], "game.zip")]);
+        }, zip.toString("latin1"));
+        assert.equal(describe(readZip(await exportedZip(page))), describe(sorted(entries)));
+        const links = await page.$$eval("#files a", (anchors) => Promise.all(anchors.map(async (a) =>
+            [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()), (b) => String.fromCharCode(b)).join("")])));
+        const downloaded = {};
+        for (const [name, text] of links)
+            downloaded[name] = Buffer.from(text, "latin1");
+        assert.equal(describe(downloaded), describe(sorted(entries)));
+    } finally {
+        await context.close();
+    }
+}
+
+// A reload of a running editor loses nothing, and the page continues the level.
+async function reloadKeepsRecords(browser, base) {
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await openPage(context, `${base}index.html?program=qxeditor&level=kept`);
+        await waitFor(page, () => qx.running, "the editor to start");
+        const typed = "<Enter><Space><Right><Space>b3<Down><Space>";
+        await typeScript(page, typed);
+        await waitFor(page, async () => {
+            const files = await qx.listFiles();
+            return files.length === 1 && new TextDecoder().decode(files[0].bytes).split("\r\n").length > 8;
+        }, "the bricks in the file");
+        await page.reload();
+        await page.evaluate(() => qx.ready);
+        const expected = runNative("qxeditor", ["kept"], {}, typed, `kept-${browser.protocol}`).files;
+        assert.equal(describe(await folderFiles(page)), describe(expected));
+        await page.goto(`${base}index.html?program=qxeditor&level=kept`);
+        await page.evaluate(() => qx.ready);
+        await waitFor(page, () => qx.running, "the editor to continue the level");
+        await typeScript(page, "<Enter>!<Space>nQ");
+        await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+        const linux = runNative("qxeditor", ["--continue", "kept"], expected, "<Enter>!<Space>nQ", `kept-more-${browser.protocol}`);
+        assert.equal(describe(await folderFiles(page)), describe(linux.files));
+        assert.deepEqual(page.errors, [], "errors on the page");
+    } finally {
+        await context.close();
+    }
+}
+
 const kSetupFile = "3\r\n1000\r\n20\r\n50\r\n10\r\n10\r\n100\r\n3\r\n500\r\n1\r\n500\r\n1000\r\n300\r\n";
 const kExampleKeys = "<Enter><Space><Right><Space>b3<Down><Space>!<Right*3><Down*2><Space>eQ";
 const figures = {};
 
 const tests = [
-    ["the example level, typed into the page served over HTTP, as on Linux", async (browser, base) => {
-        const { files } = await compareSession(browser, base, {
-            name: "example", program: "qxeditor", words: ["level1"], level: "level1", files: {},
-            script: kExampleKeys,
-        });
-        assert.equal(files["LEVEL1.QX"].toString("latin1").split("\r\n").length - 1, 13,
-                     "the example level has 13 lines");
-    }],
+    ["the example level, typed into the page served over HTTP, as on Linux", exampleLevel],
     ["the example level from index.html opened from disk", async (browser) => {
         await compareSession(browser, `file://${options.site}/`, {
             name: "example-file", program: "qxeditor", words: ["disk"], level: "disk", files: {},
@@ -389,6 +504,113 @@ const tests = [
             });
         }
     }],
+    ["chords with Cmd, the Windows key or Search never reach the program and stay the browser's", async (browser, base) => {
+        const native = runNative("qxeditor", ["meta"], {}, "<Enter>!<Space>nq", "meta");
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=meta`);
+            await waitFor(page, () => qx.running, "the editor");
+            await page.evaluate(() => {
+                window.metaChords = [];
+                window.addEventListener("keydown", (event) => {
+                    if (event.metaKey)
+                        window.metaChords.push(`${event.code} ${event.defaultPrevented ? "taken" : "left"}`);
+                });
+            });
+            await typeScript(page, "<Enter>");
+            const session = await page.createCDPSession();
+            const chords = [["Meta", "MetaLeft", 91], ["c", "KeyC", 67], ["a", "KeyA", 65],
+                            ["Backspace", "Backspace", 8], ["s", "KeyS", 83], ["3", "Digit3", 51]];
+            for (const [key, code, vk] of chords)
+                await sendKey(session, { key, code, vk, modifiers: kMeta });
+            await session.detach();
+            await typeScript(page, "!<Space>nq");
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.equal(describe(await folderFiles(page)), describe(native.files));
+            assert.equal(native.files["META.QX"].toString(), "#1\r\n$1\r\n15\r\n10\r\nn\r\n");
+            assert.deepEqual(await page.evaluate(() => window.metaChords),
+                             chords.map(([, code]) => `${code} left`), "the browser keeps the chords");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["a running program's screen fits the window at 4:3; full screen by the button and Alt+Enter, ESC still the program's", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        // Two frames after a change of size: the canvas follows the layout at the first.
+        const measure = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+            const box = (element) => {
+                const r = element.getBoundingClientRect();
+                return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+            };
+            const display = document.getElementById("display");
+            resolve({ screen: box(display), controls: box(document.querySelector("#run .controls")),
+                      view: [innerWidth, innerHeight], canvas: [display.width, display.height],
+                      ratio: devicePixelRatio });
+        }))));
+        const checkFits = (m, label) => {
+            const { screen, controls, view: [width, height] } = m;
+            assert.ok(screen.left >= 0 && screen.top >= 0 && screen.right <= width + 0.5 &&
+                      screen.bottom <= height + 0.5, `${label}: the screen ${JSON.stringify(screen)} is in view`);
+            assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `${label}: 4:3 (${screen.width}x${screen.height})`);
+            assert.ok(screen.width >= 0.8 * width || screen.height >= 0.8 * height,
+                      `${label}: ${screen.width}x${screen.height} of ${width}x${height}`);
+            assert.ok(controls.right <= width + 0.5 && controls.bottom <= height + 0.5, `${label}: the controls are in view`);
+            const overlap = Math.min(screen.right, controls.right) - Math.max(screen.left, controls.left) > 0.5 &&
+                Math.min(screen.bottom, controls.bottom) - Math.max(screen.top, controls.top) > 0.5;
+            assert.ok(!overlap, `${label}: the controls are out of the screen's way`);
+            assert.deepEqual(m.canvas, [Math.round(screen.width * m.ratio), Math.round(screen.height * m.ratio)],
+                             `${label}: the canvas has the device pixels`);
+        };
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            // Between runs the page's own controls are in view under the screen.
+            for (const [width, height] of [[1366, 768], [1093, 614]]) {
+                await page.setViewport({ width, height });
+                const field = await page.$eval("#level-name", (input) => input.getBoundingClientRect().bottom);
+                assert.ok(field <= height, `${width}x${height}: the level's name field is in view (${field})`);
+            }
+            await page.evaluate(() => qx.startEditor("fit"));
+            await waitFor(page, () => qx.running, "the editor");
+            for (const [width, height] of [[1366, 768], [1093, 614], [1920, 1080], [800, 1000]]) {
+                await page.setViewport({ width, height });
+                const m = await measure(page);
+                checkFits(m, `${width}x${height}`);
+                figures[`screen in a ${width}x${height} window (CSS px)`] =
+                    `${m.screen.width.toFixed(0)}x${m.screen.height.toFixed(0)} at (${m.screen.left.toFixed(0)}, ${m.screen.top.toFixed(0)})`;
+            }
+            await page.setViewport({ width: 1093, height: 614 });
+            await page.evaluate(() => {
+                window.lockedKeys = null;
+                const keyboard = navigator.keyboard;
+                const lock = keyboard.lock.bind(keyboard);
+                keyboard.lock = (keys) => {
+                    window.lockedKeys = keys;
+                    return lock(keys);
+                };
+            });
+            // Alt+Enter is the page's: the editor's help screen still waits for its key.
+            const session = await page.createCDPSession();
+            await sendKey(session, { key: "Enter", code: "Enter", vk: 13, text: "\r", modifiers: kAlt });
+            await waitFor(page, () => document.fullscreenElement && document.fullscreenElement.id === "run", "full screen");
+            await waitFor(page, () => window.lockedKeys !== null, "the keyboard lock");
+            assert.deepEqual(await page.evaluate(() => window.lockedKeys), ["Escape"]);
+            checkFits(await measure(page), "full screen");
+            await sleep(1000);
+            assert.deepEqual(await page.evaluate(async () => (await qx.listFiles()).length), 0, "the help screen still shows");
+            await sendKey(session, { key: "Enter", code: "Enter", vk: 13, text: "\r", modifiers: kAlt });
+            await waitFor(page, () => !document.fullscreenElement, "the window again");
+            await session.detach();
+            await page.click("#fullscreen");
+            await waitFor(page, () => !!document.fullscreenElement, "full screen by the button");
+            await typeScript(page, "<Enter><Space><Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "ESC to end the editor");
+            assert.deepEqual(await page.evaluate(async () => (await qx.listFiles()).length), 0, "ESC kept nothing");
+            await waitFor(page, () => !document.fullscreenElement, "the page back once the program ended");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {
             name: "escape", program: "qxeditor", words: ["gone"], level: "gone", files: {},
@@ -410,16 +632,83 @@ const tests = [
         assert.deepEqual(Object.keys(files).sort(), ["SETUP.QX1", "p1keys.qx1", "p2keys.qx1"]);
         assert.notEqual(files["SETUP.QX1"].toString(), kSetupFile, "the settings changed");
     }],
-    ["a missing setup.qx1 ends with run-time error 2, shown on the page", async (browser, base) => {
-        await compareSession(browser, base, {
-            name: "no-setup", program: "qxsetup", words: [], files: {}, script: "",
-            async check(page, exit) {
-                assert.equal(exit.code, 2);
-                const shown = await page.$eval("#result", (box) => box.textContent);
-                assert.match(shown, /exit status 2/);
-                assert.match(shown, /error 2/i);
-            },
-        });
+    ["a folder without setup.qx1 is offered the sample as qxsetup --choose offers it: Y or ENTER write it, N or ESC leave", async (browser, base) => {
+        const sample = fs.readFileSync(path.join(__dirname, "..", "..", "assets", "setup.qx1"));
+        const menu = runNative("qxsetup", [], { "setup.qx1": sample }, "<Esc>", "sample-menu");
+        for (const answer of ["y", "Y", "<Enter>", "n", "<Esc>"]) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html?program=qxsetup`);
+                await waitFor(page, () => qx.running, "the setup screen");
+                await sleep(500);
+                assert.deepEqual(Object.keys(await folderFiles(page)), [], "nothing written before the answer");
+                const yes = !/^(n|<Esc>)$/.test(answer);
+                await typeScript(page, yes ? `${answer}<Esc>` : answer);
+                await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+                const exit = await page.evaluate(() => qx.lastExit);
+                assert.equal(exit.code, 0, answer);
+                assert.equal(describe(await folderFiles(page)), describe(yes ? { "setup.qx1": sample } : {}), answer);
+                if (yes)
+                    assert.equal(await screenDifference(page, menu.endPng), "", `${answer}: the setup screen's end`);
+                assert.equal(exit.summary, yes ? "The setup screen ended; it saved setup.qx1." : "The setup screen ended without saving.");
+                assert.deepEqual(page.errors, [], "errors on the page");
+            } finally {
+                await context.close();
+            }
+        }
+    }],
+    ["the page gives no console errors, has its icon, and tells what an import brought in", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await context.newPage();
+            const problems = [];
+            page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+            page.on("response", (response) => response.status() >= 400 && problems.push(`${response.status()} ${response.url()}`));
+            page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
+            page.on("pageerror", (error) => problems.push(error.message));
+            await page.goto(`${base}index.html`);
+            await page.evaluate(() => qx.ready);
+            const icon = await page.evaluate(async () => {
+                const response = await fetch(document.querySelector("link[rel=icon]").href);
+                return [response.headers.get("content-length"), ...new Uint8Array(await response.arrayBuffer()).subarray(0, 4)];
+            });
+            assert.deepEqual(icon.slice(1), [0, 0, 1, 0], "favicon.ico is an icon");
+            await importInto(page, { "SETUP.QX1": Buffer.from(kSetupFile), "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
+            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 2 files: SETUP.QX1, castle.qx.");
+            await importInto(page, { "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n") });
+            assert.equal(await page.$eval("#result", (box) => box.textContent), "Imported 1 file: new contents for castle.qx.");
+            await page.evaluate(() => qx.start("qxsetup", []));
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, "<Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+            await sleep(500);
+            assert.deepEqual(problems, [], "console errors and failed requests");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["how a program ended, in words", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const cases = [
+            ["level1", "<Enter><Space>!<Space>nQ", {}, "The level editor ended; LEVEL1.QX is kept."],
+            ["gone", "<Enter><Space><Esc>", {}, "The level editor ended; no level was kept."],
+            ["castle", "<Enter><Space><Break>", { "Castle.Qx": level }, "The level editor was stopped (Ctrl-Break); Castle.Qx keeps everything placed before."],
+        ];
+        for (const [name, script, files, summary] of cases) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html`);
+                await importInto(page, files);
+                await page.evaluate((name) => qx.startEditor(name), name);
+                await waitFor(page, () => qx.running, "the editor");
+                await typeScript(page, script);
+                await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+                assert.equal(await page.$eval("#result .exit", (line) => line.textContent), summary);
+                assert.ok(!(await page.$eval("#result", (box) => box.textContent)).includes("exit status"));
+            } finally {
+                await context.close();
+            }
+        }
     }],
     ["records typed before a crash are in the file afterwards", async (browser, base) => {
         const profile = freshFolder("crash-profile");
@@ -454,29 +743,231 @@ const tests = [
             await crashing.close();
         }
     }],
-    ["an imported zip of a folder comes back byte for byte", async (browser, base) => {
-        const entries = {
-            "SETUP.QX1": Buffer.from(kSetupFile),
-            "castle.qx": Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n"),
-            "EDBACK.PCX": Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7919) & 0xff)),
-            "empty.txt": Buffer.alloc(0),
-        };
-        const zip = makeZip(Object.entries(entries).map(([name, bytes]) => [`game/${name}`, bytes]));
+    ["an imported zip of a folder comes back byte for byte", zipRoundTrip],
+    ["an import is bounded and judged before anything is stored; a refusal stores nothing and names the entry", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const fourMegabytes = Buffer.from(Array.from({ length: 4 * 1024 * 1024 }, (_, i) => (i * 2654435761) >>> 24));
+        const zeros = Buffer.alloc(64 * 1024 * 1024);
+        const larger = Buffer.concat([fourMegabytes, Buffer.from([1])]);
+        const cases = [
+            ["bomb.zip", makeZip(Array.from({ length: 40 }, (_, i) => [`zeros${i}.bin`, zeros])),
+             /bomb\.zip: zeros0\.bin is larger than 4 MB/],
+            ["grows.zip", makeZip([["OK.QX", level], ["ZEROS.QX", zeros.subarray(0, 3 * 1024 * 1024)]]),
+             /grows\.zip: ZEROS\.QX would unpack to \d+ times its packed size/],
+            ["large.zip", makeZip([["OK.QX", level], ["BIG.PCX", larger]]), /large\.zip: BIG\.PCX is larger than 4 MB/],
+            ["total.zip", makeZip(Array.from({ length: 9 }, (_, i) => [`PART${i}.PCX`, fourMegabytes])),
+             /with total\.zip: PART8\.PCX the files come to more than 32 MB/],
+            ["many.zip", makeZip(Array.from({ length: 1001 }, (_, i) => [`L${i}.QX`, level])), /more than 1000 files/],
+            ["lies.zip", makeZip([["OK.QX", level], ["LIES.QX", zeros.subarray(0, 100000), 1000]]),
+             /lies\.zip: LIES\.QX is damaged: unpacks to more than its stated size/],
+            ["big.pcx", larger, /big\.pcx is larger than 4 MB, the largest file the programs read/],
+        ];
+        for (const [name, bytes] of cases)
+            fs.writeFileSync(path.join(options.testFiles, name), bytes);
+        fs.writeFileSync(path.join(options.testFiles, "edge.zip"), makeZip([["EDGE.PCX", fourMegabytes]]));
+        const context = await browser.createBrowserContext();
+        const importFetched = (page, name) => page.evaluate(async (name) => {
+            const blob = await (await fetch(`/test-files/${name}`)).blob();
+            try {
+                await qx.importFiles([new File([blob], name)]);
+                return null;
+            } catch (error) {
+                return error.message;
+            }
+        }, name);
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, { "KEEP.QX": level });
+            for (const [name, , expected] of cases) {
+                const refusal = await importFetched(page, name);
+                assert.match(refusal || "(imported)", expected, `${name}: ${refusal}`);
+                assert.match(refusal, /^Nothing was imported/, name);
+                assert.deepEqual(Object.keys(await folderFiles(page)), ["KEEP.QX"], `${name} stored nothing`);
+            }
+            // As large as the programs read is taken.
+            assert.equal(await importFetched(page, "edge.zip"), null);
+            assert.equal(describe(await folderFiles(page)), describe({ "EDGE.PCX": fourMegabytes, "KEEP.QX": level }));
+            // A larger file kept from before goes to the programs in part, and downloads whole.
+            const sizes = await page.evaluate(async () => {
+                await new Promise((resolve, reject) => {
+                    const request = indexedDB.open("qxtools", 1);
+                    request.onsuccess = () => {
+                        const tx = request.result.transaction("files", "readwrite");
+                        tx.objectStore("files").put({ name: "HUGE.BIN", bytes: new Uint8Array(6 * 1024 * 1024) });
+                        tx.oncomplete = resolve;
+                        tx.onerror = reject;
+                    };
+                });
+                await qx.refreshFiles();
+                const link = [...document.querySelectorAll("#files a")].find((a) => a.textContent === "HUGE.BIN");
+                const huge = (await qx.listFiles()).find((file) => file.name === "HUGE.BIN");
+                return [huge.bytes.length, huge.partial, (await (await fetch(link.href)).blob()).size];
+            });
+            assert.deepEqual(sizes, [4 * 1024 * 1024 + 1, true, 6 * 1024 * 1024]);
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["files are removed and the folder emptied once confirmed; lasting storage is asked for and shown", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const clickIn = (page, selector, name) => page.evaluate((selector, name) => {
+            const item = [...document.querySelectorAll("#files li")].find((li) => li.querySelector("a").textContent === name);
+            (selector ? item.querySelector(selector) : document.getElementById("empty")).click();
+        }, selector, name);
+        const names = async (page) => Object.keys(await folderFiles(page));
+        for (const real of [false, true]) {
+            const context = await browser.createBrowserContext();
+            try {
+                const page = await openPage(context, `${base}index.html`);
+                if (real)
+                    await page.evaluate(async () => qx.useDirectory(await navigator.storage.getDirectory()));
+                const asked = [];
+                const answers = [];
+                page.on("dialog", (dialog) => {
+                    asked.push(dialog.message());
+                    answers.shift() ? dialog.accept() : dialog.dismiss();
+                });
+                await importInto(page, { "A.QX": level, "B.QX": level, "C.QX": level });
+                answers.push(false);
+                await clickIn(page, "button.remove", "B.QX");
+                await sleep(300);
+                assert.deepEqual(await names(page), ["A.QX", "B.QX", "C.QX"], "B.QX kept when the answer is no");
+                answers.push(true);
+                await clickIn(page, "button.remove", "B.QX");
+                await waitFor(page, () => document.querySelectorAll("#files li").length === 2, "B.QX to go");
+                assert.deepEqual(await names(page), ["A.QX", "C.QX"]);
+                const label = real ? /the folder ".*" on your disk/ : /the folder in this browser/;
+                assert.match(asked[0], /^Remove B\.QX from /);
+                assert.match(asked[0], label);
+                assert.equal(asked.length, 2);
+                assert.equal(await page.$eval("#empty", (button) => button.hidden), real,
+                             "a folder of the disk is never emptied from the page");
+                if (!real) {
+                    answers.push(true);
+                    await clickIn(page, null, null);
+                    await waitFor(page, () => document.querySelectorAll("#files li").length === 0, "the folder emptied");
+                    assert.match(asked[2], /Remove all 2 files from the folder in this browser/);
+                    assert.deepEqual(await names(page), []);
+                    // Lasting storage was asked for on the first import; the page says what came of it.
+                    const lasting = await page.evaluate(() => navigator.storage.persisted());
+                    const shown = await page.$eval("#lasting", (p) => [p.hidden, p.textContent, document.getElementById("lasting-export").hidden]);
+                    assert.equal(shown[0], false);
+                    assert.match(shown[1], lasting ? /granted/ : /may clear this folder/);
+                    assert.equal(shown[2], lasting, "Download all as a zip offered when it is not lasting");
+                } else {
+                    assert.equal(await page.$eval("#lasting", (p) => p.hidden), true);
+                }
+                assert.deepEqual(page.errors, [], "errors on the page");
+            } finally {
+                await context.close();
+            }
+        }
+        const context = await browser.createBrowserContext();
+        try {
+            await context.overridePermissions(base, ["persistent-storage"]);
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, { "A.QX": level });
+            await waitFor(page, () => /granted/.test(document.getElementById("lasting").textContent), "lasting storage shown");
+            assert.equal(await page.evaluate(() => navigator.storage.persisted()), true);
+            const shown = await page.$eval("#lasting", (p) => [p.textContent, document.getElementById("lasting-export").hidden]);
+            assert.match(shown[0], /granted/);
+            assert.equal(shown[1], true);
+        } finally {
+            await context.close();
+        }
+    }],
+    ["names from zips and drops: one file a name whatever its case, \\ parts folders, hidden, climbing and device names listed and not taken", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const later = Buffer.from("#2\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const zip = makeZip([["CASE.QX", level], ["case.qx", later], ["sub\\BACK.QX", level],
+                             ["..\\..\\WIN.QX", level], ["game/../UP.QX", level], [".hidden", level],
+                             ["CON", level], ["nul.qx", level], ["Com1.txt", level]]);
         const context = await browser.createBrowserContext();
         try {
             const page = await openPage(context, `${base}index.html`);
-            await page.evaluate(async (bytes) => {
-                await qx.importFiles([new File([new Uint8Array(bytes)], "game.zip")]);
-            }, [...zip]);
-            const exported = Buffer.from(await page.evaluate(async () =>
-                [...new Uint8Array(await (await qx.zipOfFolder()).arrayBuffer())]));
-            assert.equal(describe(readZip(exported)), describe(sorted(entries)));
-            const links = await page.$$eval("#files a", (anchors) => Promise.all(anchors.map(async (a) =>
-                [a.download, [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]])));
-            const downloaded = {};
-            for (const [name, bytes] of links)
-                downloaded[name] = Buffer.from(bytes);
-            assert.equal(describe(downloaded), describe(sorted(entries)));
+            const summary = await page.evaluate(async (bytes) => qx.importFiles([
+                new File([new Uint8Array(bytes)], "levels.zip"), new File(["x"], ".DS_Store"), new File(["x"], "lpt2.QX")]), [...zip]);
+            assert.deepEqual(summary.imported, ["case.qx", "BACK.QX"]);
+            assert.equal(describe(await folderFiles(page)), describe({ "BACK.QX": level, "case.qx": later }));
+            assert.equal(describe(readZip(await exportedZip(page))), describe({ "BACK.QX": level, "case.qx": later }));
+            const shown = await page.$eval("#result", (box) => box.textContent);
+            assert.match(shown, /Imported 2 files: case\.qx, BACK\.QX\./);
+            assert.match(shown, /levels\.zip: CASE\.QX and levels\.zip: case\.qx differ only in case.*case\.qx, the later one, was taken/);
+            for (const name of ["..\\..\\WIN.QX", "game/../UP.QX", ".hidden", "CON", "nul.qx", "Com1.txt", ".DS_Store", "lpt2.QX"])
+                assert.ok(shown.includes(`${name} (`), `${name} is listed as not taken: ${shown}`);
+            assert.match(shown, /CON \(the name of a DOS device/);
+            // The level of the backslashed name is the one the list continues.
+            const script = "<Enter><Right><Space>!<Space>sQ";
+            const native = runNative("qxeditor", ["--continue", "BACK"], { "BACK.QX": level }, script, "back");
+            await page.evaluate(() => [...document.querySelectorAll("#levels button")]
+                .find((button) => button.textContent.startsWith("BACK.QX")).click());
+            await waitFor(page, () => qx.running, "the editor on BACK.QX");
+            await typeScript(page, script);
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.equal(describe(await folderFiles(page)), describe({ ...native.files, "case.qx": later }));
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["two tabs on one folder: each list follows it, changes wait for a program in any tab, a refusal offers what the page does", async (browser, base) => {
+        const level = Buffer.from("#1\r\n15\r\n10\r\n$1\r\n25\r\n10\r\nn\r\n");
+        const listed = (name) => [...document.querySelectorAll("#files a")].some((a) => a.textContent === name);
+        const context = await browser.createBrowserContext();
+        try {
+            const first = await openPage(context, `${base}index.html`);
+            const second = await openPage(context, `${base}index.html`);
+            second.on("dialog", (dialog) => dialog.accept());
+            await importInto(first, { "THIRD.QX": level });
+            await waitFor(second, listed, "THIRD.QX in the second tab's list", "THIRD.QX", 1000);
+            await first.bringToFront();
+            await first.evaluate(() => qx.startEditor("level1"));
+            await waitFor(first, () => qx.running, "the editor in the first tab");
+            await typeScript(first, "<Enter><Space>");
+            await waitFor(first, async () => (await qx.listFiles()).some((file) => file.name === "LEVEL1.QX"), "LEVEL1.QX");
+            await waitFor(second, listed, "LEVEL1.QX in the second tab's list", "LEVEL1.QX", 1000);
+            // While the editor runs in the first tab, neither tab changes the folder.
+            const attempt = (page, work) => page.evaluate(async (work) => {
+                try {
+                    if (work === "import")
+                        await qx.importFiles([new File(["#1"], "NEW.QX")]);
+                    else if (work === "remove")
+                        await qx.removeFile("THIRD.QX");
+                    else
+                        await qx.emptyFolder();
+                    return "done";
+                } catch (error) {
+                    return error.message;
+                }
+            }, work);
+            const elsewhere = "once the level editor on LEVEL1.QX has ended: it runs in another tab or window of this browser.";
+            assert.equal(await attempt(second, "import"), `Files can be imported ${elsewhere}`);
+            assert.equal(await attempt(second, "remove"), `Files can be removed ${elsewhere}`);
+            assert.equal(await attempt(second, "empty"), `The folder can be emptied ${elsewhere}`);
+            assert.equal(await attempt(first, "import"), "Files can be imported once the level editor on LEVEL1.QX has ended.");
+            assert.equal(await second.evaluate(() => qx.start("qxsetup", [])), false);
+            assert.match(await second.$eval("#result", (box) => box.textContent),
+                         /The level editor on LEVEL1\.QX is running on the game folder in another tab/);
+            await typeScript(first, "!<Space>nQ");
+            await waitFor(first, () => qx.lastExit !== null, "the editor to end");
+            assert.deepEqual(Object.keys(await folderFiles(second)), ["LEVEL1.QX", "THIRD.QX"]);
+            // A refusal that would name a command line offers the page's way instead.
+            await second.bringToFront();
+            await second.evaluate(() => qx.start("qxeditor", ["third"]));
+            await waitFor(second, () => qx.lastExit !== null, "the editor's refusal");
+            const shown = await second.$eval("#result", (box) => box.textContent);
+            assert.ok(!shown.includes("--continue"), shown);
+            assert.match(shown, /THIRD\.QX is in the folder already/);
+            const script = "<Enter><Right><Space>!<Space>sQ";
+            const native = runNative("qxeditor", ["--continue", "third"], { "THIRD.QX": level }, script, "third");
+            await second.evaluate(() => [...document.querySelectorAll("#result button")]
+                .find((button) => button.textContent === "Continue editing THIRD.QX").click());
+            await waitFor(second, () => qx.running, "the editor continuing THIRD.QX");
+            await typeScript(second, script);
+            await waitFor(second, () => qx.lastExit && qx.lastExit.code === 0, "the editor to end");
+            assert.equal((await folderFiles(second))["THIRD.QX"].toString("latin1"), native.files["THIRD.QX"].toString("latin1"));
+            assert.deepEqual([...first.errors, ...second.errors], [], "errors on the pages");
         } finally {
             await context.close();
         }
@@ -541,11 +1032,14 @@ const tests = [
             await typeScript(page, "<Break>");
             await waitFor(page, () => qx.lastExit !== null, "Ctrl+Pause to end the editor");
             assert.equal((await page.evaluate(() => qx.lastExit)).code, 255);
-            assert.match(await page.$eval("#result", (box) => box.textContent), /exit status 255/);
+            assert.equal(await page.$eval("#result .exit", (line) => line.textContent),
+                         "The level editor was stopped (Ctrl-Break).");
             // Started again from the page's own controls.
             await page.click("#setup");
-            await waitFor(page, () => qx.lastExit && qx.lastExit.program === "qxsetup", "the setup screen");
-            assert.equal((await page.evaluate(() => qx.lastExit)).code, 2);
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, "n");
+            await waitFor(page, () => qx.lastExit && qx.lastExit.program === "qxsetup", "the setup screen to end");
+            assert.equal((await page.evaluate(() => qx.lastExit)).code, 0);
             await page.type("#level-name", "again");
             await page.click("#edit-form button[type=submit]");
             await waitFor(page, () => qx.running, "the editor");
@@ -557,6 +1051,14 @@ const tests = [
             await context.close();
         }
     }],
+];
+
+// What runs in Firefox as well: the folder kept in the browser, a reload, an import and an
+// export.
+const firefoxTests = [
+    ["Firefox: the example level, typed into the page, as on Linux", exampleLevel],
+    ["Firefox: a reload of a running editor loses nothing", reloadKeepsRecords],
+    ["Firefox: an imported zip of a folder comes back byte for byte", zipRoundTrip],
 ];
 
 function sorted(files) {
@@ -615,22 +1117,25 @@ async function rendererCpuSeconds(browser, ms) {
     return after - before;
 }
 
-// A zip with deflated entries, as a user's zip tool makes them.
+// A zip with deflated entries, as a user's zip tool makes them: [name, bytes, statedSize]
+// (a size other than the bytes' for a zip that lies). The same bytes are packed once.
+const packedOnce = new Map();
 function makeZip(entries) {
     const parts = [];
     const central = [];
     let offset = 0;
-    for (const [name, bytes] of entries) {
-        const packed = zlib.deflateRawSync(bytes);
+    for (const [name, bytes, statedSize = bytes.length] of entries) {
+        if (!packedOnce.has(bytes))
+            packedOnce.set(bytes, { packed: zlib.deflateRawSync(bytes), crc: zlib.crc32 ? zlib.crc32(bytes) : crc32(bytes) });
+        const { packed, crc } = packedOnce.get(bytes);
         const nameBytes = Buffer.from(name);
-        const crc = zlib.crc32 ? zlib.crc32(bytes) : crc32(bytes);
         const local = Buffer.alloc(30);
         local.writeUInt32LE(0x04034b50, 0);
         local.writeUInt16LE(20, 4);
         local.writeUInt16LE(8, 8);
         local.writeUInt32LE(crc, 14);
         local.writeUInt32LE(packed.length, 18);
-        local.writeUInt32LE(bytes.length, 22);
+        local.writeUInt32LE(statedSize, 22);
         local.writeUInt16LE(nameBytes.length, 26);
         parts.push(local, nameBytes, packed);
         const entry = Buffer.alloc(46);
@@ -640,7 +1145,7 @@ function makeZip(entries) {
         entry.writeUInt16LE(8, 10);
         entry.writeUInt32LE(crc, 16);
         entry.writeUInt32LE(packed.length, 20);
-        entry.writeUInt32LE(bytes.length, 24);
+        entry.writeUInt32LE(statedSize, 24);
         entry.writeUInt16LE(nameBytes.length, 28);
         entry.writeUInt32LE(offset, 42);
         central.push(entry, nameBytes);
@@ -693,12 +1198,13 @@ function readZip(zip) {
         options[key] = path.resolve(options[key]);
     fs.rmSync(options.work, { recursive: true, force: true });
     fs.mkdirSync(options.work, { recursive: true });
-    const server = await serve(options.site);
+    const testFiles = freshFolder("test-files");
+    options.testFiles = testFiles;
+    const server = await serve(options.site, testFiles);
     const base = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await launch(freshFolder("profile"));
     let failed = 0;
-    try {
-        for (const [name, test] of tests) {
+    const runAll = async (list, browser) => {
+        for (const [name, test] of list) {
             if (options.only && !name.includes(options.only))
                 continue;
             const started = Date.now();
@@ -710,8 +1216,23 @@ function readZip(zip) {
                 console.log(`FAILED  ${name}\n        ${String(error.stack || error).replace(/\n/g, "\n        ")}`);
             }
         }
+    };
+    try {
+        const chromium = await launch(freshFolder("profile"));
+        try {
+            await runAll(tests, chromium);
+        } finally {
+            await chromium.close();
+        }
+        if (options.firefox) {
+            const firefox = await launchFirefox();
+            try {
+                await runAll(firefoxTests, firefox);
+            } finally {
+                await firefox.close();
+            }
+        }
     } finally {
-        await browser.close();
         server.close();
     }
     for (const [name, value] of Object.entries(figures))

@@ -24,7 +24,7 @@ toolchain=$(cd "$here/../../cmake" && pwd)/mingw-w64-x86_64.cmake
 triplet=x86_64-w64-mingw32
 cc=$triplet-gcc-posix
 # Raise when a change to this script changes what lands in the prefix: a new key, a new build.
-recipe=2
+recipe=3
 archive=http://deb.debian.org/debian
 suites=(bookworm bookworm-updates)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -334,6 +334,13 @@ install_licence() {
 install_licence zlib "${srcdir[zlib]}/LICENSE"
 install_licence libpng "${srcdir[libpng1.6]}/LICENSE"
 install_licence SDL2 "${srcdir[libsdl2]}/LICENSE.txt"
+# Debian's statement of every notice in SDL's source, file by file (DEP-5), and the source
+# file of each object in SDL2.dll (CMake names each object after its source's path), from
+# which the packager learns the notices SDL2.dll needs.
+install_licence SDL2 "${srcdir[libsdl2]}/debian/copyright"
+(cd "$work/build/SDL2/CMakeFiles/SDL2.dir" && find . -name '*.obj' -o -name '*.res' |
+    sed 's|^\./||; s|\.obj$||; s|\.res$||' | LC_ALL=C sort) >"$prefix/share/link-maps/SDL2.sources"
+[ -s "$prefix/share/link-maps/SDL2.sources" ] || die "no object files of SDL2 found"
 
 for dll in "${dlls[@]}"; do
     [ -f "$prefix/bin/$dll" ] || die "the build made no $prefix/bin/$dll"

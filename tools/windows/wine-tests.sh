@@ -16,7 +16,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(cd "${1:-$root/build-windows}" && pwd)
-packages=(wine64 xvfb xdotool openbox x11-utils tmux)
+packages=(wine64 xvfb xdotool openbox x11-utils x11-apps tmux unzip)
 
 log() { printf 'wine-tests [%3ss]: %s\n' "$SECONDS" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -50,6 +50,11 @@ stick_drive=""
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    # A run that ended with the prefix at 192 DPI (the HiDPI case) gives it back its 96.
+    if [ "${dpi_changed:-}" = 1 ]; then
+        timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d 96 /f >/dev/null 2>&1 || true
+    fi
     "$wineserver" -k 2>/dev/null || true
     if [ -n "$stick_drive" ]; then rm -f "$stick_drive"; fi
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
@@ -644,6 +649,89 @@ else
 fi
 
 
+# README.txt's paths are true once its own steps are done: the zip unpacked to C:\ leaves
+# every C:\qxtools... path it names (a program named without .exe, as cmd runs it), and
+# the program it names there starts. (The installer's paths: with the installer's case.)
+# readme_paths PREFIX: the paths README.txt names that begin with PREFIX, as written.
+readme_paths() {
+    tr -d '\r' <"$windows_bin/README.txt" | grep -o "$(printf '%s' "$1" | sed 's/[\\.$]/\\&/g')[^ \"]*" |
+        sed 's/[.,:;)]*$//; s/\\$//' | LC_ALL=C sort -u
+}
+# readme_path_exists FOLDER PATH: PATH, the rest of a README path after its prefix, is in
+# FOLDER (as a program, with .exe added too).
+readme_path_exists() {
+    local path=$1/${2//\\//}
+    [ -e "$path" ] || [ -e "$path.exe" ]
+}
+readme_ok=true
+zip_top=$(cd "$out/package" && ls -d qxtools-*-win64)
+rm -rf "${WINEPREFIX:?}/drive_c/$zip_top"
+(cd "$WINEPREFIX/drive_c" && unzip -q "$out/$zip_top.zip") || { fail "readme: the zip does not unpack"; readme_ok=false; }
+named=$(readme_paths 'C:\qxtools')
+if [ -z "$named" ]; then
+    fail "readme: README.txt names no C:\qxtools path"
+    readme_ok=false
+fi
+while IFS= read -r path; do
+    [ -n "$path" ] || continue
+    if [ "${path%%\\*}" != 'C:' ] || ! readme_path_exists "$WINEPREFIX/drive_c" "${path#C:\\}"; then
+        fail "readme: README.txt names $path, which unpacking the zip to C:\ does not make"
+        readme_ok=false
+    fi
+done <<<"$named"
+readme_version=$(cd "$tmp" && env -u DISPLAY timeout 60 "$wine" cmd /c "C:\\$zip_top\\qxeditor" \
+    --version 2>&1 9>&-) || true
+if ! grep -q '^qxeditor (qxtools) ' <<<"$readme_version"; then
+    fail "readme: C:\\$zip_top\\qxeditor --version does not run from cmd"
+    readme_ok=false
+fi
+rm -rf "${WINEPREFIX:?}/drive_c/$zip_top"
+if $readme_ok; then log "ok: readme: every C:\ path of README.txt is there after its steps"; fi
+
+# The release: the sums match the files published; the texts of the package (README.txt,
+# CHANGES.txt, the licences) are CR LF throughout, as Notepad shows them; SDL2.dll's notices
+# of others' code are there.
+release_ok=true
+if ! (cd "$out" && sha256sum --quiet -c SHA256SUMS) >"$tmp/sums.log" 2>&1 ||
+    ! grep -q -- '-win64\.msi$' "$out/SHA256SUMS" || ! grep -q -- '-win64\.zip$' "$out/SHA256SUMS"; then
+    fail "release: SHA256SUMS: $(cat "$tmp/sums.log" "$out/SHA256SUMS" | head -c 400)"
+    release_ok=false
+fi
+for text in "$windows_bin"/README.txt "$windows_bin"/CHANGES.txt "$windows_bin"/licenses/*.txt; do
+    if [ ! -s "$text" ] || grep -q $'[^\r]$\|^$' "$text"; then
+        fail "release: ${text#"$windows_bin"/} is missing or has lines not ended by CR LF"
+        release_ok=false
+    fi
+done
+for notice in 'License: SunPro' 'License: BrownUn_UnCalifornia_ErikCorry' 'License: hidapi-orig' \
+        'License: BSD-3-clause'; do
+    if ! tr -d '\r' <"$windows_bin/licenses/SDL2-notices.txt" | grep -qx "$notice"; then
+        fail "release: licenses/SDL2-notices.txt lacks $notice"
+        release_ok=false
+    fi
+done
+if $release_ok; then log "ok: release: SHA256SUMS, CR LF texts, SDL2's notices"; fi
+
+# From cmd, everything on the console as ever: qxlevel's usage on stderr with its exit code,
+# its version on stdout, no message box (which, without a display, would never be closed).
+cmd_case() {
+    local expected=$1
+    shift
+    status=0
+    (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "$wine" cmd /c \
+        "$(windows_path "$windows_bin/qxlevel.exe")" "$@" >"$tmp/cmd/out" 2>"$tmp/cmd/err" 9>&-) ||
+        status=$?
+    [ "$status" = "$expected" ]
+}
+mkdir -p "$tmp/cmd"
+if ! cmd_case 2 || ! grep -q '^Usage: qxlevel render' "$tmp/cmd/err"; then
+    fail "cmd qxlevel: exit code $status; stderr: $(head -c 300 "$tmp/cmd/err")"
+elif ! cmd_case 0 --version || ! grep -q '^qxlevel (qxtools) ' "$tmp/cmd/out"; then
+    fail "cmd qxlevel --version: exit code $status; stdout: $(head -c 300 "$tmp/cmd/out")"
+else
+    log "ok: cmd qxlevel: usage on stderr (2), version on stdout (0)"
+fi
+
 # --- In a window, on a private X server ----------------------------------------------------------
 
 log "window cases: Wine on a private X server, keys typed with xdotool"
@@ -765,6 +853,70 @@ if window_start window-session; then
             "$(ls -A "$tmp/window-session/work")"
     fi
 fi
+
+# HiDPI: at 96 DPI the window opens at 960x720; at 192 DPI (a 200 % screen) at twice the size
+# to the eye it would have on this 1280x1024 desktop seen at half size (640x512: nine tenths,
+# 4:3, 576x432), 1152x864 real pixels, the help screen's red top line drawn across the whole
+# window. Windows reads the DPI when its programs start: a new server for each.
+# pixel_at WINDOW X Y: the window's pixel there as "R G B", from xwd's picture (a header of
+# header_size bytes with bytes_per_line at byte 48 and the colour count at byte 76, then the
+# colours, 12 bytes each, then 32-bit pixels, blue first).
+pixel_at() {
+    local file=$tmp/pixel.xwd header words
+    xwd -id "$1" -silent >"$file" 2>/dev/null || return 1
+    words=$(od -An -tu1 -N 80 -v "$file" | tr -s ' \n' ' ')
+    read -r -a header <<<"$words"
+    be() { echo $(((header[$1] << 24) | (header[$1 + 1] << 16) | (header[$1 + 2] << 8) | header[$1 + 3])); }
+    local offset=$(($(be 0) + $(be 76) * 12 + $3 * $(be 48) + $2 * 4))
+    od -An -tu1 -j "$offset" -N 3 "$file" | awk '{ print $3, $2, $1 }'
+}
+set_dpi() {
+    "$wineserver" -k 9>&- 2>/dev/null || true
+    "$wineserver" -w 9>&- 2>/dev/null || true
+    timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 9>&- || fail "dpi: LogPixels $1 could not be set"
+    "$wineserver" -w 9>&- 2>/dev/null || true
+}
+dpi_case() {
+    local dpi=$1 expected=$2 name=dpi-$1 dir=$tmp/dpi-$1 window="" w h
+    mkdir -p "$dir/work"
+    rm -f "$window_ini"
+    (status=0
+        cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
+            "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&- || status=$?
+        echo "$status" >"$dir/rc") &
+    find_dpi_window() {
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
+        [ -n "$window" ]
+    }
+    if ! wait_until 60 find_dpi_window; then
+        fail "$name: no window; stderr: $(cat "$dir/err")"
+        return
+    fi
+    sleep 2
+    read -r w h <<<"$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')"
+    local red
+    red=$(pixel_at "$window" $((w * 9 / 10)) $((h / 50)) || true)
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool key Return
+    wait_until 10 test -s "$dir/work/CASTLE.QX" || true
+    xdotool key Escape
+    wait_until 30 test -s "$dir/rc" || fail "$name: the editor did not end"
+    if [ "${w}x$h" != "$expected" ]; then
+        fail "$name: the window opened at ${w}x$h, not $expected"
+    elif ! awk '{ exit !($1 > 120 && $2 < 60 && $3 < 60) }' <<<"$red"; then
+        fail "$name: the picture does not reach across the window: ($red) at 9/10 of its width"
+    else
+        log "ok: $name: ${w}x$h, the picture across it"
+    fi
+}
+dpi_case 96 960x720
+dpi_changed=1
+set_dpi 192
+dpi_case 192 1152x864
+set_dpi 96
+dpi_changed=""
+rm -f "$window_ini"
 
 # A window left maximised opens maximised next time, and its own size is the one remembered
 # and given back. A person maximises and restores it with a double click on openbox's title
@@ -890,6 +1042,17 @@ fi
 # into. ENTER continues the folder's level, ENTER leaves the help screen, and the keys typed
 # go on with it. With one path, as when a level file is dropped on it: that level, in its
 # own folder.
+# Wine's console windows are conhost's: none may be on the screen while a program started
+# from the desktop runs, whatever it shows.
+expect_no_console() {
+    local consoles
+    consoles=$(xdotool search --onlyvisible --class '^conhost\.exe$' 2>/dev/null || true)
+    if [ -n "$consoles" ]; then
+        fail "$1: a console window is on the screen: $(for window in $consoles; do
+            xdotool getwindowname "$window"; done | tr '\n' ' ')"
+        return 1
+    fi
+}
 # desktop_start NAME PROGRAM_FOLDER WORDS...: starts qxeditor.exe of PROGRAM_FOLDER so.
 desktop_start() {
     local dir=$tmp/$1 programs=$2
@@ -915,6 +1078,7 @@ desktop_session() {
     fi
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
     sleep 1
+    expect_no_console "$case_name" || true
     local key
     for key in "$@"; do
         xdotool key "$key"
@@ -954,6 +1118,7 @@ if ! wait_until 60 refusal_box; then
     fail "desktop-drop-refused: no message box; stderr: $(cat "$tmp/desktop-drop-refused/err")"
 else
     sleep 1
+    expect_no_console desktop-drop-refused
     xdotool key Return
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
@@ -964,6 +1129,35 @@ else
         log "ok: desktop-drop-refused"
     fi
 fi
+
+# qxlevel.exe double-clicked: its usage in a message box, no console; ENTER closes it and it
+# ends with the usage error's exit code.
+mkdir -p "$tmp/desktop-qxlevel"
+(status=0
+    env -u QX_VIDEO timeout 120 "$wine" start /wait /unix "$windows_bin/qxlevel.exe" \
+        >"$tmp/desktop-qxlevel/out" 2>"$tmp/desktop-qxlevel/err" 9>&- || status=$?
+    echo "$status" >"$tmp/desktop-qxlevel/rc") &
+usage_box() { xdotool search --onlyvisible --name '^qxlevel$' >/dev/null 2>&1; }
+if ! wait_until 60 usage_box; then
+    fail "desktop-qxlevel: no message box; stderr: $(cat "$tmp/desktop-qxlevel/err")"
+else
+    sleep 1
+    if expect_no_console desktop-qxlevel; then
+        xdotool key Return
+        if ! wait_until 30 test -s "$tmp/desktop-qxlevel/rc" ||
+            [ "$(cat "$tmp/desktop-qxlevel/rc")" != 2 ]; then
+            fail "desktop-qxlevel: exit code $(cat "$tmp/desktop-qxlevel/rc" 2>/dev/null)"
+        else
+            log "ok: desktop-qxlevel: its usage in a message box, no console"
+        fi
+    else
+        xdotool key Return
+    fi
+fi
+
+# The installer: its files, Start menu entries and level file type, and its uninstall.
+# shellcheck source=tools/windows/wine-tests-installer.sh
+. "$root/tools/windows/wine-tests-installer.sh"
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
 # stays on the screen for a while.)

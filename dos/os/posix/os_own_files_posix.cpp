@@ -89,11 +89,6 @@ void catchEndingSignals() {
     });
 }
 
-// The start of the name of the copy of the old bytes an in-place save keeps while it
-// writes (.qxtools-kept-PID-RANDOM-NAME). Unlike a temporary file it is never removed as a
-// leftover: after a kill it is the only whole copy of those bytes.
-constexpr std::string_view kKeptCopyPrefix = ".qxtools-kept-";
-
 // An unpredictable part of a name: 64 bits from the system's random source.
 std::string randomPart() {
     uint64_t value = 0;
@@ -175,6 +170,28 @@ void removeLeftovers(const std::filesystem::path& folder) {
     ::closedir(directory);
 }
 
+void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    const int folderFd = ::dirfd(directory);
+    const std::string file = name.native();
+    while (const struct dirent* entry = ::readdir(directory)) {
+        const std::string_view found(entry->d_name);
+        if (!keepsFile(found, std::string_view(file)))
+            continue;
+        const pid_t saver = static_cast<pid_t>(saverOf(found, kKeptCopyPrefix));
+        if (saver == ::getpid() || ::kill(saver, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status {};
+        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
 void flushFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -195,17 +212,6 @@ FileFailure createTemporary(const std::filesystem::path& folder, bool createsNew
     }
     FileAccess::adopt(file, fd);
     return {};
-}
-
-bool createKeptCopy(const std::filesystem::path& folder, const std::filesystem::path& name,
-                    File& file, std::filesystem::path& path) {
-    // Named after the file it keeps, so that a person who finds it knows what it is.
-    const std::string keeps = "-" + name.string().substr(0, 100);
-    const int fd = createOwnFile(folder, kKeptCopyPrefix, 0600, path, keeps, randomPart);
-    if (fd < 0)
-        return false;
-    FileAccess::adopt(file, fd);
-    return true;
 }
 
 FileFailure moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -20,10 +20,8 @@
 
 namespace qx::os {
 
-// The start of the names of a save's temporary files and of the copy an in-place save
-// keeps of the old bytes, as Windows spells names.
+// The start of the names of a save's temporary files, as Windows spells names.
 const std::wstring kTemporaryPrefix(kSaveFilePrefix.begin(), kSaveFilePrefix.end());
-const std::wstring kKeptCopyPrefix = L".qxtools-kept-";
 
 namespace {
 
@@ -171,6 +169,27 @@ void removeLeftovers(const std::filesystem::path& folder) {
             processRunning(saver)) {
             continue;
         }
+        DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
+    const std::wstring prefix(kKeptCopyPrefix.begin(), kKeptCopyPrefix.end());
+    const std::wstring pattern = (folder / (prefix + L"*")).native();
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring file = name.native();
+    do {
+        const std::wstring_view entry(found.cFileName);
+        if (!keepsFile(entry, std::wstring_view(file)) ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        const DWORD saver = saverOf(entry, kKeptCopyPrefix);
+        if (saver == GetCurrentProcessId() || processRunning(saver))
+            continue;
         DeleteFileW((folder / found.cFileName).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);

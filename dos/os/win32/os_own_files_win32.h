@@ -16,8 +16,6 @@ namespace qx::os {
 
 // The start of the names of a save's temporary files, as Windows spells names.
 extern const std::wstring kTemporaryPrefix;
-// The start of the name of the copy of the old bytes an in-place save keeps while it writes.
-extern const std::wstring kKeptCopyPrefix;
 
 // A failure of a Windows call, or of the last one.
 FileFailure systemFailure(DWORD error, int fallback);

@@ -179,13 +179,6 @@ FileFailure createTemporary(const std::filesystem::path& folder, bool, File& fil
     return {};
 }
 
-bool createKeptCopy(const std::filesystem::path& folder, const std::filesystem::path& name,
-                    File& file, std::filesystem::path& path) {
-    // Named after the file it keeps, so that a person who finds it knows what it is.
-    const std::wstring keeps = L"-" + name.native().substr(0, 100);
-    return createOwnFile(folder, kKeptCopyPrefix, file, path, keeps) == 0;
-}
-
 bool takeIdentity(File&, const std::filesystem::path&, const Entry&) {
     return true;  // ReplaceFile keeps it
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "dos/os/os_files.h"
 #include "hosts/common/host_os.h"
@@ -47,6 +48,15 @@ bool startedFromDesktop() {
 }
 
 void releaseOwnConsole() {}
+
+void showMessageBox(std::string_view title, std::string_view text, bool isError) {
+    (void)isError;
+    std::cerr << title << ": " << text << "\n";
+}
+
+std::string ownProgramPath() {
+    return {};
+}
 
 void onConsoleBreak(void (*onBreak)()) {
     (void)onBreak;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "dos/os/os_files.h"
 #include "hosts/common/host_os.h"
@@ -16,19 +17,50 @@ std::string utf8FromWide(const wchar_t* wide) {
     return os::utf8FromPath(std::filesystem::path(wide));
 }
 
-// Windows' own words for an error (GetLastError), without the line end it brings.
+// True when the standard file is a console (not a file, a pipe, or nothing).
 bool isConsole(DWORD standardHandle) {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
 }
 
-// The console was opened for this program alone, as a window of its own (a console program
-// started from Explorer): nobody reads it once the program ends. A console without a window
-// of its own (a terminal emulator's, Wine's on a terminal) stays, with whatever shows it.
+// The console was opened for this program alone (a console program started from Explorer, a
+// shortcut or a dropped file): nobody reads it once the program ends. Its window is either
+// conhost's own, shown, or, where a terminal application is the default terminal (Windows
+// Terminal on Windows 11), the hidden stand-in window of the pseudoconsole the terminal
+// shows in a tab opened for the program. A console without a window of its own (Wine's on a
+// Unix terminal) or shared with a shell (cmd, PowerShell, a terminal's tab) stays, with
+// whatever shows it.
 bool consoleIsOurOwn() {
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1 && IsWindowVisible(GetConsoleWindow());
+    if (GetConsoleProcessList(processes, 2) != 1)
+        return false;
+    HWND window = GetConsoleWindow();
+    if (window == nullptr)
+        return false;
+    if (IsWindowVisible(window))
+        return true;
+    wchar_t className[32] = {};
+    return GetClassNameW(window, className, 32) > 0 &&
+           std::wstring_view(className) == L"PseudoConsoleWindow";
 }
+
+// No standard files and no console at all: started by a program with no console of its own
+// (Explorer) on a Windows that gave it none, as the manifest's console allocation policy
+// "detached" asks Windows 11 24H2 and later to do.
+bool startedWithoutConsole() {
+    if (GetConsoleWindow() != nullptr)
+        return false;
+    for (DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE handle = GetStdHandle(standard);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            return false;
+    }
+    return true;
+}
+
+// Decided once, first thing, before the console opened for a desktop start is let go.
+enum class ConsoleStart { Unknown, Desktop, Console };
+ConsoleStart gConsoleStart = ConsoleStart::Unknown;
 
 UINT gConsoleOutputCodePage = 0;
 
@@ -58,6 +90,20 @@ BOOL WINAPI consoleControl(DWORD event) {
 }  // namespace
 
 void prepareConsole() {
+    if (gConsoleStart != ConsoleStart::Unknown)
+        return;
+    if (consoleIsOurOwn()) {
+        // Gone at once, before the program does anything: whatever it then meets (a refusal,
+        // an error, its window) is told in a message box or its window, never in a console
+        // window left on the screen. A terminal's tab closes when its last program lets go.
+        gConsoleStart = ConsoleStart::Desktop;
+        HWND window = GetConsoleWindow();
+        if (IsWindowVisible(window))
+            ShowWindow(window, SW_HIDE);
+        FreeConsole();
+        return;
+    }
+    gConsoleStart = startedWithoutConsole() ? ConsoleStart::Desktop : ConsoleStart::Console;
     if (!isConsole(STD_OUTPUT_HANDLE) && !isConsole(STD_ERROR_HANDLE))
         return;
     gConsoleOutputCodePage = GetConsoleOutputCP();
@@ -108,19 +154,34 @@ bool consoleAttached() {
 }
 
 bool startedFromDesktop() {
-    if (GetConsoleWindow() != nullptr)
-        return consoleIsOurOwn();
-    for (DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-        HANDLE handle = GetStdHandle(standard);
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            return false;
-    }
-    return true;
+    prepareConsole();
+    return gConsoleStart == ConsoleStart::Desktop;
 }
 
 void releaseOwnConsole() {
     if (consoleIsOurOwn())
         FreeConsole();
+}
+
+void showMessageBox(std::string_view title, std::string_view text, bool isError) {
+    const std::wstring wideTitle = os::pathFromUtf8(std::string(title)).wstring();
+    const std::wstring wideText = os::pathFromUtf8(std::string(text)).wstring();
+    MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(),
+                MB_OK | MB_SETFOREGROUND | (isError ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+std::string ownProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return utf8FromWide(path.c_str());
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 void onConsoleBreak(void (*onBreak)()) {

@@ -57,8 +57,16 @@ const QxFolder = (() => {
         get label() { return "the folder in this browser"; }
         async list() {
             const records = await transaction("files", "readonly", (store) => store.getAll());
+            // A larger file than the programs read (kept from before imports were bounded)
+            // goes to them in part, as a folder of the disk does; downloads take it whole.
             return records
-                .map((record) => ({ name: record.name, bytes: record.bytes, size: record.bytes.length }))
+                .map((record) => {
+                    const size = record.bytes.length;
+                    if (size <= kLargestFileRead)
+                        return { name: record.name, bytes: record.bytes, size };
+                    return { name: record.name, bytes: record.bytes.subarray(0, kLargestFileRead), size,
+                             file: new Blob([record.bytes]), partial: true };
+                })
                 .sort((a, b) => a.name.localeCompare(b.name));
         }
         async write(name, bytes) {
@@ -66,6 +74,16 @@ const QxFolder = (() => {
         }
         async remove(name) {
             await transaction("files", "readwrite", (store) => store.delete(name));
+        }
+        // Stores all the files [{name, bytes}] in one step: all of them or none.
+        async writeAll(files) {
+            await transaction("files", "readwrite", (store) => {
+                for (const { name, bytes } of files)
+                    store.put({ name, bytes });
+            });
+        }
+        async removeAll() {
+            await transaction("files", "readwrite", (store) => store.clear());
         }
     }
 
@@ -101,6 +119,11 @@ const QxFolder = (() => {
         }
         async remove(name) {
             await this.handle.removeEntry(name);
+        }
+        // One file after the other: a folder of the disk has no step that stores several.
+        async writeAll(files) {
+            for (const { name, bytes } of files)
+                await this.write(name, bytes);
         }
     }
 

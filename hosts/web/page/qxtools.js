@@ -146,6 +146,11 @@ const qx = (() => {
         const run = state.run;
         if (!run || run.ended)
             return;
+        // A chord with Meta (Cmd on a Mac, the Windows key, a Chromebook's Search key) is
+        // the browser's and the system's (Cmd+Q, Cmd+W, Cmd+R, Cmd+Tab): the PC has no such
+        // key, and what it would type must not reach the program.
+        if (isMetaChord(event))
+            return;
         state.held.add(event.code);
         // Every key belongs to the program while it has the screen: Tab, F5 and Backspace
         // too. The browser keeps a few (Ctrl+W, Ctrl+T) whatever a page does.
@@ -157,6 +162,11 @@ const qx = (() => {
             run.early.push(press);
         else
             pass(run, press);
+    }
+
+    function isMetaChord(event) {
+        return event.metaKey || event.key === "Meta" || event.key === "OS" ||
+            /^(Meta|OS)(Left|Right)$/.test(event.code || "");
     }
 
     function pass(run, press) {
@@ -174,6 +184,34 @@ const qx = (() => {
         if (run && !run.ended && run.hostStarted)
             run.instance._qx_break();
         $("screen").focus();
+    }
+
+    // --- Full screen ------------------------------------------------------------------
+
+    // The running program's screen and its controls on the whole display (the button, or
+    // Alt+Enter). ESC stays the program's where the browser lets a page keep it (the
+    // Keyboard Lock API: holding ESC down then leaves full screen); in the others ESC
+    // leaves full screen first, and the next ESC goes to the program.
+    function toggleFullscreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(() => {});
+            return;
+        }
+        const run = $("run");
+        if (!run.requestFullscreen || !state.run || state.run.ended)
+            return;
+        run.requestFullscreen({ navigationUI: "hide" }).then(() => {
+            if (navigator.keyboard && navigator.keyboard.lock)
+                return navigator.keyboard.lock(["Escape"]);
+            return undefined;
+        }).catch(() => {}).finally(() => $("screen").focus());
+    }
+
+    function fullscreenChanged() {
+        const full = !!document.fullscreenElement;
+        if (!full && navigator.keyboard && navigator.keyboard.unlock)
+            navigator.keyboard.unlock();
+        $("fullscreen").textContent = full ? "Leave full screen" : "Full screen";
     }
 
     // --- Running a program ------------------------------------------------------------
@@ -213,6 +251,8 @@ const qx = (() => {
                 }
                 try {
                     await state.folder.write(name, run.instance.FS.readFile(path));
+                    run.stored.add(name);
+                    QxTabs.announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not stored:`, error);
@@ -225,6 +265,8 @@ const qx = (() => {
                     return 5;
                 try {
                     await state.folder.remove(name);
+                    run.stored.delete(name);
+                    QxTabs.announceChange();
                     return 0;
                 } catch (error) {
                     console.error(`${name} not removed:`, error);
@@ -234,33 +276,49 @@ const qx = (() => {
         };
     }
 
-    // One program at a time on the game folder, across the browser's tabs too: two editors
-    // appending to one level would interleave their records.
-    function lockFolder() {
-        if (!navigator.locks)
-            return Promise.resolve(() => {});
-        return new Promise((resolve) => {
-            navigator.locks.request("qxtools-game-folder", { ifAvailable: true }, (lock) => {
-                if (!lock) {
-                    resolve(null);
-                    return undefined;
-                }
-                return new Promise((release) => resolve(release));
-            });
-        });
+    function describeRun(program, words) {
+        if (program !== "qxeditor")
+            return "The setup screen";
+        const word = words[words.length - 1] || "";
+        return `The level editor on ${levelNameOf(word).toUpperCase()}.QX`;
     }
+
+    // Runs work (a change to the folder's files) unless a program runs on the folder, in
+    // this tab or another; else throws an Error that says which, starting with what.
+    async function changeFolder(what, work) {
+        if (state.run && !state.run.ended)
+            throw new Error(`${what} once ${lowerFirst(state.run.what)} has ended.`);
+        const unlock = await QxTabs.lockFolder();
+        if (!unlock) {
+            const other = await QxTabs.runningElsewhere();
+            throw new Error(other
+                ? `${what} once ${lowerFirst(other)} has ended: it runs in another tab or window of this browser.`
+                : `${what} once the other tab or window of this browser that works on the game folder is done.`);
+        }
+        try {
+            return await work();
+        } finally {
+            unlock();
+        }
+    }
+
+    const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
 
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
-        const unlock = await lockFolder();
+        const what = describeRun(program, words);
+        const unlock = await QxTabs.lockFolder(what);
         if (!unlock) {
+            const other = await QxTabs.runningElsewhere();
             showResult({ program, code: null, messages: [{ isError: true,
-                text: "A program is running on the game folder in another tab or window of this browser: end it there first." }] });
+                text: `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.` }] });
             return false;
         }
         setBusy(true);
-        const run = { program, messages: [], printed: [], early: [], partial: new Set(),
+        askForLastingStorage();
+        const levelFile = program === "qxeditor" && words.length ? `${levelNameOf(words[words.length - 1]).toUpperCase()}.QX` : null;
+        const run = { levelFile, program, what, messages: [], printed: [], early: [], partial: new Set(), stored: new Set(),
                       ended: false, hostStarted: false, unlock };
         state.run = run;
         showResult(null);
@@ -279,6 +337,7 @@ const qx = (() => {
                     message(text, isError) { run.messages.push({ text, isError }); },
                     status: showStatus,
                     toggleGuides,
+                    toggleFullscreen,
                     exited(code) { finish(run, code); },
                 },
                 print: (text) => { run.printed.push(text); console.log(`${program}: ${text}`); },
@@ -316,12 +375,66 @@ const qx = (() => {
             return;
         run.ended = true;
         run.unlock();
-        state.lastExit = { program: run.program, code, messages: run.messages };
         document.title = pageTitle;
-        draw();
-        showResult(state.lastExit);
+        // The page comes back with the program's result, told once the folder's files are
+        // read again.
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
         setBusy(false);
-        refreshFiles();
+        draw();
+        const ended = { program: run.program, code, ...inPageTerms(run.messages) };
+        refreshFiles().catch(() => {}).then(() => {
+            ended.summary = endedInWords(run, code);
+            state.lastExit = ended;
+            if (state.run === run)
+                showResult(ended);
+        });
+    }
+
+    const programNames = { qxeditor: "The level editor", qxsetup: "The setup screen" };
+    // The run-time errors the programs end with, in a few words.
+    const runTimeErrors = {
+        2: "a file it needs is not in the folder", 3: "the name is one DOS refuses",
+        5: "a file could not be stored", 80: "the level exists already",
+        100: "a file could not be read", 101: "the storage is full",
+    };
+
+    // How a program ended, in words: "The level editor ended; LEVEL1.QX is kept."
+    function endedInWords(run, code) {
+        const program = programNames[run.program] || run.program;
+        const inFolder = (name) => state.files.find((file) => file.name.toUpperCase() === name.toUpperCase());
+        const level = run.levelFile && inFolder(run.levelFile);
+        if (code === 255) {
+            return `${program} was stopped (Ctrl-Break)` +
+                (level ? `; ${level.name} keeps everything placed before.` : ".");
+        }
+        if (code === 0 && run.program === "qxeditor")
+            return `${program} ended; ` + (level ? `${level.name} is kept.` : "no level was kept.");
+        if (code === 0) {
+            const saved = [...run.stored].filter((name) => inFolder(name));
+            return `${program} ended` + (saved.length ? `; it saved ${saved.join(", ")}.` : " without saving.");
+        }
+        const why = runTimeErrors[code];
+        return `${program} ended with run-time error ${code}` + (why ? `: ${why}.` : ".");
+    }
+
+    // What a program tells a person at a command line, said in what the page offers.
+    function inPageTerms(messages) {
+        const actions = [];
+        const kept = [];
+        for (const message of messages) {
+            const continuing = /^To go on editing it: qxeditor --continue (\S+)$/.exec(message.text);
+            if (continuing) {
+                const name = continuing[1];
+                kept.push({ text: `${name.toUpperCase()}.QX is in the folder already: continue editing it, ` +
+                                  "or start a new level under another name.", isError: true });
+                actions.push({ label: `Continue editing ${name.toUpperCase()}.QX`,
+                               run: () => start("qxeditor", ["--continue", name]) });
+            } else {
+                kept.push(message);
+            }
+        }
+        return { messages: kept, actions };
     }
 
     function levelNameOf(word) {
@@ -348,12 +461,24 @@ const qx = (() => {
         return start("qxeditor", levelExists(word) ? ["--continue", word] : [word]);
     }
 
+    // Once for a burst of changes in other tabs (the editor writes a record a key).
+    let refreshTimer = null;
+    function folderChangedElsewhere() {
+        if (refreshTimer === null) {
+            refreshTimer = setTimeout(() => {
+                refreshTimer = null;
+                refreshFiles();
+            }, 200);
+        }
+    }
+
     // --- The page around the screen ----------------------------------------------------
 
     function setBusy(busy) {
         for (const element of document.querySelectorAll("[data-needs-idle]"))
             element.disabled = busy;
         $("break").disabled = !busy;
+        $("fullscreen").disabled = !busy || !document.fullscreenEnabled;
         document.body.classList.toggle("running", busy);
     }
 
@@ -372,13 +497,10 @@ const qx = (() => {
             return;
         }
         box.hidden = false;
-        if (result.code !== null) {
+        if (result.summary) {
             const head = document.createElement("p");
             head.className = "exit";
-            const meaning = result.code === 0 ? "ended normally"
-                : result.code === 255 ? "was stopped (Ctrl-Break)"
-                : `ended with an error`;
-            head.textContent = `${result.program} ${meaning}: exit status ${result.code}.`;
+            head.textContent = result.summary;
             box.appendChild(head);
         }
         for (const message of result.messages) {
@@ -387,13 +509,17 @@ const qx = (() => {
             line.textContent = message.text;
             box.appendChild(line);
         }
-        if (result.program === "qxsetup" && result.code === 2) {
-            const hint = document.createElement("p");
-            hint.textContent = "The setup screen reads the game's setup.qx1: pick the game's folder, " +
-                "or import its setup.qx1, then start it again.";
-            box.appendChild(hint);
+        for (const action of result.actions || []) {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.className = "action";
+            button.dataset.needsIdle = "";
+            button.textContent = action.label;
+            button.addEventListener("click", action.run);
+            box.appendChild(button);
         }
         box.classList.toggle("failed", result.code !== 0 && result.code !== null);
+        box.scrollIntoView({ block: "nearest" });
     }
 
     function formatSize(size) {
@@ -425,9 +551,19 @@ const qx = (() => {
             link.href = URL.createObjectURL(blob);
             state.urls.push(link.href);
             item.appendChild(link);
-            item.append(` ${formatSize(file.size)}`);
+            item.append(` ${formatSize(file.size)} `);
+            const remove = document.createElement("button");
+            remove.type = "button";
+            remove.className = "remove";
+            remove.dataset.needsIdle = "";
+            remove.disabled = !!(state.run && !state.run.ended);
+            remove.textContent = "Remove";
+            remove.title = `Remove ${file.name} from the folder (asks first)`;
+            remove.addEventListener("click", () => guarded(() => removeFile(file.name)));
+            item.appendChild(remove);
             list.appendChild(item);
         }
+        $("empty").hidden = state.folder.kind !== "browser" || !files.length;
         refreshLevels(files);
     }
 
@@ -497,34 +633,114 @@ const qx = (() => {
         }
     }
 
-    // Imports files, or the files of zips, into the folder. A file whose name differs from
-    // one already there only in case replaces it, as on a PC.
+    // Imports files, or the files of zips, into the folder: all of them, or none when the
+    // import is refused (too large, a damaged zip). A file whose name differs from one
+    // already there only in case replaces its bytes under the name it has, as the programs
+    // write it. Gives what came in, as the page tells it.
     async function importFiles(fileList) {
-        // The running program works on the files as they were when it started.
-        if (state.run && !state.run.ended)
-            throw new Error("Files can be imported once the program has ended.");
-        const incoming = [];
-        for (const file of fileList) {
-            const bytes = new Uint8Array(await file.arrayBuffer());
-            if (/\.zip$/i.test(file.name)) {
-                for (const entry of await QxZip.read(bytes))
-                    incoming.push({ name: entry.path.split("/").pop(), bytes: entry.bytes });
-            } else {
-                incoming.push({ name: file.name, bytes });
+        return changeFolder("Files can be imported", async () => {
+            const prepared = await QxImport.prepare(fileList);
+            const existing = await state.folder.list();
+            const replaced = [];
+            const writes = prepared.files.map((file) => {
+                const other = existing.find((old) => old.name.toUpperCase() === file.name.toUpperCase());
+                if (other)
+                    replaced.push(other.name);
+                return { name: other ? other.name : file.name, bytes: file.bytes };
+            });
+            if (writes.length) {
+                await state.folder.writeAll(writes);
+                // Not waited for: a browser may ask the person first.
+                askForLastingStorage();
             }
+            QxTabs.announceChange();
+            await refreshFiles();
+            const summary = { imported: writes.map((file) => file.name), replaced,
+                              notTaken: prepared.notTaken, sameButCase: prepared.sameButCase };
+            showResult({ program: "page", code: null, messages: importMessages(summary) });
+            return summary;
+        });
+    }
+
+    function importMessages({ imported, replaced, notTaken, sameButCase }) {
+        const messages = [];
+        const names = (list) => list.join(", ");
+        if (imported.length) {
+            const fresh = imported.filter((name) => !replaced.includes(name));
+            let text = `Imported ${imported.length} file${imported.length === 1 ? "" : "s"}`;
+            if (fresh.length)
+                text += `: ${names(fresh)}`;
+            if (replaced.length)
+                text += `${fresh.length ? "; " : ": "}new contents for ${names(replaced)}`;
+            messages.push({ text: `${text}.`, isError: false });
+        } else {
+            messages.push({ text: "Nothing was imported.", isError: notTaken.length > 0 });
         }
-        const existing = await state.folder.list();
-        for (const file of incoming) {
-            if (!file.name || file.name.startsWith("."))
-                continue;
-            for (const other of existing) {
-                if (other.name !== file.name && other.name.toUpperCase() === file.name.toUpperCase())
-                    await state.folder.remove(other.name);
-            }
-            await state.folder.write(file.name, file.bytes);
+        for (const { kept, dropped } of sameButCase) {
+            messages.push({ text: `${dropped} and ${kept} differ only in case, so they are one file here: ` +
+                                  `${kept}, the later one, was taken.`, isError: false });
         }
+        if (notTaken.length) {
+            messages.push({ text: "Not taken: " +
+                notTaken.map(({ path, why }) => `${path} (${why})`).join("; ") + ".", isError: true });
+        }
+        return messages;
+    }
+
+    // Removes one file of the folder, once the person has confirmed it.
+    async function removeFile(name) {
+        if (!window.confirm(`Remove ${name} from ${state.folder.label}? It cannot be brought back.`))
+            return false;
+        await changeFolder("Files can be removed", () => state.folder.remove(name));
+        QxTabs.announceChange();
         await refreshFiles();
-        return incoming.length;
+        showResult({ program: "page", code: null, messages: [{ text: `${name} was removed.`, isError: false }] });
+        return true;
+    }
+
+    // Empties the folder kept in this browser, once the person has confirmed it. A folder of
+    // the disk is never emptied from the page: its files go one at a time.
+    async function emptyFolder() {
+        const count = state.files.length;
+        if (state.folder.kind !== "browser" || !count)
+            return false;
+        if (!window.confirm(`Remove all ${count} file${count === 1 ? "" : "s"} from the folder in this browser? ` +
+                            "Only a copy you downloaded keeps them."))
+            return false;
+        await changeFolder("The folder can be emptied", () => state.folder.removeAll());
+        QxTabs.announceChange();
+        await refreshFiles();
+        showResult({ program: "page", code: null, messages: [{ text: "The folder in this browser is empty.", isError: false }] });
+        return true;
+    }
+
+    // Lasting storage for the folder kept in this browser, asked for once a visit when the
+    // folder is first used: else the browser may clear it when it runs short of space.
+    let lastingAsked = false;
+    async function askForLastingStorage() {
+        if (state.folder.kind === "browser" && !lastingAsked && navigator.storage && navigator.storage.persist) {
+            lastingAsked = true;
+            if (!(await navigator.storage.persisted().catch(() => false)))
+                await navigator.storage.persist().catch(() => false);
+        }
+        await showLastingStorage();
+    }
+
+    async function showLastingStorage() {
+        const box = $("lasting");
+        if (state.folder.kind !== "browser") {
+            box.hidden = true;
+            return;
+        }
+        const lasting = !!(navigator.storage && navigator.storage.persisted &&
+                           await navigator.storage.persisted().catch(() => false));
+        box.hidden = false;
+        box.classList.toggle("warning", !lasting);
+        $("lasting-text").textContent = lasting
+            ? "The browser keeps this folder for good (lasting storage granted): only removing this site's data clears it."
+            : "The browser may clear this folder when it runs short of space or clears this site's data " +
+              "(it did not grant lasting storage): keep a copy of your files.";
+        $("lasting-export").hidden = lasting;
     }
 
     // The folder's files with all their bytes, the large ones too.
@@ -551,6 +767,7 @@ const qx = (() => {
         state.pendingHandle = null;
         $("reopen").hidden = true;
         await refreshFiles();
+        await showLastingStorage();
     }
 
     async function guarded(work) {
@@ -571,6 +788,9 @@ const qx = (() => {
         window.addEventListener("keyup", (event) => forProgram(event) && keyUp(event));
         window.addEventListener("blur", () => state.held.clear());
         $("break").addEventListener("click", requestBreak);
+        QxTabs.onChange(folderChangedElsewhere);
+        $("fullscreen").addEventListener("click", toggleFullscreen);
+        document.addEventListener("fullscreenchange", fullscreenChanged);
         const guides = Number(localStorage.getItem("qxtools-guides") ?? "1");
         setGuides([0, 1, 2].includes(guides) ? guides : 1);
         $("guides").addEventListener("change", (event) => {
@@ -585,10 +805,15 @@ const qx = (() => {
         });
         $("setup").addEventListener("click", () => start("qxsetup", []));
         $("import").addEventListener("change", (event) => guarded(async () => {
-            await importFiles(event.target.files);
-            event.target.value = "";
+            try {
+                await importFiles(event.target.files);
+            } finally {
+                event.target.value = "";
+            }
         }));
         $("export").addEventListener("click", () => guarded(exportZip));
+        $("lasting-export").addEventListener("click", () => guarded(exportZip));
+        $("empty").addEventListener("click", () => guarded(emptyFolder));
         const drop = $("folder");
         drop.addEventListener("dragover", (event) => { event.preventDefault(); drop.classList.add("dropping"); });
         drop.addEventListener("dragleave", () => drop.classList.remove("dropping"));
@@ -600,7 +825,10 @@ const qx = (() => {
         $("pick").hidden = !QxFolder.realFoldersPossible;
         $("no-real-folder").hidden = QxFolder.realFoldersPossible;
         $("pick").addEventListener("click", () => guarded(async () => useFolder(await QxFolder.pick())));
-        $("use-browser").addEventListener("click", () => guarded(() => useFolder(QxFolder.useBrowser())));
+        $("use-browser").addEventListener("click", () => guarded(async () => {
+            await useFolder(QxFolder.useBrowser());
+            await askForLastingStorage();
+        }));
         $("reopen").addEventListener("click", () => guarded(async () => {
             await useFolder(await QxFolder.reopen(state.pendingHandle));
             autoStart();
@@ -657,6 +885,8 @@ const qx = (() => {
         start,
         startEditor,
         importFiles,
+        removeFile,
+        emptyFolder,
         screenPixels,
         get running() { return !!(state.run && !state.run.ended && state.run.hostStarted); },
         get lastExit() { return state.lastExit; },

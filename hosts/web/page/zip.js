@@ -22,10 +22,6 @@ const QxZip = (() => {
         return (crc ^ 0xffffffff) >>> 0;
     }
 
-    // The largest file taken from a zip: far more than any file of a game folder, and a bound
-    // on what a damaged or hostile zip can make the page unpack.
-    const kLargestFile = 64 * 1024 * 1024;
-
     async function inflateRaw(bytes, size) {
         const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
         const reader = stream.getReader();
@@ -45,9 +41,12 @@ const QxZip = (() => {
         return out.subarray(0, length);
     }
 
-    // The files of a zip: [{path, bytes}], folders left out. Throws an Error with a message
-    // a person can read when the zip is broken or uses what this reader does not know.
-    async function read(buffer) {
+    // The entries of a zip, read from its list of files only, so that what they would
+    // unpack to can be judged before any is unpacked: [{path, size, packedSize, method,
+    // isFolder, unpack()}], where unpack() gives the entry's bytes, never more than its
+    // stated size, checked against its checksum. Throws an Error with a message a person
+    // can read when the zip is broken or uses what this reader does not know.
+    function entries(buffer) {
         const bytes = new Uint8Array(buffer);
         const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
         let end = -1;
@@ -61,7 +60,7 @@ const QxZip = (() => {
             throw new Error("not a zip file");
         const count = view.getUint16(end + 10, true);
         let at = view.getUint32(end + 16, true);
-        const files = [];
+        const list = [];
         const decoder = new TextDecoder();
         for (let n = 0; n < count; n++) {
             if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50)
@@ -75,36 +74,35 @@ const QxZip = (() => {
             const extraLength = view.getUint16(at + 30, true);
             const commentLength = view.getUint16(at + 32, true);
             const local = view.getUint32(at + 42, true);
-            const nameBytes = bytes.subarray(at + 46, at + 46 + nameLength);
             // Names are UTF-8 when flagged so, else the PC's code page; both read as UTF-8
             // here for the ASCII names of a game folder.
-            const path = decoder.decode(nameBytes);
+            const path = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength));
             at += 46 + nameLength + extraLength + commentLength;
-            if (path.endsWith("/"))
-                continue;
-            if (flags & 1)
-                throw new Error(`${path} is encrypted`);
-            if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50)
-                throw new Error(`${path}: damaged entry`);
-            const start =
-                local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-            if (size > kLargestFile)
-                throw new Error(`${path} is larger than ${kLargestFile / 1024 / 1024} MB`);
-            const packed = bytes.subarray(start, start + packedSize);
-            let data;
-            if (method === 0)
-                data = packed.slice();
-            else if (method === 8)
-                data = await inflateRaw(packed, size).catch((error) => {
-                    throw new Error(`${path} is damaged: ${error.message}`);
-                });
-            else
-                throw new Error(`${path} is packed in a way this page cannot unpack (method ${method})`);
-            if (data.length !== size || crc32(data) !== crc)
-                throw new Error(`${path} is damaged (its checksum differs)`);
-            files.push({ path, bytes: data });
+            const isFolder = path.endsWith("/") || path.endsWith("\\");
+            const unpack = async () => {
+                if (flags & 1)
+                    throw new Error(`${path} is encrypted`);
+                if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50)
+                    throw new Error(`${path}: damaged entry`);
+                const start =
+                    local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+                const packed = bytes.subarray(start, start + packedSize);
+                let data;
+                if (method === 0)
+                    data = packed.slice();
+                else if (method === 8)
+                    data = await inflateRaw(packed, size).catch((error) => {
+                        throw new Error(`${path} is damaged: ${error.message}`);
+                    });
+                else
+                    throw new Error(`${path} is packed in a way this page cannot unpack (method ${method})`);
+                if (data.length !== size || crc32(data) !== crc)
+                    throw new Error(`${path} is damaged (its checksum differs)`);
+                return data;
+            };
+            list.push({ path, size, packedSize, method, isFolder, unpack });
         }
-        return files;
+        return list;
     }
 
     // A zip of the files [{name, bytes}], each stored as it is.
@@ -158,5 +156,5 @@ const QxZip = (() => {
         return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: "application/zip" });
     }
 
-    return { read, write, crc32 };
+    return { entries, write, crc32 };
 })();

@@ -16,6 +16,7 @@ struct Case {
     bool isBreak;
     std::vector<uint8_t> characters;
     bool togglesGuides = false;
+    bool togglesFullscreen = false;
 };
 
 class DomKeysTest : public testing::TestWithParam<Case> {};
@@ -26,6 +27,7 @@ TEST_P(DomKeysTest, GivesWhatThePcKeyboardGives) {
     EXPECT_EQ(input.isBreak, c.isBreak);
     EXPECT_EQ(input.characters, c.characters);
     EXPECT_EQ(input.togglesGuides, c.togglesGuides);
+    EXPECT_EQ(input.togglesFullscreen, c.togglesFullscreen);
 }
 
 constexpr unsigned kNone = 0;
@@ -49,6 +51,8 @@ const Case kCases[] = {
     {"Enter", "Enter", "Enter", kNone, false, {13}},
     {"KeypadEnter", "NumpadEnter", "Enter", kNum, false, {13}},
     {"CtrlEnter", "Enter", "Enter", kCtrl, false, {10}},
+    {"AltEnter", "Enter", "Enter", kAlt, false, {}, false, true},
+    {"AltKeypadEnter", "NumpadEnter", "Enter", kAlt, false, {}, false, true},
     {"Escape", "Escape", "Escape", kNone, false, {27}},
     {"Backspace", "Backspace", "Backspace", kNone, false, {8}},
     {"Tab", "Tab", "Tab", kNone, false, {9}},

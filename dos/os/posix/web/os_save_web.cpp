@@ -41,6 +41,7 @@ FileFailure mayCreateIn(const std::filesystem::path&) {
 }
 
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
+void removeKeptLeftovers(const std::filesystem::path&, const std::filesystem::path&) {}
 
 // A page's program is never ended in the middle of a call.
 void holdEnds() {}
@@ -57,12 +58,6 @@ FileFailure createTemporary(const std::filesystem::path& folder, bool, File& fil
         return lastFailure(kErrorAccessDenied);
     FileAccess::adopt(file, fd);
     return {};
-}
-
-// Never asked for: with no hard links, owners or attributes, no save is written in place.
-bool createKeptCopy(const std::filesystem::path&, const std::filesystem::path&, File&,
-                    std::filesystem::path&) {
-    return false;
 }
 
 bool takeIdentity(File&, const std::filesystem::path&, const Entry&) {
