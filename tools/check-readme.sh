@@ -127,14 +127,15 @@ done
 
 # The builds the blocks make take each object that the release build of the source tree
 # (build/) compiled the same way from the same files, rather than compiling it again
-# (tools/reuse-build-objects.sh); QX_README_REUSE=0 compiles everything.
+# (tools/reuse-build-objects.sh); what it does compile goes through the compiler launcher
+# already set (./test.sh's compiler cache). QX_README_REUSE=0 compiles everything.
 reuse=()
 if [ "${QX_README_REUSE:-1}" != 0 ] && [ -f "$source_dir/build/CMakeCache.txt" ] &&
     grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$source_dir/build/CMakeCache.txt"; then
     reuse=(CMAKE_C_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
         CMAKE_CXX_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
         QX_REUSE_BUILD="$source_dir/build" QX_REUSE_SOURCE="$source_dir" QX_REUSE_TREE="$copy"
-        QX_REUSE_LOG="$scratch/reused.log")
+        QX_REUSE_LOG="$scratch/reused.log" QX_REUSE_NEXT="${CMAKE_CXX_COMPILER_LAUNCHER:-}")
 fi
 
 for index in "${!guides[@]}"; do

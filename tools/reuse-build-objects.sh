@@ -15,7 +15,13 @@
 set -uo pipefail
 
 note() { [ -z "${QX_REUSE_LOG:-}" ] || echo "$1 ${object:-?}" >> "$QX_REUSE_LOG"; }
-compile() { note compiled; exec "$@"; }
+# What compiles when no object is taken: the compiler, through QX_REUSE_NEXT (a compiler
+# cache, say) when it is set.
+compile() {
+    note compiled
+    if [ -n "${QX_REUSE_NEXT:-}" ]; then exec "$QX_REUSE_NEXT" "$@"; fi
+    exec "$@"
+}
 
 from=${QX_REUSE_BUILD:-}
 source=${QX_REUSE_SOURCE:-}
@@ -45,21 +51,22 @@ relative_depfile=${depfile#"$build"/}
 target_dir=${relative_object%%.dir/*}.dir
 
 # The same compile in both builds, once each build's folders are given the same names (and
-# this launcher is taken out of the compile line).
-launcher=$0
+# the compile line starts at the compiler: the folder it runs in and any launcher before
+# the compiler, this one or a compiler cache, are no part of the compile).
 normalised() {  # FILE BUILD SOURCE [LINE-PATTERN]
     local text
     if [ -n "${4:-}" ]; then
         text=$(grep -F -- "$4" "$1") || return 1
+        text=" ${text#*" $compiler_word "}"
     else
         text=$(<"$1") || return 1
     fi
-    text=${text//"$launcher "/}
     text=${text//"$2"/@BUILD@}
     text=${text//"$3"/@SOURCE@}
     text=${text//" -Werror"/}
     printf '%s\n' "$text"
 }
+compiler_word=$1
 # The compile line names the object from the folder of its CMakeLists.txt.
 case "$target_dir" in
     CMakeFiles/*) list_dir=$build ;;
