@@ -90,8 +90,26 @@ compiler=$(command -v "$1") && compiler=$(readlink -f "$compiler") || compile "$
 [ ! "$compiler" -nt "$old_object" ] || compile "$@"
 deps=$(sed -e '1s/^[^:]*://' -e 's/\\$//' "$old_depfile") || compile "$@"
 case "$deps" in *'\ '* | *'$'*) compile "$@" ;; esac
+# A dependency file names files from the folder the compiler ran in, relative to it when a
+# compiler cache made the paths relative: such a name is taken from that folder of the
+# finished build, with its . and .. resolved.
+old_compile_dir=$from${list_dir#"$build"}
+absolute() {  # sets dep
+    local path=$1 part out=()
+    case "$path" in /*) ;; *) path=$old_compile_dir/$path ;; esac
+    local IFS=/
+    for part in $path; do
+        case "$part" in
+            '' | .) ;;
+            ..) [ ${#out[@]} -eq 0 ] || unset 'out[-1]' ;;
+            *) out+=("$part") ;;
+        esac
+    done
+    dep="/${out[*]}"
+}
 set -f  # the list is split on blanks, never expanded as patterns
 for dep in $deps; do
+    case "$dep" in */.* | [!/]*) absolute "$dep" ;; esac
     [ -e "$dep" ] && [ ! "$dep" -nt "$old_object" ] || compile "$@"
     case "$dep" in
         "$from"/*)
