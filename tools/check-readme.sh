@@ -3,8 +3,8 @@
 # the source tree, and checks that the paths they name and the files they link to exist:
 #   tools/check-readme.sh [GUIDE...]
 # The guides are the Markdown files of the tree (README.md, HACKING.md, docs/*.md,
-# bench/README.md, ...); by default every one, README.md first and the others in the order
-# of their paths.
+# bench/README.md, ...; the tests' and fuzz targets' data aside); by default every one,
+# README.md first and the others in the order of their paths.
 #
 # Every fenced block (```) of a guide carries a mark on the line before it (blank lines
 # between are allowed); an unmarked block fails the check, so that a new block is either
@@ -92,7 +92,8 @@ else
     guides=(README.md)
     while IFS= read -r guide; do
         [ "$guide" = README.md ] || guides+=("$guide")
-    done < <(cd "$copy" && find . -name '*.md' -not -path '*/node_modules/*' | sed 's|^\./||' |
+    done < <(cd "$copy" && find . -name '*.md' -not -path './tests/*' -not -path './fuzz/*' \
+        -not -path '*/node_modules/*' | sed 's|^\./||' |
         LC_ALL=C sort)
 fi
 for guide in "${guides[@]}"; do
