@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "chooser/abandoned_entries.h"
 #include "chooser/chooser_entries.h"
 #include "chooser/chooser_screen.h"
 #include "chooser/level_scan.h"
@@ -109,6 +110,9 @@ class Chooser {
     void enter(const std::filesystem::path& folder) {
         machine_.currentDirectory = plainFolderPath(folder);
         folder_ = readChooserFolder(machine_, view_.kind, os::driveTopFolders());
+        inAbandoned_ = false;
+        if (view_.kind == ChooserKind::Levels)
+            addAbandonedLevelsEntry(folder_);
         scan_ = std::make_unique<LevelScan>(folder_);
         view_.folder = &folder_;
         view_.firstShown = 0;
@@ -154,11 +158,19 @@ class Chooser {
 
     // ENTER: a typed name, else the selected entry. True when the choice is made.
     bool choose() {
-        if (!view_.typedName.empty())
+        if (!view_.typedName.empty()) {
+            if (inAbandoned_)
+                enter(machine_.currentDirectory);
             return chooseLevel(levelFileNameFor(view_.typedName));
+        }
         if (folder_.entries.empty())
             return false;
-        const ChooserEntry& entry = folder_.entries[view_.selection];
+        const ChooserEntry entry = folder_.entries[view_.selection];
+        if (inAbandoned_ || entry.kind == ChooserEntry::Kind::AbandonedLevels ||
+            entry.kind == ChooserEntry::Kind::Abandoned) {
+            chooseAbandoned(entry);
+            return false;
+        }
         switch (entry.kind) {
             case ChooserEntry::Kind::UseThisFolder:
                 return true;
@@ -180,8 +192,44 @@ class Chooser {
                     return false;
                 }
                 return chooseLevel(entry.dosName);
+            case ChooserEntry::Kind::AbandonedLevels:
+            case ChooserEntry::Kind::Abandoned:
+                break;
         }
         return false;
+    }
+
+    // The list of the levels ESC threw away, in place of the folder's: ".." goes back to the
+    // folder, ENTER on a level puts it back there and shows the folder with it selected.
+    void chooseAbandoned(const ChooserEntry& entry) {
+        if (entry.kind == ChooserEntry::Kind::AbandonedLevels) {
+            folder_ = abandonedLevelsList();
+            // Nothing of the folder left is read into the list that takes its place.
+            scan_ = std::make_unique<LevelScan>(folder_);
+            inAbandoned_ = true;
+            view_.folder = &folder_;
+            view_.firstShown = 0;
+            select(folder_.entries.size() > 1 ? 1 : 0);
+            return;
+        }
+        if (entry.kind == ChooserEntry::Kind::Abandoned) {
+            const std::string message = restoreAbandonedEntry(machine_, entry);
+            enter(machine_.currentDirectory);
+            selectLevel(entry.dosName);
+            view_.message = message;
+            return;
+        }
+        enter(machine_.currentDirectory);
+    }
+
+    void selectLevel(const std::string& dosName) {
+        for (size_t i = 0; i < folder_.entries.size(); ++i) {
+            if (folder_.entries[i].kind == ChooserEntry::Kind::Level &&
+                folder_.entries[i].dosName == dosName) {
+                select(i);
+                return;
+            }
+        }
     }
 
     // Back in the folder above, the folder just left is selected.
@@ -223,6 +271,8 @@ class Chooser {
     ChooserFolder folder_;
     std::unique_ptr<LevelScan> scan_;
     size_t piecesThisSlice_ = 0;
+    // folder_ lists the levels ESC threw away, not the current directory.
+    bool inAbandoned_ = false;
     LevelChoice choice_;
 };
 

@@ -16,14 +16,18 @@ class Machine;
 enum class ChooserKind { Levels, SetupFolders };
 
 struct ChooserEntry {
-    enum class Kind { UseThisFolder, Up, Drive, Folder, Level };
+    // AbandonedLevels: the way to the levels ESC threw away; Abandoned: one of them.
+    enum class Kind { UseThisFolder, Up, Drive, Folder, Level, AbandonedLevels, Abandoned };
     Kind kind = Kind::Level;
     // Folder and Level: its name on disk, by which it is opened. Drive: its top folder
     // ("D:\").
     std::filesystem::path name;
     // Level: its name for the screen in code page 437: the DOS name ("CASTLE.QX") of a level
     // the game can take, else the name on disk as it is spelt ("my big castle.qx").
+    // Abandoned: its DOS name, "CASTLE.QX".
     std::string dosName;
+    // Abandoned: when ESC threw it away, "2027-01-03 11:37:25"; name is its kept copy.
+    std::string when;
     // Level: what keeps the game from taking the file by its name (then it is listed, and
     // marked, but not opened).
     GameNameFault nameFault = GameNameFault::None;

@@ -113,6 +113,10 @@ std::string entryInfo(const ChooserEntry& entry, ChooserKind kind) {
         case ChooserEntry::Kind::Folder:
             return kind == ChooserKind::SetupFolders && entry.holdsSetupFile ? "SETUP.QX1"
                                                                              : "<FOLDER>";
+        case ChooserEntry::Kind::AbandonedLevels:
+            return "<KEPT BY ESC>";
+        case ChooserEntry::Kind::Abandoned:
+            return entry.when;
         case ChooserEntry::Kind::Level:
             break;
     }
@@ -148,6 +152,10 @@ std::string entryName(const ChooserEntry& entry) {
             return screenText(entry.name, kNameWidth, false);
         case ChooserEntry::Kind::Level:
             return cutText(entry.dosName, kNameWidth, false);
+        case ChooserEntry::Kind::Abandoned:
+            return cutText(entry.dosName, kNameWidth, false);
+        case ChooserEntry::Kind::AbandonedLevels:
+            return "ABANDONED LEVELS";
     }
     return {};
 }

@@ -117,6 +117,13 @@ void TextFile::truncate(int64_t length) {
         fail(failure);
 }
 
+void TextFile::keepDurable() {
+    if (state_ != State::Writing || mode_ != CreateMode::Exclusive)
+        return;
+    if (os::FileFailure failure = records_.keepDurable())
+        fail(failure);
+}
+
 void TextFile::flushToOs() {
     if (pending_.empty())
         return;

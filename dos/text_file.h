@@ -72,6 +72,10 @@ class TextFile {
     // the run-time error.
     void flush();
 
+    // A file written record by record: flushes its records to the disk when they have
+    // waited a second (os::RecordFile::keepDurable); nothing for other files.
+    void keepDurable();
+
     // Skips blanks, tabs and line ends, then reads an optional sign and digits up to the
     // next blank, tab or line end as a signed 32-bit value. At the end of the text (end of
     // file or a Ctrl-Z) it gives 0. Anything else is error 106.

@@ -3,6 +3,7 @@
 #include "dos/console.h"
 #include "dos/keyboard.h"
 #include "dos/program_end.h"
+#include "editor/abandoned_copy.h"
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/editor_status.h"
@@ -28,6 +29,7 @@ LoopOutcome runEditingLoop(EditorSession& session) {
     for (;;) {
         // The keyboard knows whether a key is an extended key's scan code, also when its 0
         // was read by the help screen's wait.
+        session.levelFile.keepDurable();
         const bool read = keyPressed(session.machine);
         if (read) {
             readLastKey(session);
@@ -113,6 +115,9 @@ void drawLevelStart(EditorSession& session) {
 
 void leaveEditor(EditorSession& session, LoopOutcome outcome) {
     reportEditingEnded(session);
+    if (outcome == LoopOutcome::Abandon) {
+        keepWhatEscThrowsAway(session);
+    }
     const std::optional<ContinuedLevel>& continued = session.state.continued;
     if (continued && outcome == LoopOutcome::Abandon) {
         // What this run added goes; the lines that were there before are as they were,

@@ -57,6 +57,8 @@ struct EditorState {
     // lastKey is the scan code of an extended key (it came right after a 0), not a
     // character typed: the keys the DOS editor ignored act only as characters.
     bool lastKeyIsScanCode = false;
+    // The record the last key (BACKSPACE) took back, in words; empty after any other key.
+    std::string lastUndone;
     // SPACE in StartPosition mode waits for the direction letter.
     bool awaitingDirection = false;
     // The player (1 or 2) whose start position StartPosition mode sets.

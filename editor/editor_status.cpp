@@ -31,6 +31,7 @@ void reportEditing(EditorSession& session) {
     status.brickKindCode = state.currentBrickKind ? state.currentBrickKind->code() : -1;
     status.startPositions = state.startPositions;
     status.awaitingDirection = state.awaitingDirection;
+    status.undone = state.lastUndone;
     session.machine.reportStatus(status);
 }
 

@@ -7,6 +7,7 @@
 #include "editor/cursor.h"
 #include "editor/editor_session.h"
 #include "editor/editor_status.h"
+#include "editor/record_names.h"
 #include "editor/tool_bar.h"
 #include "editor/undo.h"
 #include "graphics/vga.h"
@@ -173,6 +174,7 @@ LoopOutcome requestSave(EditorSession& session) {
 }  // namespace
 
 void readLastKey(EditorSession& session) {
+    session.state.lastUndone.clear();
     session.state.lastKey = readKey(session.machine);
     session.state.lastKeyIsScanCode = lastKeyWasScanCode(session.machine);
 }
@@ -218,6 +220,9 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
     } else if (key == kKeyEscape) {
         return LoopOutcome::Abandon;
     } else if (key == kUndoKey && !state.lastKeyIsScanCode) {
+        // The title tells what was taken back: an undo of a repeated choice shows too.
+        if (session.levelFile.canTakeBack())
+            state.lastUndone = recordNameAtEnd(session.levelFile.recordToTakeBack());
         undoLastRecord(session);
     } else if (key == kRedoKey && !state.lastKeyIsScanCode) {
         redoLastRecord(session);

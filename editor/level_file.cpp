@@ -121,6 +121,15 @@ std::string LevelFile::lastRecord() {
     return tail.substr(start + 2);
 }
 
+std::string LevelFile::recordToTakeBack() {
+    if (!canTakeBack())
+        return {};
+    // Read only from a file that holds what this run left: another program's bytes are
+    // never taken for a record.
+    (void)checkAsLeft(0);
+    return lastRecord();
+}
+
 void LevelFile::takeBackLastRecord() {
     if (!canTakeBack())
         return;

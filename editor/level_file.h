@@ -111,6 +111,16 @@ class LevelFile {
 
     void close();
 
+    // Puts records still waiting on the disk once they have waited a second; called while
+    // the editor waits for keys, so that every record lasts within about a second.
+    void keepDurable() {
+        if (!replaying_)
+            file_.keepDurable();
+    }
+
+    // The record an undo would take back now, as the file holds it (empty when none).
+    std::string recordToTakeBack();
+
   private:
     // Writes one record (its lines with their line ends) and hands it to the operating
     // system in one write; a new record ends what writeAgain could write.

@@ -45,6 +45,8 @@ struct ProgramStatus {
     // The brick kind SPACE places, as its code in the level file (set times 10 plus colour,
     // 0 for black); -1 when none is chosen (after a start position).
     int brickKindCode = -1;
+    // The record undo took back with the last key, in words ("brick kind A1"), or empty.
+    std::string undone;
     // SPACE was pressed placing a start position: only n, s, e or w goes on.
     bool awaitingDirection = false;
     // The start positions of players 1 and 2 that the level holds now.

@@ -410,8 +410,12 @@ FileFailure KeptCopy::putBack() {
             failure = lookAt(path_, old);
         if (!failure)
             failure = openInPlace(path_, old, file);
-        if (!failure)
+        if (!failure) {
             failure = rewriteWhole(file, bytes);
+            // What did not fit is cut off again: the file stays the whole records it had.
+            if (failure && !cutFile(file, old.size))
+                (void)flushFile(file);
+        }
         if (file.isOpen())
             (void)closeFile(file);
         if (!failure) {
@@ -482,6 +486,11 @@ SetFailure saveFileSet(const std::vector<SetFile>& files) {
 RecordFile::RecordFile() = default;
 
 RecordFile::~RecordFile() {
+    // A program that ends by unwinding (Ctrl-Break, an error) keeps what it wrote.
+    if (file_.isOpen() && waiting_)
+        (void)flushNow();
+    if (file_.isOpen())
+        flushOnEndingSignals(nullptr);
     if (!unnamed_.empty()) {
         if (file_.isOpen())
             (void)closeFile(file_);
@@ -506,6 +515,9 @@ FileFailure RecordFile::create(const std::filesystem::path& path) {
     path_ = path;
     unnamed_ = unnamed;
     length_ = 0;
+    waiting_ = false;
+    flushed_ = {};
+    flushOnEndingSignals(&file_);
     return {};
 }
 
@@ -536,6 +548,9 @@ FileFailure RecordFile::openAtEnd(const std::filesystem::path& path) {
     path_ = path;
     unnamed_.clear();
     length_ = length;
+    waiting_ = false;
+    flushed_ = {};
+    flushOnEndingSignals(&file_);
     return {};
 }
 
@@ -569,6 +584,26 @@ FileFailure RecordFile::append(std::string_view record) {
         return failure;
     }
     length_ += static_cast<int64_t>(record.size());
+    waiting_ = true;
+    return keepDurable();
+}
+
+FileFailure RecordFile::keepDurable() {
+    if (!waiting_ || std::chrono::steady_clock::now() - flushed_ < std::chrono::seconds(1))
+        return {};
+    return flushNow();
+}
+
+FileFailure RecordFile::flushNow() {
+    if (!file_.isOpen())
+        return {};
+    if (FileFailure failure = flushData(file_))
+        return failure;
+    // The file's name, given when its first record was in it, lasts as well.
+    if (flushed_ == std::chrono::steady_clock::time_point{})
+        flushFolder(folderOf(path_));
+    waiting_ = false;
+    flushed_ = std::chrono::steady_clock::now();
     return {};
 }
 
@@ -578,7 +613,7 @@ FileFailure RecordFile::cutBack(int64_t length) {
     if (FileFailure failure = cutFile(file_, length))
         return failure;
     length_ = length;
-    if (FileFailure failure = flushFile(file_))
+    if (FileFailure failure = flushNow())
         return failure;
     return storeFinished(path_);
 }
@@ -586,7 +621,10 @@ FileFailure RecordFile::cutBack(int64_t length) {
 FileFailure RecordFile::close() {
     if (!file_.isOpen())
         return {};
-    FileFailure failure = closeFile(file_);
+    flushOnEndingSignals(nullptr);
+    FileFailure failure = waiting_ ? flushNow() : FileFailure{};
+    if (FileFailure closed = closeFile(file_); !failure)
+        failure = closed;
     // Made but never written: no file of that name.
     if (!unnamed_.empty()) {
         removeName(unnamed_);

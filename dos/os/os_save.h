@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -132,6 +133,12 @@ bool standardOutputIsTerminal();
 
 // A file that grows by whole records, each reaching the file in one write as soon as it is
 // written: the level file. Links, special files and read-only files are refused as above.
+//
+// Records reach the disk within a second, at a cost nobody notices: a record written a
+// second or more after the last flush is flushed at once (fdatasync), one that follows
+// sooner waits for keepDurable (which the editor calls while it waits for keys) or the next
+// record after that second; a cut, close, and any signal that ends the program (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT; a console's Ctrl+C or close on Windows) flush what is waiting.
 class RecordFile {
   public:
     RecordFile();
@@ -162,6 +169,10 @@ class RecordFile {
     // Cuts the file back to its first length bytes (a record boundary), on the disk.
     FileFailure cutBack(int64_t length);
 
+    // Flushes records waiting for the disk once a second has passed since the last flush.
+    FileFailure keepDurable();
+
+    // Flushes what is waiting, then closes the file.
     FileFailure close();
 
   private:
@@ -172,6 +183,10 @@ class RecordFile {
     // The temporary file of create until its first record is in it.
     std::filesystem::path unnamed_;
     int64_t length_ = 0;
+    // Records written since the last flush, and when that flush was.
+    FileFailure flushNow();
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point flushed_{};
 };
 
 // A flushed copy of a file's first bytes beside it, named .qxtools-kept-PID-RANDOM-NAME

@@ -64,6 +64,11 @@ FileFailure cutFile(File& file, int64_t length);
 FileFailure writeWhole(File& file, std::string_view bytes);
 // Waits until what was written to file is on the disk.
 FileFailure flushFile(File& file);
+// Waits until the bytes written to file are on the disk (not its times: fdatasync).
+FileFailure flushData(File& file);
+// The file of records whose bytes an ending signal puts on the disk before the program
+// ends (nothing to forget it); one at a time per process.
+void flushOnEndingSignals(File* file);
 FileFailure closeFile(File& file);
 void removeName(const std::filesystem::path& path);
 

@@ -23,7 +23,7 @@ std::string whenAndWhat(std::string_view what) {
 
 std::optional<std::filesystem::path> unsavedFolder() {
     std::optional<std::filesystem::path> data = userDataFolder();
-    if (!data)
+    if (!data || !keepsUnsavedFiles())
         return std::nullopt;
     return *data / "qxtools" / "unsaved";
 }

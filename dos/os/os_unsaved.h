@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "dos/os/file_failure.h"
+#include "dos/os/os_user_folders.h"
 
 // Where a program keeps what it could not save where it belongs (a game folder that cannot
 // take the setup files, a level whose disk cannot take a record), so that a person's work
 // is never lost: the user's own data folder, never a game folder.
 namespace qx::os {
 
-// The user's data folder: on POSIX systems $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share; on Windows %LOCALAPPDATA%. Nothing without one.
-std::optional<std::filesystem::path> userDataFolder();
-
-// The folder of what could not be saved: qxtools/unsaved in the user's data folder.
+// The folder of what could not be saved: qxtools/unsaved in the user's data folder
+// (os_user_folders.h); nothing where the system keeps no such files (the browser, whose
+// page stores only the levels ESC threw away).
 std::optional<std::filesystem::path> unsavedFolder();
 
 // A file to keep and all its bytes.
@@ -33,6 +32,9 @@ FileFailure keepUnsaved(std::string_view what, const std::vector<KeptFile>& file
 
 // The command line of this system that copies files into folder, replacing what is there
 // ("cp -- 'a' 'b' '/game/'", "copy /Y "a" "C:\game\""), one command a line.
+// Whether this system keeps what could not be saved in the user's data folder.
+bool keepsUnsavedFiles();
+
 std::string copyCommand(const std::vector<std::filesystem::path>& files,
                         const std::filesystem::path& folder);
 

@@ -139,6 +139,10 @@ KeyAction translateKeyPress(const HostKeyPress& press) {
     }
 
     if (ctrlOnly) {
+        // The host's help: the PC keyboard gives nothing for Ctrl and "/", so neither
+        // program, nor the key capture of qxsetup, ever sees it.
+        if (press.key == HostKey::Character && press.layoutCharacter == '/' && !shift)
+            return ofKind(KeyAction::Kind::ToggleHelp);
         if (auto action = ctrlChord(press))
             return *action;
         return ofKind(KeyAction::Kind::Ignored);

@@ -100,6 +100,7 @@ struct KeyAction {
         ToggleFullscreen,  // Alt+Enter
         Screenshot,        // Ctrl+F5
         ToggleGuides,      // Ctrl+F7
+        ToggleHelp,        // Ctrl+/
     };
     Kind kind = Kind::Ignored;
     std::vector<uint8_t> characters;

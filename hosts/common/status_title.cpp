@@ -56,8 +56,16 @@ std::string statusTitle(const ProgramStatus& status, std::string_view programNam
         title += status.inStartPositionMode
                      ? "placing player " + std::to_string(status.placingPlayer)
                      : brickName(status.brickKindCode);
+        if (status.awaitingDirection) {
+            title += kSeparator;
+            title += "type n, s, e or w";
+        }
         title += kSeparator;
         title += startPositionsSet(status);
+        if (!status.undone.empty()) {
+            title += kSeparator;
+            title += "undid: " + status.undone;
+        }
     }
     return withoutControls(title);
 }

@@ -12,6 +12,8 @@ namespace qx {
 // or the player whose start is being placed, and the start positions set:
 //   qxeditor - LEVEL1.QX - 25,20 - brick B3 - start positions: 1
 //   qxeditor - LEVEL1.QX - 28,22 - placing player 2 - start positions: 1, 2
+//   qxeditor - LEVEL1.QX - 28,22 - placing player 1 - type n, s, e or w - no start position
+//   qxeditor - LEVEL1.QX - 15,10 - brick A1 - no start position - undid: brick kind A1
 // A warning follows the file's name ("qxsetup - setup.qx1 - CANNOT BE SAVED HERE: ...").
 // programName stands in until the program has named itself. The file's name is code page
 // 437, as every text of the PC; the title holds no control characters.

@@ -147,6 +147,9 @@ DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned mo
         case KeyAction::Kind::ToggleFullscreen:
             input.togglesFullscreen = true;
             break;
+        case KeyAction::Kind::ToggleHelp:
+            input.togglesHelp = true;
+            break;
         default:
             break;
     }

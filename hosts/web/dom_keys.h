@@ -29,6 +29,7 @@ struct DomKeyInput {
     bool isBreak = false;
     bool togglesGuides = false;      // Ctrl+F7, which the page keeps for itself
     bool togglesFullscreen = false;  // Alt+Enter, as in the window
+    bool togglesHelp = false;        // Ctrl+/, the page's help over the picture
     std::vector<uint8_t> characters;
 };
 DomKeyInput domKeyInput(std::string_view code, std::string_view key, unsigned modifiers);

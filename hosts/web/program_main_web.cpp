@@ -53,6 +53,8 @@ EMSCRIPTEN_KEEPALIVE void qx_key_down(const char* code, const char* key, unsigne
         qx::WebHost::toggleGuides();
     else if (input.togglesFullscreen)
         qx::WebHost::toggleFullscreen();
+    else if (input.togglesHelp)
+        qx::WebHost::toggleHelp();
     else
         qx::WebHost::typeCharacters(input.characters);
 }

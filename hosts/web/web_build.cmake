@@ -25,7 +25,10 @@ add_library(qx_host_web STATIC
   hosts/web/dom_keys.cpp
   hosts/web/program_main_web.cpp
   hosts/web/web_host.cpp
+  hosts/web/web_pointer.cpp
   hosts/common/guides.cpp
+  hosts/common/help_text.cpp
+  hosts/common/pointer_editing.cpp
   hosts/common/screen_render.cpp
   hosts/common/start_marks.cpp
   hosts/common/status_title.cpp
@@ -41,14 +44,14 @@ set(qx_web_link_options
   -sMODULARIZE -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sENVIRONMENT=web -sSINGLE_FILE -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
   -sEXPORTED_RUNTIME_METHODS=[FS,callMain,lengthBytesUTF8,stringToUTF8]
-  "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_malloc,_free]")
+  "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_qx_pointer,_malloc,_free]")
 
 # Their entry points are the browser's own: the page's controls stand for the command line
 # and the ways in from a desktop.
 add_executable(qxeditor programs/web/qxeditor_web.cpp programs/web/level_thumbnail.cpp)
 target_link_libraries(qxeditor PRIVATE qx_editor qx_host_web)
 target_link_options(qxeditor PRIVATE ${qx_web_link_options} -sEXPORT_NAME=createQxeditor
-  "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_qx_level_picture,_malloc,_free]")
+  "-sEXPORTED_FUNCTIONS=[_main,_qx_key_down,_qx_break,_qx_guide_rects,_qx_guide_rects_data,_qx_pointer,_qx_level_picture,_malloc,_free]")
 
 add_executable(qxsetup programs/web/qxsetup_web.cpp)
 target_link_libraries(qxsetup PRIVATE qx_setup qx_chooser qx_host_web)

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "hosts/common/guides.h"
+#include "hosts/common/help_text.h"
 #include "hosts/common/status_title.h"
+#include "hosts/web/web_pointer.h"
 #include "hosts/window/frame_schedule.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
@@ -45,6 +47,10 @@ EM_JS(void, qxShowStatus, (const char* title, int editing), {
 });
 EM_JS(void, qxToggleGuides, (), { Module.qxPage.toggleGuides(); });
 EM_JS(void, qxToggleFullscreen, (), { Module.qxPage.toggleFullscreen(); });
+EM_JS(void, qxToggleHelp, (const char* lines), {
+    if (typeof QxHelp !== "undefined")
+        QxHelp.toggle(UTF8ToString(lines).split("\n"));
+});
 // clang-format on
 
 namespace qx {
@@ -53,11 +59,17 @@ namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // A keyboard poll asks for this little time; it sleeps until something happens instead.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
+// How long after the page was opened the status names the help key.
+constexpr uint64_t kHelpHintNs = 10'000'000'000;
 
-// Input the page passed on and the program has not taken yet: characters, or a break.
+// Input the page passed on and the program has not taken yet: characters, or a break, or
+// the pointer (its kind as qx_pointer takes it, and its PC pixel).
 struct PendingInput {
     bool isBreak = false;
     uint8_t character = 0;
+    int pointer = -1;
+    int x = 0;
+    int y = 0;
 };
 std::deque<PendingInput> gPending;
 
@@ -105,15 +117,38 @@ void WebHost::requestBreak() {
     wakeProgram();
 }
 
+void WebHost::pointerInput(int kind, int x, int y) {
+    gPending.push_back({false, 0, kind, x, y});
+    wakeProgram();
+}
+
 void WebHost::takePendingInput(Machine& machine) {
+    PointerEditing& pointer = webPointer();
     while (!gPending.empty()) {
         PendingInput input = gPending.front();
         gPending.pop_front();
-        if (input.isBreak)
+        if (input.isBreak) {
             machine.breakRequested = true;
-        else
+        } else if (input.pointer == 0) {
+            pointer.press({input.x, input.y});
+        } else if (input.pointer == 1) {
+            pointer.move({input.x, input.y});
+        } else if (input.pointer == 2) {
+            pointer.release();
+        } else if (input.pointer == 3) {
+            pointer.leave();
+        } else if (pointer.holdsKeys()) {
+            // Keys typed after a click go after the click's keys.
+            pointer.typeCharacter(input.character);
+        } else {
             machine.keyboard.pushCharacter(input.character);
+        }
     }
+}
+
+// Clicks and drags become keys once the program has read the keys before them.
+void WebHost::keyboardTested(Machine& machine) {
+    webPointer().feed(gStatus, machine.keyboard);
 }
 
 void WebHost::runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) {
@@ -211,7 +246,11 @@ void WebHost::present(const Machine& machine, BlinkPhase phase, uint64_t frame) 
 
 void WebHost::statusChanged(const ProgramStatus& status) {
     gStatus = status;
-    qxShowStatus(statusTitle(status, programName_).c_str(), status.isEditing);
+    std::string title = statusTitle(status, programName_);
+    // The help key, named in the program's first seconds.
+    if (realNs() < kHelpHintNs)
+        title += " - " + helpHint("Ctrl+/");
+    qxShowStatus(title.c_str(), status.isEditing);
 }
 
 void WebHost::toggleGuides() {
@@ -220,6 +259,16 @@ void WebHost::toggleGuides() {
 
 void WebHost::toggleFullscreen() {
     qxToggleFullscreen();
+}
+
+void WebHost::toggleHelp() {
+    std::string text;
+    for (const std::string& line : helpLines(gStatus.programName, "Ctrl+/")) {
+        text += line;
+        text += '\n';
+    }
+    text.pop_back();
+    qxToggleHelp(text.c_str());
 }
 
 void WebHost::userMessage(std::string_view cp437Line, bool isError) {
@@ -251,7 +300,12 @@ EMSCRIPTEN_KEEPALIVE int qx_guide_rects(int width, int height, int mode) {
     const qx::GuideMode guideMode = mode == 2   ? qx::GuideMode::WithGrid
                                     : mode == 1 ? qx::GuideMode::On
                                                 : qx::GuideMode::Off;
-    const std::vector<qx::GuideRect> rects = qx::guideRects(qx::gStatus, width, height, guideMode);
+    std::vector<qx::GuideRect> rects = qx::guideRects(qx::gStatus, width, height, guideMode);
+    if (const std::optional<qx::PcPixel> pointer = qx::webPointer().overPlayField()) {
+        const std::vector<qx::GuideRect> outline =
+            qx::pointerGuideRects(qx::gStatus, pointer->x, pointer->y, width, height, guideMode);
+        rects.insert(rects.end(), outline.begin(), outline.end());
+    }
     qx::gGuideRects.clear();
     for (const qx::GuideRect& rect : rects) {
         qx::gGuideRects.insert(qx::gGuideRects.end(),

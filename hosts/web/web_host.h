@@ -23,16 +23,21 @@ class WebHost : public Host {
     uint64_t nowNs() override;
     void runUntil(Machine& machine, uint64_t deadlineNs, bool stopOnInput) override;
     void statusChanged(const ProgramStatus& status) override;
+    void keyboardTested(Machine& machine) override;
     void userMessage(std::string_view cp437Line, bool isError) override;
     void programEnded(Machine& machine, int exitCode) override;
 
     // What the page's keyboard handler and break button pass on while the program runs.
     static void typeCharacters(const std::vector<uint8_t>& characters);
     static void requestBreak();
+    // The page's pointer (web_pointer.cpp), in order with the keys around it.
+    static void pointerInput(int kind, int x, int y);
     // Ctrl+F7: the guides off, or on again as they were.
     static void toggleGuides();
     // Alt+Enter: the page's screen in full screen, or back in the page.
     static void toggleFullscreen();
+    // Ctrl+/: the keys added beside the DOS keys shown over the picture, or hidden again.
+    static void toggleHelp();
 
   private:
     uint64_t realNs() const;

@@ -14,6 +14,7 @@
 #include "dos/escaped_text.h"
 #include "dos/os/os_files.h"
 #include "hosts/common/guides.h"
+#include "hosts/common/help_text.h"
 #include "hosts/common/host_os.h"
 #include "hosts/common/screen_render.h"
 #include "hosts/common/status_title.h"
@@ -23,6 +24,7 @@
 #include "hosts/window/frame_pacer.h"
 #include "hosts/window/frame_schedule.h"
 #include "hosts/window/guide_overlay.h"
+#include "hosts/window/help_overlay.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/picture_geometry.h"
 #include "hosts/window/picture_renderer.h"
@@ -49,6 +51,10 @@ constexpr int kMostFramesToShowTheEnd = 100;
 // and the system's own Ctrl+Break key end the run as closing the window does. Called on the
 // console's own thread, or in SDL's message handling; SDL's event queue may be filled from
 // any thread.
+// The help key, and how long the title names it after the window opens.
+constexpr std::string_view kHelpKey = "Ctrl+/";
+constexpr uint64_t kHelpHintNs = 10'000'000'000;
+
 void pushQuitEvent() {
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -98,9 +104,15 @@ class WindowHost : public Host, private PacedDisplay {
 
     void showTitle() {
         std::string title = statusTitle(status_, title_);
+        // Upper-case letters are ignored where the direction is awaited, as on DOS.
+        if (status_.awaitingDirection && (SDL_GetModState() & KMOD_CAPS) != 0)
+            title += " - CAPS LOCK is on";
         if (const std::string pointer = pointerTitle(status_, pointer_.overPlayField());
             !pointer.empty())
             title += " - " + pointer;
+        helpHinted_ = realNs() < kHelpHintNs;
+        if (helpHinted_)
+            title += " - " + helpHint(kHelpKey);
         if (title != shownTitle_) {
             shownTitle_ = std::move(title);
             SDL_SetWindowTitle(window_, shownTitle_.c_str());
@@ -179,6 +191,12 @@ class WindowHost : public Host, private PacedDisplay {
             }
             drawGuideOverlay(renderer_, picture, rects);
         }
+        if (helpShown_)
+            drawHelpOverlay(
+                renderer_, pictureRenderer_.pictureRect(),
+                helpLines(status_.programName.empty() ? title_ : status_.programName, kHelpKey));
+        if (helpHinted_ && realNs() >= kHelpHintNs)
+            showTitle();
         SDL_RenderPresent(renderer_);
         if (frameLog_)
             frameLog_->record(frame, startNs, realNs() - startNs, adapter);
@@ -242,6 +260,8 @@ class WindowHost : public Host, private PacedDisplay {
                 break;
             case SDL_KEYDOWN:
                 handleKeyDown(machine, event.key.keysym, event.key.repeat != 0);
+                // Caps Lock may have changed what the title says.
+                showTitle();
                 break;
             case SDL_KEYUP:
                 swallowText_ = false;
@@ -283,6 +303,10 @@ class WindowHost : public Host, private PacedDisplay {
                 break;
             case KeyAction::Kind::ToggleGuides:
                 toggleGuides();
+                break;
+            case KeyAction::Kind::ToggleHelp:
+                helpShown_ = !helpShown_;
+                pacer_.repaint();
                 break;
             case KeyAction::Kind::FromTextInput:
             case KeyAction::Kind::Ignored:
@@ -353,6 +377,9 @@ class WindowHost : public Host, private PacedDisplay {
     Aspect aspect_;
     GuideMode guides_;
     WindowPointer pointer_;
+    // The help over the picture (Ctrl+/), and whether the title names its key yet.
+    bool helpShown_ = false;
+    bool helpHinted_ = true;
     GuideMode guidesWhenOn_ = guides_ == GuideMode::WithGrid ? GuideMode::WithGrid : GuideMode::On;
     bool guidesToggled_ = false;
     ProgramStatus status_;

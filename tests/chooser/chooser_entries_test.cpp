@@ -33,6 +33,10 @@ std::string describe(const ChooserEntry& entry) {
             return "folder " + entry.name.string();
         case Kind::Level:
             return "level " + entry.dosName;
+        case Kind::AbandonedLevels:
+            return "abandoned levels";
+        case Kind::Abandoned:
+            return "abandoned " + entry.dosName;
     }
     return "?";
 }

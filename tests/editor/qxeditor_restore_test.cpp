@@ -111,15 +111,21 @@ class SmallDisk {
 // BACKSPACE three times into the old records of a level just over a page long frees its
 // last page; the disk is then filled, so writing the records back would find no room. ESC
 // gives the level its bytes all the same; a disk full before the first BACKSPACE leaves
-// no room for the copy, and undo leaves the old records alone.
+// no room for the copy, and undo leaves the old records alone. A level with a second name
+// is given its bytes back where it is (a move would part the names), which a full disk
+// stops: the level stays the whole records undo left, the copy stays, and the message says
+// where it is.
 TEST(RestoreTest, EscOnAFullDiskGivesTheOldBytesBack) {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
     struct Case {
         std::string name;
         bool fullBeforeUndo;
+        bool secondName;
     };
-    const Case cases[] = {{"full after undo", false}, {"full before undo", true}};
+    const Case cases[] = {{"full after undo", false, false},
+                          {"full before undo", true, false},
+                          {"a second name, full after undo", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder top;
@@ -131,6 +137,8 @@ TEST(RestoreTest, EscOnAFullDiskGivesTheOldBytesBack) {
         const std::string level = levelOf(4097);
         ASSERT_LT(level.size() - 23, 4096u);
         writeFile(folder / "LVL.QX", level);
+        if (c.secondName)
+            std::filesystem::create_hard_link(folder / "LVL.QX", folder / "other-name");
 
         TempFolder records;
         TmuxSession session(320, 100, folder, {"QX_VIDEO=terminal"},
@@ -151,18 +159,28 @@ TEST(RestoreTest, EscOnAFullDiskGivesTheOldBytesBack) {
         }
         session.sendKeys({"Escape"});
         ASSERT_TRUE(TmuxSession::waitFor([&] { return records.exists("status"); }));
-        EXPECT_EQ(records.read("status"), "0\n") << records.read("err");
-        EXPECT_EQ(readFile(folder / "LVL.QX"), level);
-        EXPECT_EQ(records.read("err").find("cannot be taken back") != std::string::npos,
-                  c.fullBeforeUndo)
-            << records.read("err");
+        const std::string err = records.read("err");
+        EXPECT_EQ(err.find("cannot be taken back") != std::string::npos, c.fullBeforeUndo) << err;
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name != "LVL.QX" && name != "edback.pcx" && name != "filler")
+            if (name != "LVL.QX" && name != "other-name" && name != "filler")
                 left.push_back(name);
         }
-        EXPECT_EQ(left, std::vector<std::string>{});
+        if (!c.secondName) {
+            EXPECT_EQ(records.read("status"), "0\n") << err;
+            EXPECT_EQ(readFile(folder / "LVL.QX"), level);
+            EXPECT_EQ(left, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(records.read("status"), "101\n") << err;
+        EXPECT_EQ(readFile(folder / "LVL.QX"), level.substr(0, level.size() - 23));
+        EXPECT_EQ(readFile(folder / "other-name"), readFile(folder / "LVL.QX"));
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with(".qxtools-kept-") && left[0].ends_with("-LVL.QX"))
+            << left[0];
+        EXPECT_EQ(readFile(folder / left[0]), level);
+        EXPECT_NE(err.find("kept whole in " + left[0]), std::string::npos) << err;
     }
 }
 

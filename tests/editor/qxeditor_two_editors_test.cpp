@@ -276,6 +276,8 @@ TEST(TwoEditorsTest, QxlevelTellsARecordBeingWrittenFromABrokenFile) {
                 }
             }
         }
+        // The editor ends with its pane.
+        ASSERT_TRUE(TmuxSession::waitFor([&] { return !locked(level); }));
         const test::ProgramResult result =
             test::runProgram("qxlevel", {"check", "LVL.QX"}, folder.path(), aux.path());
         EXPECT_EQ(result.exitCode, 1);

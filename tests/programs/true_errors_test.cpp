@@ -257,9 +257,11 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
             break;
         }
         ++failed;
-        // A run goes on only where nothing is lost: an undo of the old records that cannot
-        // keep a copy of them is not made, and says so.
-        if (!contains(result.err, "cannot be taken back")) {
+        // A run goes on only where nothing is lost, and says so: an undo of the old records
+        // that cannot keep a copy of them is not made; ESC does what it does when the copy
+        // of what it throws away cannot be kept.
+        if (!contains(result.err, "cannot be taken back") &&
+            !contains(result.err, "was not kept among the abandoned levels")) {
             EXPECT_NE(result.exitCode, 0);
         }
         EXPECT_NE(result.exitCode, kNotStarted) << result.err;

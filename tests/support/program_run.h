@@ -56,11 +56,12 @@ inline ProgramResult runProgram(const std::string& name, const std::vector<std::
             env.emplace_back(*entry);
         }
     }
-    const bool dataGiven =
-        std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
-                    [](const std::string& entry) { return entry.starts_with("XDG_DATA_HOME="); });
-    if (!dataGiven)
+    // The user's data folder is the run's own unless the test names one.
+    if (std::none_of(extraEnvironment.begin(), extraEnvironment.end(),
+                     [](const std::string& e) { return e.starts_with("XDG_DATA_HOME="); })) {
+        std::erase_if(env, [](const std::string& e) { return e.starts_with("XDG_DATA_HOME="); });
         env.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
+    }
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     const std::string program = std::string(QX_BIN_DIR) + "/" + name;
     std::vector<std::string> argv = launcher;

@@ -99,6 +99,10 @@ function keyEvents(script) {
         const lower = body.toLowerCase();
         if (lower.startsWith("wait ")) {
             events.push({ waitMs: Number(lower.slice(5)) });
+        } else if (lower.startsWith("click ") || lower.startsWith("drag ")) {
+            // The mouse at PC pixels, as the headless programs take the same tokens.
+            const numbers = lower.split(/ +/).slice(1).map(Number);
+            events.push(lower.startsWith("click ") ? { click: numbers } : { drag: numbers });
         } else if (lower.startsWith("shot ")) {
             continue;
         } else if (lower === "lt") {
@@ -122,6 +126,33 @@ function keyEvents(script) {
     return events;
 }
 
+// The page point at the centre of a PC pixel of the picture on the canvas.
+async function pagePoint(page, x, y) {
+    return page.evaluate((x, y) => {
+        const canvas = document.getElementById("display");
+        const rect = canvas.getBoundingClientRect();
+        const width = canvas.width, height = canvas.height;
+        let pictureWidth = width;
+        let pictureHeight = Math.round((width * 3) / 4);
+        if (pictureHeight > height) {
+            pictureHeight = height;
+            pictureWidth = Math.round((height * 4) / 3);
+        }
+        const left = Math.floor((width - pictureWidth) / 2);
+        const top = Math.floor((height - pictureHeight) / 2);
+        return {
+            x: rect.left + ((left + ((x + 0.5) * pictureWidth) / 320) * rect.width) / width,
+            y: rect.top + ((top + ((y + 0.5) * pictureHeight) / 200) * rect.height) / height,
+        };
+    }, x, y);
+}
+
+async function mouseEvent(session, type, point) {
+    await session.send("Input.dispatchMouseEvent", { type, x: point.x, y: point.y, button: "left",
+                                                     buttons: type === "mouseReleased" ? 0 : 1,
+                                                     clickCount: 1 });
+}
+
 async function typeScript(page, script) {
     if (page.browser().protocol === "webDriverBiDi") {
         await typeWithActions(page, script);
@@ -131,6 +162,18 @@ async function typeScript(page, script) {
     for (const event of keyEvents(script)) {
         if (event.waitMs !== undefined) {
             await sleep(event.waitMs);
+            continue;
+        }
+        if (event.click || event.drag) {
+            const [x1, y1, x2, y2] = event.click || event.drag;
+            const from = await pagePoint(page, x1, y1);
+            const to = event.drag ? await pagePoint(page, x2, y2) : from;
+            await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: from.x, y: from.y });
+            await mouseEvent(session, "mousePressed", from);
+            if (event.drag)
+                await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: to.x, y: to.y,
+                                                                 button: "left", buttons: 1 });
+            await mouseEvent(session, "mouseReleased", to);
             continue;
         }
         const k = event.press;
@@ -202,8 +245,9 @@ function runNative(program, words, files, script, label) {
     fs.writeFileSync(path.join(base, "keys.txt"), script);
     const result = childProcess.spawnSync(path.join(options.native, program), words, {
         cwd: folder,
+        // What ESC throws away goes to the run's own data folder, never the tester's.
         env: { ...process.env, QX_VIDEO: "headless", QX_KEYS: path.join(base, "keys.txt"),
-               QX_SHOTS: path.join(base, "shots") },
+               QX_SHOTS: path.join(base, "shots"), XDG_DATA_HOME: path.join(base, "data") },
         encoding: "utf8",
     });
     const shot = path.join(base, "shots", "end.png");
@@ -606,6 +650,41 @@ const tests = [
             await waitFor(page, () => qx.lastExit !== null, "ESC to end the editor");
             assert.deepEqual(await page.evaluate(async () => (await qx.listFiles()).length), 0, "ESC kept nothing");
             await waitFor(page, () => !document.fullscreenElement, "the page back once the program ended");
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["clicks and drags on the picture write what the Linux program writes for the same clicks", async (browser, base) => {
+        // The Linux run takes the same <Click> and <Drag> tokens headless; the mouse run
+        // equals the keys' run there (the editor's tests), so the page's does too.
+        await compareSession(browser, base, {
+            name: "mouse", program: "qxeditor", words: ["mouse"], level: "mouse", files: {},
+            script: "<Enter><Wait 300>b2<Wait 100><Drag 50 45 90 45><Click 20 150>!<Click 100 100>" +
+                    "<Space>n<Click 5 5><Click 30 110>4<Space>Q",
+        });
+    }],
+    ["what ESC throws away is kept in the browser's storage and the page puts it back", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=castle`);
+            await page.evaluate(() => qx.ready);
+            await waitFor(page, () => qx.running, "the editor to start");
+            await typeScript(page, "<Enter><Wait 300><Space><Right><Space><Esc>");
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            assert.deepEqual(Object.keys(await folderFiles(page)), [], "ESC leaves no level in the folder");
+            const kept = await page.evaluate(() => QxAbandoned.list());
+            assert.equal(kept.length, 1, "one copy kept");
+            assert.equal(kept[0].level, "CASTLE.QX");
+            await page.evaluate(() => qx.refreshFiles());
+            await waitFor(page, () => !document.getElementById("abandoned").hidden, "the abandoned levels");
+            await page.click("#abandoned button");
+            await waitFor(page, () => document.getElementById("abandoned-state").textContent !== "", "the restore");
+            assert.equal(await page.evaluate(() => document.getElementById("abandoned-state").textContent),
+                         "CASTLE.QX is back in the game folder.");
+            const files = await folderFiles(page);
+            assert.equal(describe(files), describe({ "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n25\r\n10\r\n") }));
+            assert.deepEqual(await page.evaluate(() => QxAbandoned.list()), [], "the copy went back");
             assert.deepEqual(page.errors, [], "errors on the page");
         } finally {
             await context.close();
@@ -1027,6 +1106,10 @@ const tests = [
             const other = await openPage(context, `${base}index.html`);
             assert.equal(await other.evaluate(() => qx.start("qxsetup", [])), false);
             assert.match(await other.$eval("#result", (box) => box.textContent), /another tab/);
+            // A second editor of the same level is told which level is open.
+            assert.equal(await other.evaluate(() => qx.start("qxeditor", ["--continue", "timed"])), false);
+            assert.match(await other.$eval("#result", (box) => box.textContent),
+                         /"TIMED\.QX" IS OPEN IN ANOTHER EDITOR/);
             await other.close();
             await page.bringToFront();
             await typeScript(page, "<Break>");

@@ -1160,10 +1160,27 @@ fi
 . "$root/tools/windows/wine-tests-installer.sh"
 
 # Closing the window ends the run as Ctrl-Break. (Last: under openbox, the closed window
-# stays on the screen for a while.)
+# stays on the screen for a while.) While the window edits the level, a second editor of it
+# is refused at once (exit 32, the level named) and writes nothing: the first holds a lock
+# of the system's own on it.
 if window_start window-closed; then
     xdotool key space
     wait_until 10 grep -q '^15' "$tmp/window-closed/work/CASTLE.QX" || true
+    second=$tmp/window-closed-second
+    mkdir -p "$second"
+    printf '%s' '<Enter>1<Space>!<Space>nQ' >"$second/keys.txt"
+    before=$(od -An -c "$tmp/window-closed/work/CASTLE.QX")
+    status=0
+    (cd "$tmp/window-closed/work" && env QX_VIDEO=headless QX_KEYS="$(windows_path "$second/keys.txt")" \
+        timeout 60 "$wine" "$windows_bin/qxeditor.exe" --continue castle >"$second/out" 2>&1 9>&-) ||
+        status=$?
+    if [ "$status" != 32 ] || ! grep -q '"CASTLE.QX" IS OPEN IN ANOTHER EDITOR' "$second/out"; then
+        fail "second-editor: exit code $status; output: $(cat "$second/out")"
+    elif [ "$(od -An -c "$tmp/window-closed/work/CASTLE.QX")" != "$before" ]; then
+        fail "second-editor: the level changed: $(od -c "$tmp/window-closed/work/CASTLE.QX" | head -4)"
+    else
+        log "ok: second-editor"
+    fi
     xdotool key alt+F4
     window_end window-closed 255 '#1' 15 10
 fi

@@ -106,6 +106,46 @@ std::string randomPart() {
 
 }  // namespace
 
+namespace {
+
+// The descriptor of the level file whose records an ending signal puts on the disk before
+// the program ends, and the handlers that were there before (a terminal's, which puts the
+// terminal back; or the default), which then run.
+volatile sig_atomic_t gRecordFd = -1;
+struct sigaction gBeforeFlush[NSIG];
+constexpr int kSignalsThatFlush[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Async-signal-safe: fdatasync, sigaction and raise only.
+void flushThenEnd(int signal) {
+    const int savedErrno = errno;
+    if (gRecordFd >= 0)
+        ::fdatasync(gRecordFd);
+    ::sigaction(signal, &gBeforeFlush[signal], nullptr);
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void flushOnEndingSignals(File* file) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const int signal : kSignalsThatFlush) {
+            struct sigaction action {};
+            action.sa_handler = flushThenEnd;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            struct sigaction previous {};
+            ::sigaction(signal, nullptr, &previous);
+            // A signal the user chose to ignore (nohup) stays ignored.
+            if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO))
+                continue;
+            ::sigaction(signal, &action, &gBeforeFlush[signal]);
+        }
+    });
+    gRecordFd = file ? FileAccess::fd(*file) : -1;
+}
+
 void holdEnds() {
     if (gHold.depth++ != 0)
         return;

@@ -204,6 +204,12 @@ FileFailure flushFile(File& file) {
     return {};
 }
 
+FileFailure flushData(File& file) {
+    if (::fdatasync(FileAccess::fd(file)) != 0)
+        return lastFailure(kErrorDiskWrite);
+    return {};
+}
+
 FileFailure closeFile(File& file) {
     if (::close(FileAccess::release(file)) != 0)
         return lastFailure(kErrorDiskWrite);

@@ -1,4 +1,4 @@
-// The user's data folder and the copy command of a POSIX system (os_unsaved.h).
+// The copy command of a POSIX system (os_unsaved.h).
 #include <cstdlib>
 #include <string>
 
@@ -21,14 +21,8 @@ std::string shellWord(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> userDataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-        return std::filesystem::path(data);
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/')
-        return std::nullopt;
-    return std::filesystem::path(home) / ".local" / "share";
+bool keepsUnsavedFiles() {
+    return true;
 }
 
 std::string copyCommand(const std::vector<std::filesystem::path>& files,

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -234,9 +235,18 @@ bool seekTo(HANDLE handle, int64_t offset) {
     return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
 }
 
+// The level file whose records a console's Ctrl+C or close puts on the disk first.
+std::atomic<HANDLE> gRecordFile{INVALID_HANDLE_VALUE};
+
+void flushOnEndingSignals(File* file) {
+    gRecordFile = file ? FileAccess::handle(*file) : INVALID_HANDLE_VALUE;
+}
+
 BOOL WINAPI waitForSave(DWORD event) {
     (void)event;
     std::lock_guard<std::recursive_mutex> finished(gSaveLock);
+    if (HANDLE records = gRecordFile.load(); records != INVALID_HANDLE_VALUE)
+        FlushFileBuffers(records);
     return FALSE;  // on to the next handler, or to Windows' own end of the program
 }
 

@@ -133,6 +133,10 @@ FileFailure writeWhole(File& file, std::string_view bytes) {
     return {};
 }
 
+FileFailure flushData(File& file) {
+    return flushFile(file);  // Windows flushes a file's data and its times together
+}
+
 FileFailure flushFile(File& file) {
     if (!FlushFileBuffers(FileAccess::handle(file)))
         return lastFailure(kErrorDiskWrite);

@@ -1,4 +1,4 @@
-// The user's data folder and the copy command of Windows (os_unsaved.h).
+// The copy command of Windows (os_unsaved.h).
 #include <windows.h>
 
 #include <string>
@@ -8,16 +8,8 @@
 
 namespace qx::os {
 
-std::optional<std::filesystem::path> userDataFolder() {
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-    if (length <= 1)
-        return std::nullopt;
-    std::wstring value(length, L'\0');
-    const DWORD got = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), length);
-    if (got == 0 || got >= length)
-        return std::nullopt;
-    value.resize(got);
-    return std::filesystem::path(value);
+bool keepsUnsavedFiles() {
+    return true;
 }
 
 std::string copyCommand(const std::vector<std::filesystem::path>& files,

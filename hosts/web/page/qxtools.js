@@ -241,6 +241,8 @@ const qx = (() => {
     function storageFor(run) {
         return {
             async store(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.store(run.instance.FS, path);
                 const name = nameInFolder(path);
                 if (name === null || name.includes("/"))
                     return 5;
@@ -260,6 +262,8 @@ const qx = (() => {
                 }
             },
             async forget(path) {
+                if (QxAbandoned.owns(path))
+                    return QxAbandoned.forget(path);
                 const name = nameInFolder(path);
                 if (name === null)
                     return 5;
@@ -304,15 +308,24 @@ const qx = (() => {
 
     const lowerFirst = (text) => text.charAt(0).toLowerCase() + text.slice(1);
 
+    // The level an editor's words open ("CASTLE.QX"), or null for any other program.
+    function editedLevel(program, words) {
+        const word = program === "qxeditor" ? words.filter((w) => !w.startsWith("--")).pop() : undefined;
+        return word ? `${levelNameOf(word)}.QX`.toUpperCase() : null;
+    }
+
     async function start(program, words) {
         if (state.run && !state.run.ended)
             return false;
         const what = describeRun(program, words);
+        const level = editedLevel(program, words);
         const unlock = await QxTabs.lockFolder(what);
         if (!unlock) {
             const other = await QxTabs.runningElsewhere();
-            showResult({ program, code: null, messages: [{ isError: true,
-                text: `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.` }] });
+            const text = level && other === describeRun("qxeditor", [level])
+                ? `"${level}" IS OPEN IN ANOTHER EDITOR, in another tab or window of this browser: leave it there first (Q keeps the level, ESC leaves it as it was).`
+                : `${other || "A program"} is running on the game folder in another tab or window of this browser: end it there first.`;
+            showResult({ program, code: null, messages: [{ isError: true, text }] });
             return false;
         }
         setBusy(true);
@@ -346,6 +359,7 @@ const qx = (() => {
             run.instance = await factoryOf(program)(moduleObject);
             const FS = run.instance.FS;
             FS.mkdir("/game");
+            QxAbandoned.fill(FS);
             for (const file of files) {
                 FS.writeFile(`/game/${file.name}`, file.bytes);
                 if (file.partial)
@@ -565,6 +579,10 @@ const qx = (() => {
         }
         $("empty").hidden = state.folder.kind !== "browser" || !files.length;
         refreshLevels(files);
+        QxAbandoned.show($("abandoned"), state.folder, async (message) => {
+            await refreshFiles();
+            $("abandoned-state").textContent = message;
+        });
     }
 
     let pictureModule = null;
@@ -798,6 +816,7 @@ const qx = (() => {
             $("screen").focus();
         });
         new ResizeObserver(draw).observe($("display"));
+        QxPointer.install($("display"), () => (state.run && !state.run.ended ? state.run.instance : null));
         window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.("change", draw);
         $("edit-form").addEventListener("submit", (event) => {
             event.preventDefault();

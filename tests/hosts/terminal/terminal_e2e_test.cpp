@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,26 @@ TEST(TerminalE2eTest, SetupScreenLooksAsHeadlessAndSavesTheSameFiles) {
     EXPECT_EQ(folder.read("setup.qx1"), headless.read("setup.qx1"));
     EXPECT_EQ(folder.read("p1keys.qx1"), headless.read("p1keys.qx1"));
     EXPECT_FALSE(folder.exists("p2keys.qx1"));
+}
+
+// A setup file EXIT AND SAVE cannot write is named in the terminal's title from the start;
+// what stderr says of it waits until the terminal is given back.
+TEST(TerminalE2eTest, TheTitleSaysWhatCannotBeSaved) {
+    TempFolder folder;
+    folder.write("setup.qx1", kSetupFile);
+    chmod((folder.path() / "setup.qx1").c_str(), 0444);
+    RecordedRun run(80, 25, folder, true, {kBin + "/qxsetup"});
+    TmuxSession& session = run.session;
+    const std::string title = "qxsetup - setup.qx1 - CANNOT BE SAVED HERE: setup.qx1: is read-only";
+    EXPECT_TRUE(TmuxSession::waitFor([&] { return session.display("#{pane_title}") == title; }))
+        << session.display("#{pane_title}");
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.exitStatus(), 0);
+    run.expectTerminalRestored();
+    EXPECT_NE(
+        session.captureWithColors().find("EXIT AND SAVE cannot write setup.qx1: is read-only"),
+        std::string::npos);
 }
 
 // A terminal run maps nothing of the window host, so that it runs where SDL2's libraries

@@ -17,6 +17,7 @@ struct Case {
     std::vector<uint8_t> characters;
     bool togglesGuides = false;
     bool togglesFullscreen = false;
+    bool togglesHelp = false;
 };
 
 class DomKeysTest : public testing::TestWithParam<Case> {};
@@ -28,6 +29,7 @@ TEST_P(DomKeysTest, GivesWhatThePcKeyboardGives) {
     EXPECT_EQ(input.characters, c.characters);
     EXPECT_EQ(input.togglesGuides, c.togglesGuides);
     EXPECT_EQ(input.togglesFullscreen, c.togglesFullscreen);
+    EXPECT_EQ(input.togglesHelp, c.togglesHelp);
 }
 
 constexpr unsigned kNone = 0;
@@ -86,6 +88,8 @@ const Case kCases[] = {
     {"CtrlBreakKeyOfLaptops", "", "Cancel", kCtrl, true, {}},
     {"PauseAlone", "Pause", "Pause", kNone, false, {}},
     {"CtrlF7", "F7", "F7", kCtrl, false, {}, true},
+    // Ctrl+/ gives the PC nothing: the page's help.
+    {"CtrlSlash", "Slash", "/", kCtrl, false, {}, false, false, true},
     {"F7", "F7", "F7", kNone, false, {0, 65}},
     {"ContextMenu", "ContextMenu", "ContextMenu", kNone, false, {}},
 };

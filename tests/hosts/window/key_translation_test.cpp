@@ -90,6 +90,8 @@ const KeyCase kKeyCases[] = {
     {"CtrlQOnAzerty", SDLK_q, SDL_SCANCODE_A, kCtrl, Kind::Characters, {17}},
     {"CtrlLeftBracket", SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, kCtrl, Kind::Characters, {27}},
     {"CtrlOne", SDLK_1, SDL_SCANCODE_1, kCtrl, Kind::Ignored, {}},
+    // Ctrl and "/", which gives the PC nothing, is the host's help.
+    {"CtrlSlash", SDLK_SLASH, SDL_SCANCODE_SLASH, kCtrl, Kind::ToggleHelp, {}},
     // Alt chords by the key's place: Alt+Q is scan code 16 on every layout.
     {"AltQ", SDLK_q, SDL_SCANCODE_Q, kAlt, Kind::Characters, {0, 16}},
     {"AltAOnAzerty", SDLK_q, SDL_SCANCODE_A, kAlt, Kind::Characters, {0, 30}},

@@ -90,7 +90,7 @@ TEST_F(QxeditorMouseWindowTest, ClicksAndDragsWriteWhatTheKeysWrite) {
 
     // The pointer's cell in the title while it is over the field.
     ASSERT_TRUE(mouse(program, {at(123, 77)}));
-    const std::string wanted = " - pointer 115,70\"";
+    const std::string wanted = " - pointer 115,70";
     std::string shown = waitForTitle(program, wanted);
     EXPECT_NE(shown.find("qxeditor - LEVEL1.QX - 25,110 - brick B4 - start position: 1" + wanted),
               std::string::npos)
@@ -104,6 +104,49 @@ TEST_F(QxeditorMouseWindowTest, ClicksAndDragsWriteWhatTheKeysWrite) {
 
     ASSERT_TRUE(program.pressKeys({"ctrl+F7"}));
     expectShows(program, "placed");
+    ASSERT_TRUE(program.pressKeys({"shift+q"}));
+    EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
+    EXPECT_EQ(fileBytes(windowFolder() / "LEVEL1.QX"), fileBytes(headlessFolder() / "LEVEL1.QX"));
+}
+
+// What an author trips over, told in the title: the help key in the first seconds, what
+// BACKSPACE took back, the direction awaited and Caps Lock, which makes the letters count
+// for nothing there; Ctrl+/ shows the added keys over the picture.
+TEST_F(QxeditorMouseWindowTest, TheTitleAndTheHelpTellWhatAnAuthorNeeds) {
+    ToolResult headless =
+        runHeadless(kEditor, {"level1"}, "<Enter><Space>3<Bksp>!<Space>Nn<Shot done>Q");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+
+    WindowProgram program(kEditor, {"level1"}, windowFolder(), display());
+    ASSERT_TRUE(program.waitForWindow("qxeditor")) << program.standardError();
+    EXPECT_NE(waitForTitle(program, "Ctrl+/: help").find(" - Ctrl+/: help"), std::string::npos);
+    ASSERT_TRUE(program.pressKeys({"Return", "space", "3", "BackSpace"}));
+    EXPECT_NE(waitForTitle(program, "undid: ").find("start position - undid: brick kind A3"),
+              std::string::npos);
+    ASSERT_TRUE(program.pressKeys({"shift+1", "space"}));
+    EXPECT_NE(waitForTitle(program, "type n").find("placing player 1 - type n, s, e or w - "),
+              std::string::npos);
+    ASSERT_TRUE(program.pressKeys({"Caps_Lock"}));
+    EXPECT_NE(waitForTitle(program, "CAPS").find(" - CAPS LOCK is on"), std::string::npos);
+    ASSERT_TRUE(program.pressKeys({"n", "Caps_Lock"}));
+    EXPECT_EQ(waitForTitle(program, "no CAPS").find("CAPS"), std::string::npos);
+    ASSERT_TRUE(program.pressKeys({"n"}));
+    expectShows(program, "done");
+
+    // The help covers the middle of the picture until Ctrl+/ again.
+    ASSERT_TRUE(program.pressKeys({"ctrl+slash"}));
+    std::string why;
+    bool covered = false;
+    for (int i = 0; i < 100 && !covered; ++i) {
+        const std::optional<RgbImage> window = program.screenshot();
+        ASSERT_TRUE(window);
+        covered = !showsPicture(*window, shot("done"), std::nullopt, why);
+        if (!covered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(covered) << "the help shows over the picture";
+    ASSERT_TRUE(program.pressKeys({"ctrl+slash"}));
+    expectShows(program, "done");
     ASSERT_TRUE(program.pressKeys({"shift+q"}));
     EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
     EXPECT_EQ(fileBytes(windowFolder() / "LEVEL1.QX"), fileBytes(headlessFolder() / "LEVEL1.QX"));

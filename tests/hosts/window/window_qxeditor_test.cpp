@@ -84,6 +84,9 @@ TEST_F(QxeditorWindowTest, GuidesShowTheCursorAndTheStartPositionsOverThePicture
         shown = runTool({"xprop", "-id", program.windowId(), "_NET_WM_NAME"}, display()).out;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The title names the help key in the window's first seconds.
+    if (const size_t hint = shown.find(" - Ctrl+/: help"); hint != std::string::npos)
+        shown.erase(hint, std::string(" - Ctrl+/: help").size());
     EXPECT_EQ(shown, "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n");
 
     // At 960x720 a screen pixel x spans window columns 3x to 3x + 2, and a row y the window

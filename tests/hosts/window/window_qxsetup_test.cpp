@@ -68,7 +68,10 @@ TEST_F(QxsetupWindowTest, TheTitleSaysWhatCannotBeSaved) {
         shown = runTool({"xprop", "-id", program.windowId(), "_NET_WM_NAME"}, display()).out;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(shown, "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n");
+    // The title may still name the help key of the first seconds after it.
+    EXPECT_TRUE(shown == "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n" ||
+                shown == "_NET_WM_NAME(UTF8_STRING) = \"" + title + " - Ctrl+/: help\"\n")
+        << shown;
     ASSERT_TRUE(program.pressKeys({"Escape"}));
     EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
     EXPECT_NE(program.standardError().find("EXIT AND SAVE cannot write setup.qx1: is read-only"),

@@ -229,9 +229,12 @@ WindowProgram::WindowProgram(const std::filesystem::path& binary,
     // exact (the scaling modes have tests of their own), and without the editor's guides
     // over them (which have tests of their own too); the settings file is the run's own,
     // never the user's.
-    std::vector<std::string> environment{"DISPLAY=" + display, "QX_VIDEO=window",
-                                         "QX_SCALING=nearest", "QX_GUIDES=no",
-                                         "XDG_CONFIG_HOME=" + (folder / "config").string()};
+    std::vector<std::string> environment{"DISPLAY=" + display,
+                                         "QX_VIDEO=window",
+                                         "QX_SCALING=nearest",
+                                         "QX_GUIDES=no",
+                                         "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                         "XDG_DATA_HOME=" + (folder / "data").string()};
     environment.insert(environment.end(), settings.begin(), settings.end());
     pid_ = spawn(argv, environmentWith(environment), folder, (folder / "window-stdout").string(),
                  (folder / "window-stderr").string());

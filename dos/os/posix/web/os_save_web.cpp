@@ -43,6 +43,9 @@ FileFailure mayCreateIn(const std::filesystem::path&) {
 void removeLeftovers(const std::filesystem::path&) {}  // the page never stores them
 void removeKeptLeftovers(const std::filesystem::path&, const std::filesystem::path&) {}
 
+// Each record is stored in the game folder as it is written: nothing is left to flush.
+void flushOnEndingSignals(File*) {}
+
 // A page's program is never ended in the middle of a call.
 void holdEnds() {}
 void releaseEnds() {}

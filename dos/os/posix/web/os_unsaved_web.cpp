@@ -4,8 +4,8 @@
 
 namespace qx::os {
 
-std::optional<std::filesystem::path> userDataFolder() {
-    return std::nullopt;
+bool keepsUnsavedFiles() {
+    return false;
 }
 
 std::string copyCommand(const std::vector<std::filesystem::path>&, const std::filesystem::path&) {

@@ -1,0 +1,21 @@
+#include <ctime>
+
+#include "dos/os/os_user_folders.h"
+
+namespace qx::os {
+
+// A folder of the program's memory file system that the page fills from the browser's own
+// storage and keeps there (hosts/web/page/abandoned.js), never in the game folder.
+std::optional<std::filesystem::path> userDataFolder() {
+    return std::filesystem::path("/userdata");
+}
+
+std::string localTimeForName(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    return text;
+}
+
+}  // namespace qx::os

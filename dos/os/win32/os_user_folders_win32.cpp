@@ -1,0 +1,26 @@
+#include <cstdlib>
+#include <ctime>
+
+#include "dos/os/os_user_folders.h"
+
+namespace qx::os {
+
+std::optional<std::filesystem::path> userDataFolder() {
+    const wchar_t* value = _wgetenv(L"LOCALAPPDATA");
+    if (value == nullptr || *value == L'\0')
+        return std::nullopt;
+    std::filesystem::path folder(value);
+    if (!folder.is_absolute())
+        return std::nullopt;
+    return folder;
+}
+
+std::string localTimeForName(std::time_t moment) {
+    std::tm local{};
+    localtime_s(&local, &moment);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    return text;
+}
+
+}  // namespace qx::os

@@ -1,0 +1,114 @@
+// The levels ESC threw away, in the browser edition: the editor keeps them in its user data
+// folder (/userdata/qxtools/abandoned in the program's memory file system), which this
+// file keeps in the browser's own storage (localStorage), never in the game folder; the
+// page lists them and puts one back into the game folder under its name.
+"use strict";
+
+const QxAbandoned = (() => {
+    const kFolder = "/userdata/qxtools/abandoned";
+    const kPrefix = "qxtools-abandoned/";
+
+    function owns(path) {
+        return path.startsWith(`${kFolder}/`) && !path.slice(kFolder.length + 1).includes("/");
+    }
+
+    function latin1(bytes) {
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 8192)
+            text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        return text;
+    }
+
+    function bytesOf(text) {
+        return Uint8Array.from(text, (c) => c.charCodeAt(0));
+    }
+
+    // The kept copies, the newest first: their names begin with their date and time.
+    function list() {
+        const copies = [];
+        for (let i = 0; i < localStorage.length; i++) {
+            const key = localStorage.key(i);
+            if (!key.startsWith(kPrefix))
+                continue;
+            const name = key.slice(kPrefix.length);
+            const level = name.slice(name.indexOf("_", 19) + 1);
+            const when = `${name.slice(0, 10)} ${name.slice(11, 19).replace(/-/g, ":")}`;
+            copies.push({ name, level, when });
+        }
+        return copies.sort((a, b) => (a.name < b.name ? 1 : -1));
+    }
+
+    // Puts the kept copies into a program's file system, with the times they were kept.
+    function fill(FS) {
+        let path = "";
+        for (const part of kFolder.split("/").slice(1)) {
+            path += `/${part}`;
+            if (!FS.analyzePath(path).exists)
+                FS.mkdir(path);
+        }
+        for (const copy of list()) {
+            const stored = JSON.parse(localStorage.getItem(kPrefix + copy.name));
+            const file = `${kFolder}/${copy.name}`;
+            FS.writeFile(file, bytesOf(stored.bytes));
+            FS.utime(file, stored.ms, stored.ms);
+        }
+    }
+
+    // The program saved a copy (0, or 101 when the storage is full).
+    function store(FS, path) {
+        const name = path.slice(kFolder.length + 1);
+        try {
+            localStorage.setItem(kPrefix + name,
+                                 JSON.stringify({ ms: Date.now(), bytes: latin1(FS.readFile(path)) }));
+            return 0;
+        } catch (error) {
+            console.error(`${name} not kept:`, error);
+            return 101;
+        }
+    }
+
+    function forget(path) {
+        localStorage.removeItem(kPrefix + path.slice(kFolder.length + 1));
+        return 0;
+    }
+
+    // Puts a kept copy into the game folder under its level's name, never over a file of
+    // that name in any case; gives what happened, in words.
+    async function restore(copy, folder) {
+        const files = await folder.list();
+        if (files.some((file) => file.name.toUpperCase() === copy.level.toUpperCase()))
+            return `${copy.level} is in the game folder already: it is not replaced.`;
+        const stored = JSON.parse(localStorage.getItem(kPrefix + copy.name));
+        await folder.write(copy.level, bytesOf(stored.bytes));
+        localStorage.removeItem(kPrefix + copy.name);
+        return `${copy.level} is back in the game folder.`;
+    }
+
+    // The list of kept copies in the element, each with a button that puts it back; hidden
+    // when there is none. afterRestore(message) runs once a copy is back.
+    function show(element, folder, afterRestore) {
+        element.textContent = "";
+        const copies = list();
+        element.hidden = copies.length === 0;
+        if (!copies.length)
+            return;
+        const heading = document.createElement("h3");
+        heading.textContent = "Abandoned levels";
+        element.appendChild(heading);
+        const items = document.createElement("ul");
+        for (const copy of copies) {
+            const item = document.createElement("li");
+            const button = document.createElement("button");
+            button.type = "button";
+            button.dataset.needsIdle = "";
+            button.textContent = `Restore ${copy.level}`;
+            button.title = `Put ${copy.level}, thrown away with ESC on ${copy.when}, back into the game folder`;
+            button.addEventListener("click", async () => afterRestore(await restore(copy, folder)));
+            item.append(button, ` thrown away on ${copy.when}`);
+            items.appendChild(item);
+        }
+        element.appendChild(items);
+    }
+
+    return { owns, fill, store, forget, list, restore, show };
+})();
