@@ -3,8 +3,8 @@
 # the source tree, and checks that the paths they name and the files they link to exist:
 #   tools/check-readme.sh [GUIDE...]
 # The guides are the Markdown files of the tree (README.md, HACKING.md, docs/*.md,
-# bench/README.md, ...); by default every one, README.md first and the others in the order
-# of their paths.
+# bench/README.md, ...; the tests' and fuzz targets' data aside); by default every one,
+# README.md first and the others in the order of their paths.
 #
 # Every fenced block (```) of a guide carries a mark on the line before it (blank lines
 # between are allowed); an unmarked block fails the check, so that a new block is either
@@ -27,14 +27,15 @@
 #   - the builds a block makes take the objects build/ compiled the same way from the same
 #     files (tools/reuse-build-objects.sh), so only what differs is compiled again
 #     (QX_README_REUSE=0: everything).
-# Then every inline code span that names a path of the tree (`build-run/bin/qxsetup`,
-# `./run.sh`, `docs/man/qxlevel.1`, `dos/os/os_save.h`) must exist in the copy, and every
-# one that names an installed file (`bin/qxlevel`, `share/qxtools/`) or a manual page
-# (`qxlevel(1)`) must exist in the install; every installed program and manual page must be
-# named in the README. Spans with placeholders (NAME, VERSION, DIR, *, [...]) are passed
-# over. Every relative link ([text](docs/guide.md), ![picture](docs/qxeditor.png)) must lead
-# to a file or folder of the tree, beside the guide that links, and a link with #HEADING to
-# a heading of that file (GitHub's anchors: lower case, spaces as -, punctuation dropped).
+# The README has under 300 lines, and no section over 80. Then every inline code span that
+# names a path of the tree (`build-run/bin/qxsetup`, `./run.sh`, `docs/man/qxlevel.1`,
+# `dos/os/os_save.h`) must exist in the copy, and every one that names an installed file
+# (`bin/qxlevel`, `share/qxtools/`) or a manual page (`qxlevel(1)`) must exist in the
+# install; every installed program and manual page must be named in the README. Spans with
+# placeholders (NAME, VERSION, DIR, *, [...]) are passed over. Every relative link
+# ([text](docs/guide.md), ![picture](docs/qxeditor.png)) must lead to a file or folder of
+# the tree, beside the guide that links, and a link with #HEADING to a heading of that file
+# (GitHub's anchors: lower case, spaces as -, punctuation dropped).
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
@@ -91,12 +92,27 @@ else
     guides=(README.md)
     while IFS= read -r guide; do
         [ "$guide" = README.md ] || guides+=("$guide")
-    done < <(cd "$copy" && find . -name '*.md' -not -path '*/node_modules/*' | sed 's|^\./||' |
+    done < <(cd "$copy" && find . -name '*.md' -not -path './tests/*' -not -path './fuzz/*' \
+        -not -path '*/node_modules/*' | sed 's|^\./||' |
         LC_ALL=C sort)
 fi
 for guide in "${guides[@]}"; do
     [ -f "$source_dir/$guide" ] || { echo "check-readme: no $guide in $source_dir" >&2; exit 2; }
 done
+
+# The README stays a short start for the people who use the tools: under 300 lines, no
+# section (## or deeper, to the next ##) over 80; the detail goes in the guides.
+awk -v file=README.md '
+    /^```/ { inside = !inside }
+    !inside && /^## / { if (title != "" && NR - start > 80) long = long "\n  " title " (" NR - start " lines)"
+                        title = $0; start = NR }
+    END {
+        if (title != "" && NR + 1 - start > 80) long = long "\n  " title " (" NR + 1 - start " lines)"
+        if (NR >= 300) { printf "check-readme: %s has %d lines, 300 at most\n", file, NR > "/dev/stderr"; bad = 1 }
+        if (long != "") { printf "check-readme: %s sections over 80 lines:%s\n", file, long > "/dev/stderr"; bad = 1 }
+        if (bad) print "check-readme: move the detail to a guide in docs/" > "/dev/stderr"
+        exit bad
+    }' "$copy/README.md" || exit 1
 
 # Each guide's fenced blocks with their marks: "LINE MARK" lines in blocks-N, the block's
 # text in block-N-LINE.sh, for the guide numbered N.
@@ -127,14 +143,15 @@ done
 
 # The builds the blocks make take each object that the release build of the source tree
 # (build/) compiled the same way from the same files, rather than compiling it again
-# (tools/reuse-build-objects.sh); QX_README_REUSE=0 compiles everything.
+# (tools/reuse-build-objects.sh); what it does compile goes through the compiler launcher
+# already set (./test.sh's compiler cache). QX_README_REUSE=0 compiles everything.
 reuse=()
 if [ "${QX_README_REUSE:-1}" != 0 ] && [ -f "$source_dir/build/CMakeCache.txt" ] &&
     grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$source_dir/build/CMakeCache.txt"; then
     reuse=(CMAKE_C_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
         CMAKE_CXX_COMPILER_LAUNCHER="$source_dir/tools/reuse-build-objects.sh"
         QX_REUSE_BUILD="$source_dir/build" QX_REUSE_SOURCE="$source_dir" QX_REUSE_TREE="$copy"
-        QX_REUSE_LOG="$scratch/reused.log")
+        QX_REUSE_LOG="$scratch/reused.log" QX_REUSE_NEXT="${CMAKE_CXX_COMPILER_LAUNCHER:-}")
 fi
 
 for index in "${!guides[@]}"; do

@@ -6,16 +6,22 @@
 # QX_REUSE_SOURCE; QX_REUSE_TREE is the tree being built now, a copy of that source tree.
 # An object is taken only when the build being made compiles it exactly as the finished one
 # did but for the two folders (the same compiler, definitions, include folders and flags,
-# -Werror aside, which changes no object), and the finished object is newer than every file
-# its dependency file lists, each of the tree's files being in the copy too, and each
-# generated one the same in both builds. The projects' builds map both folders to fixed names
-# (-ffile-prefix-map), so such an object is the one the compiler would write; anything else
-# is compiled as asked. With QX_REUSE_LOG=FILE each object is listed there as "reused
-# OBJECT" or "compiled OBJECT".
+# -Werror aside, which changes no object), and the finished object is newer than the
+# compiler and than every file its dependency file lists, each of the tree's files being in
+# the copy too and each generated one the same in both builds. The project's builds map both
+# folders to fixed names (-ffile-prefix-map), so such an object is the one the compiler would
+# write; anything else is compiled as asked. With QX_REUSE_LOG=FILE each object is listed
+# there as "reused OBJECT" or "compiled OBJECT".
 set -uo pipefail
 
 note() { [ -z "${QX_REUSE_LOG:-}" ] || echo "$1 ${object:-?}" >> "$QX_REUSE_LOG"; }
-compile() { note compiled; exec "$@"; }
+# What compiles when no object is taken: the compiler, through QX_REUSE_NEXT (a compiler
+# cache, say) when it is set.
+compile() {
+    note compiled
+    if [ -n "${QX_REUSE_NEXT:-}" ]; then exec "$QX_REUSE_NEXT" "$@"; fi
+    exec "$@"
+}
 
 from=${QX_REUSE_BUILD:-}
 source=${QX_REUSE_SOURCE:-}
@@ -45,21 +51,22 @@ relative_depfile=${depfile#"$build"/}
 target_dir=${relative_object%%.dir/*}.dir
 
 # The same compile in both builds, once each build's folders are given the same names (and
-# this launcher is taken out of the compile line).
-launcher=$0
+# the compile line starts at the compiler: the folder it runs in and any launcher before
+# the compiler, this one or a compiler cache, are no part of the compile).
 normalised() {  # FILE BUILD SOURCE [LINE-PATTERN]
     local text
     if [ -n "${4:-}" ]; then
         text=$(grep -F -- "$4" "$1") || return 1
+        text=" ${text#*" $compiler_word "}"
     else
         text=$(<"$1") || return 1
     fi
-    text=${text//"$launcher "/}
     text=${text//"$2"/@BUILD@}
     text=${text//"$3"/@SOURCE@}
     text=${text//" -Werror"/}
     printf '%s\n' "$text"
 }
+compiler_word=$1
 # The compile line names the object from the folder of its CMakeLists.txt.
 case "$target_dir" in
     CMakeFiles/*) list_dir=$build ;;
@@ -78,10 +85,31 @@ done
 old_object=$from/$relative_object
 old_depfile=$from/$relative_depfile
 [ -f "$old_object" ] && [ -f "$old_depfile" ] || compile "$@"
+# and with the compiler (an upgrade since then compiles again).
+compiler=$(command -v "$1") && compiler=$(readlink -f "$compiler") || compile "$@"
+[ ! "$compiler" -nt "$old_object" ] || compile "$@"
 deps=$(sed -e '1s/^[^:]*://' -e 's/\\$//' "$old_depfile") || compile "$@"
 case "$deps" in *'\ '* | *'$'*) compile "$@" ;; esac
+# A dependency file names files from the folder the compiler ran in, relative to it when a
+# compiler cache made the paths relative: such a name is taken from that folder of the
+# finished build, with its . and .. resolved.
+old_compile_dir=$from${list_dir#"$build"}
+absolute() {  # sets dep
+    local path=$1 part out=()
+    case "$path" in /*) ;; *) path=$old_compile_dir/$path ;; esac
+    local IFS=/
+    for part in $path; do
+        case "$part" in
+            '' | .) ;;
+            ..) [ ${#out[@]} -eq 0 ] || unset 'out[-1]' ;;
+            *) out+=("$part") ;;
+        esac
+    done
+    dep="/${out[*]}"
+}
 set -f  # the list is split on blanks, never expanded as patterns
 for dep in $deps; do
+    case "$dep" in */.* | [!/]*) absolute "$dep" ;; esac
     [ -e "$dep" ] && [ ! "$dep" -nt "$old_object" ] || compile "$@"
     case "$dep" in
         "$from"/*)
