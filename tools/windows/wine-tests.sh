@@ -436,7 +436,19 @@ check qxlevel-render-own-background qxlevel 0 '' with_levels_and_background rend
     --scale 2 -o big.png
 check qxlevel-render-sheet qxlevel 0 '' with_levels render --no-background --sheet sheet.png \
     castle.qx tower.qx
-check qxlevel-render-refused qxlevel 1 '' with_levels render bad.qx
+# render draws a level that check finds faults in (exit 0, the faults on stderr as warnings)
+# and refuses only a file that is no level at all (exit 1), leaving no picture of it.
+check qxlevel-render-warned qxlevel 0 '' with_levels render bad.qx
+expect_files qxlevel-render-warned bad.png bad.qx castle.qx tower.qx
+if ! grep -qF 'bad.qx:4: "#9" is not the code of a brick kind' "$tmp/qxlevel-render-warned/linux/err"; then
+    fail "qxlevel-render-warned: no warning of the brick code: $(cat "$tmp/qxlevel-render-warned/linux/err")"
+fi
+with_no_level() { printf 'notes\r\n' >"$1/notes.qx"; }
+check qxlevel-render-refused qxlevel 1 '' with_no_level render notes.qx
+expect_files qxlevel-render-refused notes.qx
+if ! grep -qF 'notes.qx: not rendered: it is no level file' "$tmp/qxlevel-render-refused/linux/err"; then
+    fail "qxlevel-render-refused: not refused as no level: $(cat "$tmp/qxlevel-render-refused/linux/err")"
+fi
 check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
 
 # Folders with blanks and letters of other languages: the work folder, the key script's and
