@@ -453,10 +453,16 @@ check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
 
 # Folders with blanks and letters of other languages: the work folder, the key script's and
 # the snapshots' folder (named after the case), and, for the Windows side, the programs'
-# own folder; a level name of such letters.
+# own folder. A level's own name is one the game reads (A to Z and digits): one of other
+# letters is refused alike, in the same words, and nothing is made (qxlevel draws any file).
 folder='Spiel Ordner Äé ünï'
-check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
-expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background sommer
+expect_files 'unicode level ñ' edback.pcx SOMMER.QX
+check 'unicode level name ñ refused' qxeditor 2 '' with_background été
+expect_files 'unicode level name ñ refused' edback.pcx
+if ! grep -qF 'no letter beyond ASCII' "$tmp/unicode level name ñ refused/linux/err"; then
+    fail "unicode level name ñ refused: $(cat "$tmp/unicode level name ñ refused/linux/err")"
+fi
 with_unicode_level() { printf '%s' "$level_castle" >"$1/château.qx"; }
 check 'unicode qxlevel ñ' qxlevel 0 '' with_unicode_level render château.qx -o 'Übersicht ñ.png'
 expect_files 'unicode qxlevel ñ' château.qx 'Übersicht ñ.png'
@@ -474,11 +480,11 @@ folder=work
 with_levels_folder() {
     with_background "$1"
     mkdir -p "$1/Mes Niveaux é"
-    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/chateau.qx"
 }
 check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
-    --open 'Mes Niveaux é/château.qx'
-expect_lines open-existing 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+    --open 'Mes Niveaux é/chateau.qx'
+expect_lines open-existing 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
 check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
 expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
 check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
@@ -488,7 +494,7 @@ expect_files open-refused 'Mes Niveaux é' edback.pcx
 # folder's path, which differs.)
 check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
     --choose
-expect_lines choose-continue 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+expect_lines choose-continue 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
 if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
     fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
 fi
@@ -1112,14 +1118,14 @@ desktop_session() {
 game="$tmp/desktop-choose/Spiel Ordner é"
 mkdir -p "$game"
 cp -r "$windows_bin"/. "$game"/
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/chateau.qx"
 desktop_start desktop-choose "$game"
-desktop_session desktop-choose "$game/château.qx" Return Return Right 5 space Q
+desktop_session desktop-choose "$game/chateau.qx" Return Return Right 5 space Q
 mkdir -p "$tmp/desktop-drop/work"
 with_levels_folder "$tmp/desktop-drop/work"
 desktop_start desktop-drop "$windows_bin" \
-    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
-desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx" Return Right 5 space Q
 # A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
 mkdir -p "$tmp/desktop-drop-refused"
 printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
@@ -1135,7 +1141,7 @@ else
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
         fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
-    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'château.qx my level.qx ' ]; then
+    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'chateau.qx my level.qx ' ]; then
         fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
     else
         log "ok: desktop-drop-refused"
