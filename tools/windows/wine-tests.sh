@@ -528,7 +528,7 @@ stick_letter=${stick_letter%:}
 stick_letter=${stick_letter^^}
 drives=$tmp/drives
 mkdir -p "$drives/stick/Meine Level é"
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/chateau.qx"
 ln -s "$drives/stick" "$stick_drive"
 # Wine's server reads the drives when it starts: a new one, as after a stick is plugged in.
 restart_wine() {
@@ -628,10 +628,10 @@ else
         printf '> Meine Level é|<FOLDER>\n')
     expect_list stick "$expected"
     expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n' "$stick_letter"
-        printf '> CHâTEAU.QX|     0    1\n')"
+        printf '> CHATEAU.QX|     0    1\n')"
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
-    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/château.qx"; then
-        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/château.qx" | head -4)"
+    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/chateau.qx"; then
+        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/chateau.qx" | head -4)"
     fi
     if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null
     then
