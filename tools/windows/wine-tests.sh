@@ -112,6 +112,9 @@ fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
 # The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
 wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
+# The levels ESC threw away, kept in %LOCALAPPDATA%, which the level chooser offers: each
+# Windows run starts without them, as each Linux run starts with a data folder of its own.
+wine_abandoned=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/qxtools/abandoned
 
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -125,6 +128,7 @@ run_side() {
     # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
     # in the prefix's %APPDATA%, emptied first.
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
             XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
@@ -578,6 +582,7 @@ chooser_list() {
 run_chooser() {
     printf '%s' "$2" >"$drives/keys.txt"
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     status=0
     (cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
         QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
@@ -1076,6 +1081,7 @@ desktop_start() {
     local dir=$tmp/$1 programs=$2
     shift 2
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     (status=0
         env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait /unix \
             "$programs/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
