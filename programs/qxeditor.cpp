@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         if (!words.empty() && !qx::isAsciiText(qx::namePart(words.front()))) {
             return qx::refuseCommandLine(
                 kSyntax, std::cerr,
-                "\"" + words.front() +
+                "\"" + qx::escapedText(words.front()) +
                     "\": " + std::string(qx::gameNameReason(qx::GameNameFault::BeyondAscii)));
         }
         return qx::programMain(kSyntax.program, words, [&options](qx::Machine& machine) {

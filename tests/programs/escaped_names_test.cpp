@@ -137,5 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A level name with bytes beyond ASCII is refused as no name the game reads, and the refusal
+// shows it escaped too.
+TEST(EscapedNameBeyondAsciiTest, EditorRefusalShowsTheNameEscaped) {
+    test::TempFolder work{"escaped-names-"};
+    test::TempFolder aux{"escaped-names-"};
+    const test::ProgramResult result = test::runProgram("qxeditor",
+                                                        {"\x1B[2J\x9B"
+                                                         "31mX.QX"},
+                                                        work.path(), aux.path());
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(rawByteIn(result.out + result.err), "") << "a raw byte:\n" << result.err;
+    EXPECT_NE(result.err.find("\"\\x1B[2J\\x9B31mX.QX\": "), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace qx

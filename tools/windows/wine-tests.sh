@@ -116,6 +116,9 @@ fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
 # The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
 wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
+# The levels ESC threw away, kept in %LOCALAPPDATA%, which the level chooser offers: each
+# Windows run starts without them, as each Linux run starts with a data folder of its own.
+wine_abandoned=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/qxtools/abandoned
 
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -129,6 +132,7 @@ run_side() {
     # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
     # in the prefix's %APPDATA%, emptied first.
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
             XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
@@ -440,15 +444,33 @@ check qxlevel-render-own-background qxlevel 0 '' with_levels_and_background rend
     --scale 2 -o big.png
 check qxlevel-render-sheet qxlevel 0 '' with_levels render --no-background --sheet sheet.png \
     castle.qx tower.qx
-check qxlevel-render-refused qxlevel 1 '' with_levels render bad.qx
+# render draws a level that check finds faults in (exit 0, the faults on stderr as warnings)
+# and refuses only a file that is no level at all (exit 1), leaving no picture of it.
+check qxlevel-render-warned qxlevel 0 '' with_levels render bad.qx
+expect_files qxlevel-render-warned bad.png bad.qx castle.qx tower.qx
+if ! grep -qF 'bad.qx:4: "#9" is not the code of a brick kind' "$tmp/qxlevel-render-warned/linux/err"; then
+    fail "qxlevel-render-warned: no warning of the brick code: $(cat "$tmp/qxlevel-render-warned/linux/err")"
+fi
+with_no_level() { printf 'notes\r\n' >"$1/notes.qx"; }
+check qxlevel-render-refused qxlevel 1 '' with_no_level render notes.qx
+expect_files qxlevel-render-refused notes.qx
+if ! grep -qF 'notes.qx: not rendered: it is no level file' "$tmp/qxlevel-render-refused/linux/err"; then
+    fail "qxlevel-render-refused: not refused as no level: $(cat "$tmp/qxlevel-render-refused/linux/err")"
+fi
 check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
 
 # Folders with blanks and letters of other languages: the work folder, the key script's and
 # the snapshots' folder (named after the case), and, for the Windows side, the programs'
-# own folder; a level name of such letters.
+# own folder. A level's own name is one the game reads (A to Z and digits): one of other
+# letters is refused alike, in the same words, and nothing is made (qxlevel draws any file).
 folder='Spiel Ordner Äé ünï'
-check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
-expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background sommer
+expect_files 'unicode level ñ' edback.pcx SOMMER.QX
+check 'unicode level name ñ refused' qxeditor 2 '' with_background été
+expect_files 'unicode level name ñ refused' edback.pcx
+if ! grep -qF 'no letter beyond ASCII' "$tmp/unicode level name ñ refused/linux/err"; then
+    fail "unicode level name ñ refused: $(cat "$tmp/unicode level name ñ refused/linux/err")"
+fi
 with_unicode_level() { printf '%s' "$level_castle" >"$1/château.qx"; }
 check 'unicode qxlevel ñ' qxlevel 0 '' with_unicode_level render château.qx -o 'Übersicht ñ.png'
 expect_files 'unicode qxlevel ñ' château.qx 'Übersicht ñ.png'
@@ -466,11 +488,11 @@ folder=work
 with_levels_folder() {
     with_background "$1"
     mkdir -p "$1/Mes Niveaux é"
-    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/chateau.qx"
 }
 check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
-    --open 'Mes Niveaux é/château.qx'
-expect_lines open-existing 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+    --open 'Mes Niveaux é/chateau.qx'
+expect_lines open-existing 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
 check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
 expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
 check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
@@ -480,7 +502,7 @@ expect_files open-refused 'Mes Niveaux é' edback.pcx
 # folder's path, which differs.)
 check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
     --choose
-expect_lines choose-continue 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+expect_lines choose-continue 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
 if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
     fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
 fi
@@ -514,7 +536,7 @@ stick_letter=${stick_letter%:}
 stick_letter=${stick_letter^^}
 drives=$tmp/drives
 mkdir -p "$drives/stick/Meine Level é"
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/chateau.qx"
 ln -s "$drives/stick" "$stick_drive"
 # Wine's server reads the drives when it starts: a new one, as after a stick is plugged in.
 restart_wine() {
@@ -564,6 +586,7 @@ chooser_list() {
 run_chooser() {
     printf '%s' "$2" >"$drives/keys.txt"
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     status=0
     (cd "$WINEPREFIX/drive_c" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
         QX_KEYS="$(windows_path "$drives/keys.txt")" QX_SHOTS="$(windows_path "$drives/shots")" \
@@ -614,10 +637,10 @@ else
         printf '> Meine Level é|<FOLDER>\n')
     expect_list stick "$expected"
     expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n' "$stick_letter"
-        printf '> CHâTEAU.QX|     0    1\n')"
+        printf '> CHATEAU.QX|     0    1\n')"
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
-    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/château.qx"; then
-        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/château.qx" | head -4)"
+    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/chateau.qx"; then
+        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/chateau.qx" | head -4)"
     fi
     if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null
     then
@@ -1082,6 +1105,7 @@ desktop_start() {
     local dir=$tmp/$1 programs=$2
     shift 2
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     (status=0
         env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" start /wait /unix \
             "$programs/qxeditor.exe" "$@" >"$dir/out" 2>"$dir/err" 9>&- || status=$?
@@ -1124,14 +1148,14 @@ desktop_session() {
 game="$tmp/desktop-choose/Spiel Ordner é"
 mkdir -p "$game"
 cp -r "$windows_bin"/. "$game"/
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/chateau.qx"
 desktop_start desktop-choose "$game"
-desktop_session desktop-choose "$game/château.qx" Return Return Right 5 space Q
+desktop_session desktop-choose "$game/chateau.qx" Return Return Right 5 space Q
 mkdir -p "$tmp/desktop-drop/work"
 with_levels_folder "$tmp/desktop-drop/work"
 desktop_start desktop-drop "$windows_bin" \
-    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
-desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx" Return Right 5 space Q
 # A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
 mkdir -p "$tmp/desktop-drop-refused"
 printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
@@ -1147,7 +1171,7 @@ else
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
         fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
-    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'château.qx my level.qx ' ]; then
+    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'chateau.qx my level.qx ' ]; then
         fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
     else
         log "ok: desktop-drop-refused"
