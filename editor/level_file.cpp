@@ -239,6 +239,9 @@ void LevelFile::writeRecord(const std::string& record, bool isNew) {
         }
         return;
     }
+    // A record goes only after this run's own: never after what another program wrote.
+    if (file_.changedElsewhere())
+        stopChanged();
     file_.writeText(record);
     file_.flush();
     left_.add(std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
