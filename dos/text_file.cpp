@@ -117,6 +117,11 @@ void TextFile::truncate(int64_t length) {
         fail(failure);
 }
 
+bool TextFile::changedElsewhere() {
+    return state_ == State::Writing && mode_ == CreateMode::Exclusive &&
+           records_.changedElsewhere();
+}
+
 void TextFile::keepDurable() {
     if (state_ != State::Writing || mode_ != CreateMode::Exclusive)
         return;

@@ -72,6 +72,10 @@ class TextFile {
     // the run-time error.
     void flush();
 
+    // A file written record by record, opened here: whether another program changed its
+    // length since it was last written here (false for other files).
+    bool changedElsewhere();
+
     // A file written record by record: flushes its records to the disk when they have
     // waited a second (os::RecordFile::keepDurable); nothing for other files.
     void keepDurable();

@@ -249,6 +249,9 @@ void LevelFile::writeRecord(const std::string& record, bool isNew) {
         }
         return;
     }
+    // A record goes only after this run's own: never after what another program wrote.
+    if (file_.changedElsewhere())
+        stopChanged();
     file_.writeText(record);
     try {
         file_.flush();

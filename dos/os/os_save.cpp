@@ -607,6 +607,11 @@ FileFailure RecordFile::append(std::string_view record) {
     return keepDurable();
 }
 
+bool RecordFile::changedElsewhere() {
+    int64_t size = 0;
+    return file_.isOpen() && unnamed_.empty() && fileSize(file_, size) == 0 && size != length_;
+}
+
 FileFailure RecordFile::keepDurable() {
     if (!waiting_ || std::chrono::steady_clock::now() - flushed_ < std::chrono::seconds(1))
         return {};

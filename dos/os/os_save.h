@@ -181,6 +181,10 @@ class RecordFile {
     // Flushes records waiting for the disk once a second has passed since the last flush.
     FileFailure keepDurable();
 
+    // Whether the file's length is no longer the one this object left (another program
+    // wrote to it or cut it meanwhile).
+    bool changedElsewhere();
+
     // Flushes what is waiting, then closes the file.
     FileFailure close();
 

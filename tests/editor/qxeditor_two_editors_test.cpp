@@ -184,9 +184,10 @@ TEST(TwoEditorsTest, AKilledEditorLeavesNothingThatBlocks) {
     EXPECT_EQ(readFile(level), left);
 }
 
-// The editor never cuts back nor deletes bytes it did not write: when another program has
-// written the level file meanwhile, BACKSPACE and ESC stop the editor with a clear error and
-// leave the file exactly as the other program left it.
+// The editor never cuts back nor deletes bytes it did not write, nor writes a record after
+// another program's: when another program has written the level file meanwhile, BACKSPACE,
+// ESC and a new record stop the editor with a clear error and leave the file exactly as the
+// other program left it.
 TEST(TwoEditorsTest, NothingIsCutBackThatAnotherProgramWrote) {
     struct Case {
         std::string name;
@@ -197,6 +198,8 @@ TEST(TwoEditorsTest, NothingIsCutBackThatAnotherProgramWrote) {
     };
     const Case cases[] = {
         {"records added, undo", true, [](const std::string& b) { return b + "#0\r\n"; }, "BSpace"},
+        {"records added, a brick", true, [](const std::string& b) { return b + "#0\r\n"; },
+         "Space"},
         {"records added, ESC", true, [](const std::string& b) { return b + "#0\r\n"; }, "Escape"},
         {"same length, other bytes, ESC", true,
          [](const std::string& b) { return b.substr(0, b.size() - 3) + "w\r\n"; }, "Escape"},
