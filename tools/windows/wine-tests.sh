@@ -4,7 +4,10 @@
 # the same key script, and must leave the same exit code, the same files (names and bytes),
 # the same snapshots and the same messages (line ends aside: Windows writes CR LF on the
 # console). Then, on a private X server, the window opens and an editor session typed with
-# xdotool writes the expected level file.
+# xdotool writes the expected level file; desktop starts leave no console window; the window
+# opens at its size at 96 and 192 DPI; the installer is installed, used and uninstalled
+# (wine-tests-installer.sh). Before those, the release's sums and texts and README.txt's
+# paths are checked.
 #
 #   tools/windows/wine-tests.sh [BUILD_WINDOWS_DIR]     (default: build-windows)
 #
