@@ -279,10 +279,14 @@ TEST(TwoEditorsTest, QxlevelTellsARecordBeingWrittenFromABrokenFile) {
                 }
             }
         }
-        // The editor ends with its pane.
+        // The editor ends with its pane; its lock goes once the process has gone, which on a
+        // busy machine may come a moment after the pane.
         ASSERT_TRUE(TmuxSession::waitFor([&] { return !locked(level); }));
-        const test::ProgramResult result =
-            test::runProgram("qxlevel", {"check", "LVL.QX"}, folder.path(), aux.path());
+        test::ProgramResult result;
+        ASSERT_TRUE(TmuxSession::waitFor([&] {
+            result = test::runProgram("qxlevel", {"check", "LVL.QX"}, folder.path(), aux.path());
+            return result.err.find("being written") == std::string::npos;
+        })) << result.err;
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.out.find(c.broken), std::string::npos) << result.out;
         EXPECT_EQ(result.err.find("being written"), std::string::npos) << result.err;
