@@ -88,7 +88,7 @@ installer_case() {
         echo "$status" >"$dir/rc") &
     local window=""
     find_level_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor - CASTLE\.QX$' 2>/dev/null |
+        window=$(xdotool search --onlyvisible --name '^qxeditor - CASTLE\.QX( - |$)' 2>/dev/null |
             head -1) || true
         [ -n "$window" ]
     }
@@ -123,7 +123,7 @@ installer_case() {
             status=$?
         echo "$status" >"$dir/menu.rc") &
     find_chooser_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_chooser_window; then

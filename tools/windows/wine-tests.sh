@@ -516,7 +516,7 @@ expect_files choose-escape 'Mes Niveaux é' edback.pcx
 check setup-choose-sample qxsetup 0 '<Enter>y<Esc>' nothing --choose
 sample=$(cat "$root/assets/setup.qx1"; printf x)
 expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
-check setup-choose-declined qxsetup 0 '<Enter>n' nothing --choose
+check setup-choose-declined qxsetup 0 '<Enter>n<Esc>' nothing --choose
 expect_files setup-choose-declined
 
 # Windows only: the choosers move between drives. At the top folder of a drive, where ".."
@@ -1120,7 +1120,7 @@ desktop_session() {
     local case_name=$1 level=$2 dir=$tmp/$1 window=""
     shift 2
     find_desktop_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_desktop_window; then
