@@ -12,11 +12,7 @@ namespace qx::os {
 namespace {
 
 std::string whenAndWhat(std::string_view what) {
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S_", &local);
-    return stamp + std::string(what);
+    return localTimeForName(std::time(nullptr)) + "_" + std::string(what);
 }
 
 }  // namespace

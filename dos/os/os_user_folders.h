@@ -14,6 +14,9 @@ namespace qx::os {
 // such folder).
 std::optional<std::filesystem::path> userDataFolder();
 
+// The local date and time of a moment, as the system keeps the time zone.
+std::tm localTime(std::time_t moment);
+
 // The local date and time of a moment as "2027-01-03_11-37-25", fit for a file's name.
 std::string localTimeForName(std::time_t moment);
 

@@ -10,12 +10,10 @@ std::optional<std::filesystem::path> userDataFolder() {
     return std::filesystem::path("/userdata");
 }
 
-std::string localTimeForName(std::time_t moment) {
+std::tm localTime(std::time_t moment) {
     std::tm local{};
     localtime_r(&moment, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
+    return local;
 }
 
 }  // namespace qx::os
