@@ -690,6 +690,82 @@ const tests = [
             await context.close();
         }
     }],
+    ["a setup save the storage refuses is kept byte for byte in the browser's storage; the page lists it and puts it back", async (browser, base) => {
+        const script = "<Enter>wsadmbl<Space><Down*5><Enter>";
+        const before = { "SETUP.QX1": Buffer.from(kSetupFile) };
+        const native = runNative("qxsetup", [], before, script, "unsaved-setup");
+        assert.equal(native.code, 0, native.output);
+        assert.deepEqual(Object.keys(native.files).sort(), ["SETUP.QX1", "p1keys.qx1"]);
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, before);
+            // From now on the browser's storage refuses the game folder's SETUP.QX1.
+            await page.evaluate(() => {
+                const put = IDBObjectStore.prototype.put;
+                window.refuseSetup = true;
+                IDBObjectStore.prototype.put = function (value, ...rest) {
+                    if (window.refuseSetup && value && value.name === "SETUP.QX1")
+                        throw new DOMException("the test refuses it", "UnknownError");
+                    return put.call(this, value, ...rest);
+                };
+            });
+            await page.evaluate(() => qx.start("qxsetup", []));
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, script);
+            await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+            const exit = await page.evaluate(() => qx.lastExit);
+            assert.notEqual(exit.code, 0, "EXIT AND SAVE failed");
+            const told = exit.messages.map((message) => message.text).join("\n");
+            assert.match(told, /^The settings are kept in this browser's storage, as "\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_setup" \(setup\.qx1, p1keys\.qx1\)\. The page lists them under "Kept files" below, to download them or to put them back in the game folder\.$/m);
+            assert.doesNotMatch(told, /\bcp\b|\/userdata|To put them in place/);
+            const kept = await page.evaluate(() => QxUnsaved.list());
+            assert.equal(kept.length, 1, "one set kept");
+            assert.equal(told.includes(`"${kept[0].set}"`), true, "the message names the kept set");
+            const keptFiles = {};
+            for (const [name, text] of await page.evaluate((set) => set.names.map((name) =>
+                [name, JSON.parse(localStorage.getItem(`qxtools-unsaved/${set.set}/${name}`)).bytes]), kept[0]))
+                keptFiles[name.toUpperCase()] = Buffer.from(text, "latin1");
+            const upper = (files) => Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name.toUpperCase(), bytes]));
+            assert.equal(describe(keptFiles), describe(upper(native.files)), "the kept set is what the save would have written");
+            const inFolder = await folderFiles(page);
+            assert.equal(inFolder["SETUP.QX1"].toString("latin1"), kSetupFile, "the folder's SETUP.QX1 as it was");
+
+            await waitFor(page, () => !document.getElementById("unsaved").hidden, "the kept files listed");
+            assert.match(await page.$eval("#unsaved li", (item) => item.textContent),
+                         /^The settings of EXIT AND SAVE on \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: p1keys\.qx1, setup\.qx1 Download Put back in the folder Forget$/);
+            await page.evaluate(() => { window.refuseSetup = false; });
+            const replaced = Object.keys(inFolder).sort();
+            const asked = [];
+            const answers = [false, true];
+            page.on("dialog", (dialog) => {
+                asked.push(dialog.message());
+                answers.shift() ? dialog.accept() : dialog.dismiss();
+            });
+            const putBack = async () => {
+                await page.evaluate(() => { document.getElementById("unsaved-state").textContent = ""; });
+                const [button] = await page.$$("xpath/.//div[@id='unsaved']//button[text()='Put back in the folder']");
+                await button.click();
+                await waitFor(page, () => document.getElementById("unsaved-state").textContent !== "", "the put back");
+                return page.$eval("#unsaved-state", (state) => state.textContent);
+            };
+            const names = replaced.join(" and ");
+            const one = replaced.length === 1;
+            // Never over a file of the folder without a yes.
+            assert.equal(await putBack(), `Nothing was put back: ${names} stay${one ? "s as it is" : " as they are"}.`);
+            assert.equal(describe(await folderFiles(page)), describe(inFolder), "nothing changed");
+            assert.equal((await page.evaluate(() => QxUnsaved.list())).length, 1, "the set is still kept");
+            assert.equal(await putBack(), "p1keys.qx1 and SETUP.QX1 are back in the game folder.");
+            assert.deepEqual(asked, Array(2).fill(`${names} ${one ? "is" : "are"} in the game folder already. ` +
+                                                  `Replace ${one ? "it with the kept copy" : "them with the kept copies"}?`));
+            assert.equal(describe(await folderFiles(page)), describe(native.files), "the set is back, byte for byte");
+            assert.deepEqual(await page.evaluate(() => QxUnsaved.list()), [], "the set went back");
+            assert.equal(await page.$eval("#unsaved", (element) => element.hidden), true);
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {
             name: "escape", program: "qxeditor", words: ["gone"], level: "gone", files: {},
