@@ -20,6 +20,10 @@ std::string shownPath(const std::filesystem::path& path) {
     return printablePath(os::utf8FromPath(path));
 }
 
+std::string shownPlace(const std::filesystem::path& folder) {
+    return printablePath(os::keptPlace(folder));
+}
+
 }  // namespace
 
 std::string printablePath(std::string_view text) {
@@ -36,7 +40,7 @@ os::FileFailure checkSaveable(const Machine& machine, std::string_view name) {
 
 std::string unsavedFolderText() {
     const std::optional<std::filesystem::path> folder = os::unsavedFolder();
-    return folder ? shownPath(*folder) : std::string();
+    return folder ? shownPlace(*folder) : std::string();
 }
 
 void keepUnsavedFiles(Machine& machine, std::string_view what, std::string_view label,
@@ -54,15 +58,19 @@ void keepUnsavedFiles(Machine& machine, std::string_view what, std::string_view 
             true);
         return;
     }
+    const std::string keptText =
+        std::string(what) + " are kept in " + shownPlace(folder) + " (" + names + ").";
+    if (const std::string offer = os::putBackOffer(); !offer.empty()) {
+        machine.host.userMessage(keptText + " " + offer, true);
+        return;
+    }
     std::vector<std::filesystem::path> keptPaths;
     for (const NamedBytes& file : files)
         keptPaths.push_back(folder / os::pathFromUtf8(file.name));
     std::error_code error;
     const std::filesystem::path here = std::filesystem::absolute(machine.currentDirectory, error);
-    machine.host.userMessage(std::string(what) + " are kept in " + shownPath(folder) + " (" +
-                                 names + "). To put them in place once " + shownPath(here) +
-                                 " can take them:",
-                             true);
+    machine.host.userMessage(
+        keptText + " To put them in place once " + shownPath(here) + " can take them:", true);
     std::istringstream commands(os::copyCommand(keptPaths, here));
     for (std::string command; std::getline(commands, command);)
         machine.host.userMessage("  " + printablePath(command), true);

@@ -15,8 +15,7 @@
 namespace qx::os {
 
 // The folder of what could not be saved: qxtools/unsaved in the user's data folder
-// (os_user_folders.h); nothing where the system keeps no such files (the browser, whose
-// page stores only the levels ESC threw away).
+// (os_user_folders.h); nothing where the system keeps no such files.
 std::optional<std::filesystem::path> unsavedFolder();
 
 // A file to keep and all its bytes.
@@ -30,12 +29,21 @@ struct KeptFile {
 FileFailure keepUnsaved(std::string_view what, const std::vector<KeptFile>& files,
                         std::filesystem::path& kept);
 
-// The command line of this system that copies files into folder, replacing what is there
-// ("cp -- 'a' 'b' '/game/'", "copy /Y "a" "C:\game\""), one command a line.
 // Whether this system keeps what could not be saved in the user's data folder.
 bool keepsUnsavedFiles();
 
+// Where the files kept in folder (unsavedFolder() or a folder of it) are, in words for the
+// person: its path on a disk; in the browser, the browser's storage the page keeps them in.
+std::string keptPlace(const std::filesystem::path& folder);
+
+// The command line of this system that copies files into folder, replacing what is there
+// ("cp -- 'a' 'b' '/game/'", "copy /Y "a" "C:\game\""), one command a line; empty where
+// there is none (the browser), and putBackOffer tells the way instead.
 std::string copyCommand(const std::vector<std::filesystem::path>& files,
                         const std::filesystem::path& folder);
+
+// Where there is no copy command, a sentence that tells how the person gets kept files
+// back; empty where copyCommand gives the command.
+std::string putBackOffer();
 
 }  // namespace qx::os

@@ -690,6 +690,152 @@ const tests = [
             await context.close();
         }
     }],
+    ["a setup save the storage refuses is kept byte for byte in the browser's storage; the page lists it and puts it back", async (browser, base) => {
+        const script = "<Enter>wsadmbl<Space><Down*5><Enter>";
+        const before = { "SETUP.QX1": Buffer.from(kSetupFile) };
+        const native = runNative("qxsetup", [], before, script, "unsaved-setup");
+        assert.equal(native.code, 0, native.output);
+        assert.deepEqual(Object.keys(native.files).sort(), ["SETUP.QX1", "p1keys.qx1"]);
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html`);
+            await importInto(page, before);
+            // From now on the browser's storage refuses the game folder's SETUP.QX1.
+            await page.evaluate(() => {
+                const put = IDBObjectStore.prototype.put;
+                window.refuseSetup = true;
+                IDBObjectStore.prototype.put = function (value, ...rest) {
+                    if (window.refuseSetup && value && value.name === "SETUP.QX1")
+                        throw new DOMException("the test refuses it", "UnknownError");
+                    return put.call(this, value, ...rest);
+                };
+            });
+            await page.evaluate(() => qx.start("qxsetup", []));
+            await waitFor(page, () => qx.running, "the setup screen");
+            await typeScript(page, script);
+            await waitFor(page, () => qx.lastExit !== null, "the setup screen to end");
+            const exit = await page.evaluate(() => qx.lastExit);
+            assert.notEqual(exit.code, 0, "EXIT AND SAVE failed");
+            const told = exit.messages.map((message) => message.text).join("\n");
+            assert.match(told, /^The settings are kept in this browser's storage, as "\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_setup" \(setup\.qx1, p1keys\.qx1\)\. The page lists them under "Kept files" below, to download them or to put them back in the game folder\.$/m);
+            assert.doesNotMatch(told, /\bcp\b|\/userdata|To put them in place/);
+            const kept = await page.evaluate(() => QxUnsaved.list());
+            assert.equal(kept.length, 1, "one set kept");
+            assert.equal(told.includes(`"${kept[0].set}"`), true, "the message names the kept set");
+            const keptFiles = {};
+            for (const [name, text] of await page.evaluate((set) => set.names.map((name) =>
+                [name, JSON.parse(localStorage.getItem(`qxtools-unsaved/${set.set}/${name}`)).bytes]), kept[0]))
+                keptFiles[name.toUpperCase()] = Buffer.from(text, "latin1");
+            const upper = (files) => Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name.toUpperCase(), bytes]));
+            assert.equal(describe(keptFiles), describe(upper(native.files)), "the kept set is what the save would have written");
+            const inFolder = await folderFiles(page);
+            assert.equal(inFolder["SETUP.QX1"].toString("latin1"), kSetupFile, "the folder's SETUP.QX1 as it was");
+
+            await waitFor(page, () => !document.getElementById("unsaved").hidden, "the kept files listed");
+            assert.match(await page.$eval("#unsaved li", (item) => item.textContent),
+                         /^The settings of EXIT AND SAVE on \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: p1keys\.qx1, setup\.qx1 Download Put back in the folder Forget$/);
+            // Download gives the set as a zip of its files.
+            const [zipName, zipText] = await page.evaluate(async () => {
+                const click = HTMLAnchorElement.prototype.click;
+                let link = null;
+                HTMLAnchorElement.prototype.click = function () { link = this; };
+                [...document.querySelectorAll("#unsaved button")].find((b) => b.textContent === "Download").click();
+                HTMLAnchorElement.prototype.click = click;
+                const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+                return [link.download, Array.from(bytes, (b) => String.fromCharCode(b)).join("")];
+            });
+            assert.equal(zipName, `${kept[0].set}.zip`);
+            assert.equal(describe(upper(readZip(Buffer.from(zipText, "latin1")))), describe(upper(native.files)), "the downloaded set");
+            await page.evaluate(() => { window.refuseSetup = false; });
+            const replaced = Object.keys(inFolder).sort();
+            const asked = [];
+            const answers = [false, true];
+            page.on("dialog", (dialog) => {
+                asked.push(dialog.message());
+                answers.shift() ? dialog.accept() : dialog.dismiss();
+            });
+            const putBack = async () => {
+                await page.evaluate(() => { document.getElementById("unsaved-state").textContent = ""; });
+                const [button] = await page.$$("xpath/.//div[@id='unsaved']//button[text()='Put back in the folder']");
+                await button.click();
+                await waitFor(page, () => document.getElementById("unsaved-state").textContent !== "", "the put back");
+                return page.$eval("#unsaved-state", (state) => state.textContent);
+            };
+            const names = replaced.join(" and ");
+            const one = replaced.length === 1;
+            // Never over a file of the folder without a yes.
+            assert.equal(await putBack(), `Nothing was put back: ${names} stay${one ? "s as it is" : " as they are"}.`);
+            assert.equal(describe(await folderFiles(page)), describe(inFolder), "nothing changed");
+            assert.equal((await page.evaluate(() => QxUnsaved.list())).length, 1, "the set is still kept");
+            assert.equal(await putBack(), "p1keys.qx1 and SETUP.QX1 are back in the game folder.");
+            assert.deepEqual(asked, Array(2).fill(`${names} ${one ? "is" : "are"} in the game folder already. ` +
+                                                  `Replace ${one ? "it with the kept copy" : "them with the kept copies"}?`));
+            assert.equal(describe(await folderFiles(page)), describe(native.files), "the set is back, byte for byte");
+            assert.deepEqual(await page.evaluate(() => QxUnsaved.list()), [], "the set went back");
+            assert.equal(await page.$eval("#unsaved", (element) => element.hidden), true);
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
+    ["a record the storage refuses keeps the level with it in the browser's storage; the page puts it back or forgets it", async (browser, base) => {
+        const context = await browser.createBrowserContext();
+        try {
+            const page = await openPage(context, `${base}index.html?program=qxeditor&level=castle`);
+            await waitFor(page, () => qx.running, "the editor to start");
+            await typeScript(page, "<Enter><Wait 300><Space><Right>");
+            await waitFor(page, async () => Object.keys(await qx.listFiles()).length === 1, "the first record");
+            const placed = (await folderFiles(page))["CASTLE.QX"];
+            await page.evaluate(() => {
+                const put = IDBObjectStore.prototype.put;
+                IDBObjectStore.prototype.put = function (value, ...rest) {
+                    if (window.refuseLevel && value && value.name === "CASTLE.QX")
+                        throw new DOMException("the test refuses it", "UnknownError");
+                    return put.call(this, value, ...rest);
+                };
+                window.refuseLevel = true;
+            });
+            await typeScript(page, "<Space>");
+            await waitFor(page, () => qx.lastExit !== null, "the editor to end");
+            const exit = await page.evaluate(() => qx.lastExit);
+            assert.equal(exit.code, 5, "the record could not be stored");
+            assert.match(exit.messages.map((message) => message.text).join("\n"),
+                         /^The level and the record it could not take are kept in this browser's storage, as "[-\d_]+_CASTLE\.QX" \(CASTLE\.QX\)\. The page lists them under "Kept files" below/m);
+            const kept = await page.evaluate(() => QxUnsaved.list());
+            assert.deepEqual(kept.map((set) => [set.what, set.names]), [["CASTLE.QX", ["CASTLE.QX"]]]);
+            const level = await page.evaluate((set) => JSON.parse(localStorage.getItem(`qxtools-unsaved/${set}/CASTLE.QX`)).bytes, kept[0].set);
+            assert.equal(level, "#1\r\n15\r\n10\r\n25\r\n10\r\n", "the level as it would have been, the record once");
+            assert.equal(describe(await folderFiles(page)), describe({ "CASTLE.QX": placed }), "the folder's level as the failure left it");
+            await waitFor(page, () => !document.getElementById("unsaved").hidden, "the kept files listed");
+            assert.match(await page.$eval("#unsaved li", (item) => item.textContent), /^CASTLE\.QX with the record it could not take, on /);
+            const answers = [false, false, true];
+            const asked = [];
+            page.on("dialog", (dialog) => {
+                asked.push(dialog.message());
+                answers.shift() ? dialog.accept() : dialog.dismiss();
+            });
+            const press = async (label, told = true) => {
+                await page.evaluate(() => { document.getElementById("unsaved-state").textContent = ""; });
+                await page.evaluate((label) => [...document.querySelectorAll("#unsaved button")].find((b) => b.textContent === label).click(), label);
+                if (told)
+                    await waitFor(page, () => document.getElementById("unsaved-state").textContent !== "", label);
+            };
+            await press("Put back in the folder");
+            assert.equal(await page.$eval("#unsaved-state", (state) => state.textContent), "Nothing was put back: CASTLE.QX stays as it is.");
+            await press("Forget", false);
+            assert.equal(await page.$eval("#unsaved-state", (state) => state.textContent), "", "a no forgets nothing");
+            assert.equal((await page.evaluate(() => QxUnsaved.list())).length, 1);
+            await press("Forget");
+            assert.match(await page.$eval("#unsaved-state", (state) => state.textContent), /^The files kept on .* are forgotten\.$/);
+            assert.deepEqual(await page.evaluate(() => QxUnsaved.list()), []);
+            assert.equal(describe(await folderFiles(page)), describe({ "CASTLE.QX": placed }), "the folder untouched");
+            assert.equal(asked.length, 3);
+            assert.match(asked[2], /^Forget CASTLE\.QX kept on .*\? Only a copy you downloaded keeps them\.$/);
+            assert.deepEqual(page.errors, [], "errors on the page");
+        } finally {
+            await context.close();
+        }
+    }],
     ["ESC keeps nothing", async (browser, base) => {
         const { files } = await compareSession(browser, base, {
             name: "escape", program: "qxeditor", words: ["gone"], level: "gone", files: {},

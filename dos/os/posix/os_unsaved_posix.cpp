@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/os/os_files.h"
 #include "dos/os/os_unsaved.h"
 
 namespace qx::os {
@@ -23,6 +24,14 @@ std::string shellWord(const std::string& text) {
 
 bool keepsUnsavedFiles() {
     return true;
+}
+
+std::string keptPlace(const std::filesystem::path& folder) {
+    return utf8FromPath(folder);
+}
+
+std::string putBackOffer() {
+    return {};
 }
 
 std::string copyCommand(const std::vector<std::filesystem::path>& files,

@@ -12,6 +12,14 @@ bool keepsUnsavedFiles() {
     return true;
 }
 
+std::string keptPlace(const std::filesystem::path& folder) {
+    return utf8FromPath(folder);
+}
+
+std::string putBackOffer() {
+    return {};
+}
+
 std::string copyCommand(const std::vector<std::filesystem::path>& files,
                         const std::filesystem::path& folder) {
     std::string commands;

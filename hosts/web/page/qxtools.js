@@ -243,6 +243,8 @@ const qx = (() => {
             async store(path) {
                 if (QxAbandoned.owns(path))
                     return QxAbandoned.store(run.instance.FS, path);
+                if (QxUnsaved.owns(path))
+                    return QxUnsaved.store(run.instance.FS, path);
                 const name = nameInFolder(path);
                 if (name === null || name.includes("/"))
                     return 5;
@@ -264,6 +266,8 @@ const qx = (() => {
             async forget(path) {
                 if (QxAbandoned.owns(path))
                     return QxAbandoned.forget(path);
+                if (QxUnsaved.owns(path))
+                    return QxUnsaved.forget(path);
                 const name = nameInFolder(path);
                 if (name === null)
                     return 5;
@@ -369,6 +373,7 @@ const qx = (() => {
             const FS = run.instance.FS;
             FS.mkdir("/game");
             QxAbandoned.fill(FS);
+            QxUnsaved.fill(FS);
             for (const file of files) {
                 FS.writeFile(`/game/${file.name}`, file.bytes);
                 if (file.partial)
@@ -611,6 +616,14 @@ const qx = (() => {
         QxAbandoned.show($("abandoned"), state.folder, async (message) => {
             await refreshFiles();
             $("abandoned-state").textContent = message;
+        });
+        QxUnsaved.show($("unsaved"), state.folder, async (what, work) => {
+            const message = await changeFolder(what, work);
+            QxTabs.announceChange();
+            return message;
+        }, async (message) => {
+            await refreshFiles();
+            $("unsaved-state").textContent = message;
         });
     }
 
