@@ -7,8 +7,9 @@
 # one: its fields, its programs in /usr/games, lintian, and its files unpacked into a
 # scratch root. The installed programs are run headless from empty folders
 # (tools/check-installed.sh), and their desktop entries, level file type and thumbnailer
-# used as a desktop uses them (tools/check-desktop.sh); and the source archive of the
-# committed tree.
+# used as a desktop uses them (tools/check-desktop.sh), and what the guides say of the
+# package preset's package checked against it (tools/check-installed-paths.sh); and the
+# source archive of the committed tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_build=$1
@@ -84,6 +85,10 @@ check_deb() {
     "$root/tools/check-installed.sh" "$scratch/root/usr/games" "$scratch/root/usr/share/qxtools" \
         "$version"
     "$root/tools/check-desktop.sh" "$scratch/root/usr/share" "$scratch/root/usr/games"
+    # The guides describe the package of the package preset (its multiarch library folder).
+    if [ "$build" = "$package_build" ]; then
+        "$root/tools/check-installed-paths.sh" "$deb" "$root"/README.md "$root"/docs/*.md
+    fi
     echo "check-package: $(basename "$deb") of $build and its installed files are sound"
 }
 check_deb "$package_build"
