@@ -123,6 +123,7 @@ void WebHost::pointerInput(int kind, int x, int y) {
 
 void WebHost::takePendingInput(Machine& machine) {
     PointerEditing& pointer = webPointer();
+    const std::optional<PcPixel> pointerBefore = pointer.overPlayField();
     while (!gPending.empty()) {
         PendingInput input = gPending.front();
         gPending.pop_front();
@@ -143,6 +144,9 @@ void WebHost::takePendingInput(Machine& machine) {
             machine.keyboard.pushCharacter(input.character);
         }
     }
+    // The status names the pointer's cell while it is over the play field.
+    if (pointer.overPlayField() != pointerBefore)
+        statusChanged(gStatus);
 }
 
 // Clicks and drags become keys once the program has read the keys before them.
@@ -246,6 +250,9 @@ void WebHost::present(const Machine& machine, BlinkPhase phase, uint64_t frame) 
 void WebHost::statusChanged(const ProgramStatus& status) {
     gStatus = status;
     std::string title = statusTitle(status, programName_);
+    if (const std::string shown = pointerTitle(status, webPointer().overPlayField());
+        !shown.empty())
+        title += " - " + shown;
     // The help key, named in the program's first seconds.
     if (realNs() < kHelpHintNs)
         title += " - " + helpHint("Ctrl+/");
