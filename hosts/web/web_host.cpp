@@ -75,6 +75,8 @@ std::deque<PendingInput> gPending;
 // The program's last description of itself, for the guides the page draws.
 ProgramStatus gStatus;
 std::vector<int32_t> gGuideRects;
+// Caps Lock is on: upper-case letters count for nothing where a direction is awaited.
+bool gCapsLock = false;
 
 void wakeProgram() {
     EM_ASM({
@@ -253,10 +255,21 @@ void WebHost::statusChanged(const ProgramStatus& status) {
     if (const std::string shown = pointerTitle(status, webPointer().overPlayField());
         !shown.empty())
         title += " - " + shown;
+    if (status.awaitingDirection && gCapsLock)
+        title += " - CAPS LOCK is on";
     // The help key, named in the program's first seconds.
     if (realNs() < kHelpHintNs)
         title += " - " + helpHint("Ctrl+/");
     qxShowStatus(title.c_str(), status.isEditing);
+}
+
+void WebHost::capsLock(bool on) {
+    if (gCapsLock == on)
+        return;
+    gCapsLock = on;
+    if (gStatus.awaitingDirection)
+        qxShowStatus((statusTitle(gStatus, "qxeditor") + (on ? " - CAPS LOCK is on" : "")).c_str(),
+                     true);
 }
 
 void WebHost::toggleGuides() {

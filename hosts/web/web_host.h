@@ -34,6 +34,8 @@ class WebHost : public Host {
     static void pointerInput(int kind, int x, int y);
     // Ctrl+F7: the guides off, or on again as they were.
     static void toggleGuides();
+    // Whether Caps Lock is on, as the last key press told.
+    static void capsLock(bool on);
     // Ctrl+/: the keys added beside the DOS keys shown over the picture, or hidden again.
     static void toggleHelp();
 
