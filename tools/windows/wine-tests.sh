@@ -105,8 +105,10 @@ fi
 failures=0
 fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
-# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
+# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%;
+# the levels ESC threw away, in its %LOCALAPPDATA%.
 wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
+wine_abandoned=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/qxtools/abandoned
 
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -119,10 +121,12 @@ run_side() {
     local status=0
     # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
     # in the prefix's %APPDATA%, emptied first.
+    # The levels ESC keeps: the Linux side's in DIR/data, the Windows side's emptied first.
     rm -f "$wine_appdata/chooser.ini"
+    rm -rf "$wine_abandoned"
     if [ "$side" = linux ]; then
         (cd "$dir/$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_KEYS -u QX_SHOTS \
-            XDG_CONFIG_HOME="$dir/config" \
+            XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
             QX_VIDEO="$video" QX_KEYS="$dir/keys.txt" QX_SHOTS="$dir/shots" \
             timeout 120 "$linux_bin/$program" "$@" >"$dir/out" 2>"$dir/err" 9>&-) || status=$?
     else
@@ -394,7 +398,10 @@ check qxlevel-render-own-background qxlevel 0 '' with_levels_and_background rend
     --scale 2 -o big.png
 check qxlevel-render-sheet qxlevel 0 '' with_levels render --no-background --sheet sheet.png \
     castle.qx tower.qx
-check qxlevel-render-refused qxlevel 1 '' with_levels render bad.qx
+# A level with problems is drawn, what check says told; only a file that is no level is not.
+check qxlevel-render-problems qxlevel 0 '' with_levels render bad.qx
+with_no_level() { printf '[window]\r\n' >"$1/notes.qx"; }
+check qxlevel-render-refused qxlevel 1 '' with_no_level render notes.qx
 check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
 
 # Folders with blanks and letters of other languages: the work folder, the key script's and
