@@ -20,8 +20,9 @@ run() {
     mkdir -p "$scratch/$name"
     printf '%s' "$keys" > "$scratch/$name.keys"
     code=0
+    # What ESC would keep goes to the scratch folder, never the data folder of the person.
     (cd "$scratch/$name" && env -u DISPLAY -u WAYLAND_DISPLAY QX_VIDEO=headless \
-        QX_KEYS="$scratch/$name.keys" QX_SHOTS="$scratch/$name.shots" \
+        QX_KEYS="$scratch/$name.keys" QX_SHOTS="$scratch/$name.shots" XDG_DATA_HOME="$scratch/data" \
         "$programs/$program" "$@" > "$scratch/$name.out" 2> "$scratch/$name.err") || code=$?
 }
 

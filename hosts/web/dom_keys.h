@@ -15,6 +15,7 @@ enum DomModifier : unsigned {
     kDomAlt = 4,    // the left Alt key (AltLeft held, or an Alt the browser cannot place)
     kDomAltGr = 8,  // AltGraph, or the right Alt key
     kDomNumLock = 16,
+    kDomCapsLock = 32,  // Caps Lock is on: the editor's title says so where it matters
 };
 
 // A browser key event as the PC's keyboard sees it: code is the event's physical key name

@@ -47,6 +47,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void qx_key_down(const char* code, const char* key, unsigned modifiers) {
     const qx::DomKeyInput input = qx::domKeyInput(code, key, modifiers);
+    qx::WebHost::capsLock((modifiers & qx::kDomCapsLock) != 0);
     if (input.isBreak)
         qx::WebHost::requestBreak();
     else if (input.togglesGuides)

@@ -76,6 +76,8 @@ std::deque<PendingInput> gPending;
 // The program's last description of itself, for the guides the page draws.
 ProgramStatus gStatus;
 std::vector<int32_t> gGuideRects;
+// Caps Lock is on: upper-case letters count for nothing where a direction is awaited.
+bool gCapsLock = false;
 
 void wakeProgram() {
     EM_ASM({
@@ -124,6 +126,7 @@ void WebHost::pointerInput(int kind, int x, int y) {
 
 void WebHost::takePendingInput(Machine& machine) {
     PointerEditing& pointer = webPointer();
+    const std::optional<PcPixel> pointerBefore = pointer.overPlayField();
     while (!gPending.empty()) {
         PendingInput input = gPending.front();
         gPending.pop_front();
@@ -144,6 +147,9 @@ void WebHost::takePendingInput(Machine& machine) {
             machine.keyboard.pushCharacter(input.character);
         }
     }
+    // The status names the pointer's cell while it is over the play field.
+    if (pointer.overPlayField() != pointerBefore)
+        statusChanged(gStatus);
 }
 
 // Clicks and drags become keys once the program has read the keys before them.
@@ -247,10 +253,24 @@ void WebHost::present(const Machine& machine, BlinkPhase phase, uint64_t frame) 
 void WebHost::statusChanged(const ProgramStatus& status) {
     gStatus = status;
     std::string title = statusTitle(status, programName_);
+    if (const std::string shown = pointerTitle(status, webPointer().overPlayField());
+        !shown.empty())
+        title += " - " + shown;
+    if (status.awaitingDirection && gCapsLock)
+        title += " - CAPS LOCK is on";
     // The help key, named in the program's first seconds.
     if (realNs() < kHelpHintNs)
         title += " - " + helpHint("Ctrl+/");
     qxShowStatus(title.c_str(), status.isEditing);
+}
+
+void WebHost::capsLock(bool on) {
+    if (gCapsLock == on)
+        return;
+    gCapsLock = on;
+    if (gStatus.awaitingDirection)
+        qxShowStatus((statusTitle(gStatus, "qxeditor") + (on ? " - CAPS LOCK is on" : "")).c_str(),
+                     true);
 }
 
 void WebHost::toggleGuides() {

@@ -36,6 +36,8 @@ class WebHost : public Host {
     static void toggleGuides();
     // Alt+Enter: the page's screen in full screen, or back in the page.
     static void toggleFullscreen();
+    // Whether Caps Lock is on, as the last key press told.
+    static void capsLock(bool on);
     // Ctrl+/: the keys added beside the DOS keys shown over the picture, or hidden again.
     static void toggleHelp();
 

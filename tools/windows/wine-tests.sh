@@ -117,10 +117,9 @@ fi
 failures=0
 fail() { log "FAILED: $*"; failures=$((failures + 1)); }
 
-# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%.
+# The window's settings and the folder the choosers remember, in the prefix's %APPDATA%;
+# the levels ESC threw away, in its %LOCALAPPDATA%.
 wine_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/qxtools
-# The levels ESC threw away, kept in %LOCALAPPDATA%, which the level chooser offers: each
-# Windows run starts without them, as each Linux run starts with a data folder of its own.
 wine_abandoned=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/qxtools/abandoned
 
 # A Windows path for a path of this machine: Wine's drive Z: is the root folder.
@@ -134,6 +133,7 @@ run_side() {
     local status=0
     # The folder the choosers remember: the Linux side's in DIR/config, the Windows side's
     # in the prefix's %APPDATA%, emptied first.
+    # The levels ESC keeps: the Linux side's in DIR/data, the Windows side's emptied first.
     rm -f "$wine_appdata/chooser.ini"
     rm -rf "$wine_abandoned"
     if [ "$side" = linux ]; then

@@ -118,7 +118,7 @@ const qx = (() => {
 
     // --- Keys ------------------------------------------------------------------------
 
-    const kShift = 1, kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16;
+    const kShift = 1, kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kCapsLock = 32;
 
     function modifiersOf(event) {
         let bits = 0;
@@ -128,6 +128,7 @@ const qx = (() => {
         if (altGraph || state.held.has("AltRight")) bits |= kAltGr;
         if (event.altKey && (state.held.has("AltLeft") || !(bits & kAltGr))) bits |= kAlt;
         if (event.getModifierState && event.getModifierState("NumLock")) bits |= kNumLock;
+        if (event.getModifierState && event.getModifierState("CapsLock")) bits |= kCapsLock;
         return bits;
     }
 

@@ -95,7 +95,22 @@ TEST_F(QxeditorMouseWindowTest, ClicksAndDragsWriteWhatTheKeysWrite) {
     EXPECT_NE(shown.find("qxeditor - LEVEL1.QX - 25,110 - brick B4 - start position: 1" + wanted),
               std::string::npos)
         << shown;
+    // The guides outline the pointer's cell faintly: just left of the cell (115, 70), at
+    // window column 3 * 115 - 1, the picture is lighter while the pointer is over it.
+    const auto leftOfCell = [&] {
+        const std::optional<RgbImage> window = program.screenshot();
+        EXPECT_TRUE(window);
+        const size_t at = (static_cast<size_t>(270) * window->width + 344) * 3;
+        return window ? window->pixels[at] + window->pixels[at + 1] + window->pixels[at + 2] : 0;
+    };
+    const int outlined = leftOfCell();
     ASSERT_TRUE(mouse(program, {at(3, 3)}));
+    int plain = leftOfCell();
+    for (int i = 0; i < 50 && plain >= outlined; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        plain = leftOfCell();
+    }
+    EXPECT_GT(outlined, plain) << "the pointer's cell is outlined";
     for (int i = 0; i < 100 && shown.find("pointer") != std::string::npos; ++i) {
         shown = title(program);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
