@@ -401,8 +401,9 @@ check qxlevel-usage-error qxlevel 2 '' with_levels draw castle.qx
 # the snapshots' folder (named after the case), and, for the Windows side, the programs'
 # own folder; a level name of such letters.
 folder='Spiel Ordner Äé ünï'
-check 'unicode level ñ' qxeditor 0 '<Enter><Space>!<Space>eQ' with_background été
-expect_files 'unicode level ñ' edback.pcx 'éTé.QX'
+# A level's name beyond ASCII is refused on both sides: the game's DOS would not read it.
+check 'unicode level ñ' qxeditor 2 '<Enter><Space>!<Space>eQ' with_background été
+expect_files 'unicode level ñ' edback.pcx
 with_unicode_level() { printf '%s' "$level_castle" >"$1/château.qx"; }
 check 'unicode qxlevel ñ' qxlevel 0 '' with_unicode_level render château.qx -o 'Übersicht ñ.png'
 expect_files 'unicode qxlevel ñ' château.qx 'Übersicht ñ.png'
@@ -420,11 +421,14 @@ folder=work
 with_levels_folder() {
     with_background "$1"
     mkdir -p "$1/Mes Niveaux é"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/castle.qx"
     printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
 }
 check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
-    --open 'Mes Niveaux é/château.qx'
-expect_lines open-existing 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+    --open 'Mes Niveaux é/castle.qx'
+expect_lines open-existing 'Mes Niveaux é/castle.qx' '#1' '$1' 15 10 n '#5' 25 10
+check open-beyond-ascii qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/château.qx'
+expect_lines open-beyond-ascii 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n
 check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
 expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
 check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
@@ -434,7 +438,7 @@ expect_files open-refused 'Mes Niveaux é' edback.pcx
 # folder's path, which differs.)
 check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
     --choose
-expect_lines choose-continue 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n '#5' 25 10
+expect_lines choose-continue 'Mes Niveaux é/castle.qx' '#1' '$1' 15 10 n '#5' 25 10
 if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
     fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
 fi
@@ -445,7 +449,8 @@ expect_files choose-escape 'Mes Niveaux é' edback.pcx
 check setup-choose-sample qxsetup 0 '<Enter>y<Esc>' nothing --choose
 sample=$(cat "$root/assets/setup.qx1"; printf x)
 expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
-check setup-choose-declined qxsetup 0 '<Enter>n' nothing --choose
+# Declined, the folder list is back; ESC leaves it.
+check setup-choose-declined qxsetup 0 '<Enter>n<Esc>' nothing --choose
 expect_files setup-choose-declined
 
 # Windows only: the choosers move between drives. At the top folder of a drive, where ".."
