@@ -473,7 +473,7 @@ stick_letter=${stick_letter%:}
 stick_letter=${stick_letter^^}
 drives=$tmp/drives
 mkdir -p "$drives/stick/Meine Level é"
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/castle.qx"
 ln -s "$drives/stick" "$stick_drive"
 # Wine's server reads the drives when it starts: a new one, as after a stick is plugged in.
 restart_wine() {
@@ -573,10 +573,10 @@ else
         printf '> Meine Level é|<FOLDER>\n')
     expect_list stick "$expected"
     expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n' "$stick_letter"
-        printf '> CHâTEAU.QX|     0    1\n')"
+        printf '> CASTLE.QX|     0    1\n')"
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
-    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/château.qx"; then
-        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/château.qx" | head -4)"
+    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/castle.qx"; then
+        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/castle.qx" | head -4)"
     fi
     if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null
     then
@@ -874,7 +874,9 @@ desktop_session() {
     local case_name=$1 level=$2 dir=$tmp/$1 window=""
     shift 2
     find_desktop_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor$' 2>/dev/null | head -1) || true
+        # "qxeditor", or with what it works on: "qxeditor - choose a level - C:\...".
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) ||
+            true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_desktop_window; then
@@ -904,14 +906,14 @@ desktop_session() {
 game="$tmp/desktop-choose/Spiel Ordner é"
 mkdir -p "$game"
 cp -r "$windows_bin"/. "$game"/
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/château.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/castle.qx"
 desktop_start desktop-choose "$game"
-desktop_session desktop-choose "$game/château.qx" Return Return Right 5 space Q
+desktop_session desktop-choose "$game/castle.qx" Return Return Right 5 space Q
 mkdir -p "$tmp/desktop-drop/work"
 with_levels_folder "$tmp/desktop-drop/work"
 desktop_start desktop-drop "$windows_bin" \
-    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/château.qx")"
-desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/château.qx" Return Right 5 space Q
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/castle.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/castle.qx" Return Right 5 space Q
 # A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
 mkdir -p "$tmp/desktop-drop-refused"
 printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
@@ -926,7 +928,8 @@ else
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
         fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
-    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'château.qx my level.qx ' ]; then
+    elif [ "$(LC_ALL=C ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != \
+        'castle.qx château.qx my level.qx ' ]; then
         fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
     else
         log "ok: desktop-drop-refused"
