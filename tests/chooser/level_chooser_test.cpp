@@ -342,7 +342,9 @@ TEST_F(LevelChooserTest, TenThousandLevelsComeFromOneReadingOfTheFolder) {
     const fs::path trace = aux / "trace.txt";
     const test::ProgramResult result =
         run("qxeditor", {"--choose"}, "<Shot first><End><Shot last><Esc>", many, false,
-            {"strace", "-f", "-o", trace.string(), "-e", "trace=openat"});
+            // The sanitizer build's leak check cannot run under strace.
+            {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", trace.string(), "-e",
+             "trace=openat"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     EXPECT_EQ(entryInfo("first", "L0000001.QX"), "1 2");
