@@ -12,6 +12,7 @@
 #include "dos/dos_errors.h"
 #include "dos/dos_names.h"
 #include "dos/keyboard.h"
+#include "dos/os/os_save.h"
 #include "dos/program_end.h"
 #include "dos/text_cursor.h"
 #include "editor/editor_state.h"
@@ -168,6 +169,24 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
     endRefusal(machine, kLevelFileProblemExitCode);
 }
 
+// A level that could not be written is refused before its help screen, not after it: a
+// read-only level being continued, or a new level in a folder that takes no new file.
+void refuseWhatCannotBeWritten(Machine& machine, const std::string& levelFileName,
+                               bool continuing) {
+    const std::optional<std::filesystem::path> existing = findEntry(machine, levelFileName);
+    const os::FileFailure failure = continuing && existing
+                                        ? os::refusalToRewrite(*existing)
+                                        : os::refusalToAddFiles(machine.currentDirectory);
+    if (!failure)
+        return;
+    writeFileRefusal(machine, levelFileName,
+                     continuing ? "CANNOT BE WRITTEN !  " : "CANNOT BE MADE HERE !  ");
+    machine.host.userMessage(continuing ? levelFileName + ": " + failure.reason
+                                        : "this folder takes no new file: " + failure.reason,
+                             /*isError=*/true);
+    endRefusal(machine, failure.dosError);
+}
+
 // Reads the whole level file being continued; refuses it when the editor could not have
 // written it. A brick kind chosen without its set is what a person changing a colour in a
 // text editor leaves, and the game reads it: that level goes on as it is.
@@ -292,6 +311,7 @@ void editorStartUp(Machine& machine, Vga& vga, EditorState& state, bool continui
         refuseExistingFile(machine, state.levelFileName);
     }
 
+    refuseWhatCannotBeWritten(machine, state.levelFileName, continuing);
     showHelpScreen(machine, state.levelFileName, continuing);
     (void)readKey(machine);
     vga.fadeOut(0);

@@ -278,6 +278,15 @@ TEST_F(LevelChooserTest, AFolderOrALevelThatCannotBeWrittenIsToldAtOnce) {
     EXPECT_EQ(message("readOnly"), "RO.QX IS READ-ONLY: THE EDITOR CANNOT ADD TO IT");
     EXPECT_EQ(message("newName"), "THIS FOLDER CANNOT BE WRITTEN: NO NEW LEVEL CAN BE MADE HERE");
     EXPECT_EQ(test::folderContents(locked), (std::vector<std::string>{"castle.qx", "ro.qx"}));
+
+    // Started with the name, the editor refuses it as early: before its help screen.
+    chmod(locked.c_str(), 0555);
+    const test::ProgramResult named = run("qxeditor", {"NEW"}, "", locked, true);
+    chmod(locked.c_str(), 0777);
+    EXPECT_EQ(named.exitCode, 5) << named.err;
+    EXPECT_NE(named.err.find("ERROR: FILE \"NEW.QX\" CANNOT BE MADE HERE !"), std::string::npos)
+        << named.err;
+    EXPECT_EQ(named.err.find("key script exhausted"), std::string::npos) << named.err;
 }
 
 // A relative QX_SHOTS is the folder of the folder the run was started in, however far the
@@ -333,7 +342,9 @@ TEST_F(LevelChooserTest, TenThousandLevelsComeFromOneReadingOfTheFolder) {
     const fs::path trace = aux / "trace.txt";
     const test::ProgramResult result =
         run("qxeditor", {"--choose"}, "<Shot first><End><Shot last><Esc>", many, false,
-            {"strace", "-f", "-o", trace.string(), "-e", "trace=openat"});
+            // The sanitizer build's leak check cannot run under strace.
+            {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", trace.string(), "-e",
+             "trace=openat"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     EXPECT_EQ(entryInfo("first", "L0000001.QX"), "1 2");

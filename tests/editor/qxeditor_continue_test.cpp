@@ -255,9 +255,13 @@ TEST_F(QxeditorContinueTest, AReadOnlyFileIsNotWritten) {
     std::filesystem::permissions(work / "CASTLE.QX", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
-    const test::ProgramResult result = run({"--continue", "castle"}, "<Enter><Space>Q");
+    // Refused before the help screen: no key is read.
+    const test::ProgramResult result = run({"--continue", "castle"}, "");
     EXPECT_EQ(result.exitCode, 5) << "DOS's access denied";
-    EXPECT_NE(result.err.find("Runtime error 5"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("ERROR: FILE \"CASTLE.QX\" CANNOT BE WRITTEN !"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("CASTLE.QX: is read-only"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("key script exhausted"), std::string::npos) << result.err;
     EXPECT_EQ(readFile(work / "CASTLE.QX"), text);
 }
 

@@ -491,11 +491,14 @@ folder=work
 with_levels_folder() {
     with_background "$1"
     mkdir -p "$1/Mes Niveaux é"
-    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/chateau.qx"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/castle.qx"
+    printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$1/Mes Niveaux é/château.qx"
 }
 check open-existing qxeditor 0 '<Shot help><Enter><Right>5<Space>Q' with_levels_folder \
-    --open 'Mes Niveaux é/chateau.qx'
-expect_lines open-existing 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
+    --open 'Mes Niveaux é/castle.qx'
+expect_lines open-existing 'Mes Niveaux é/castle.qx' '#1' '$1' 15 10 n '#5' 25 10
+check open-beyond-ascii qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/château.qx'
+expect_lines open-beyond-ascii 'Mes Niveaux é/château.qx' '#1' '$1' 15 10 n
 check open-new qxeditor 0 '<Shot help><Enter>!<Space>nQ' with_levels_folder --open 'Mes Niveaux é/Neu.qx'
 expect_lines open-new 'Mes Niveaux é/NEU.QX' '#1' '$1' 15 10 n
 check open-refused qxeditor 2 '<Enter>Q' with_levels_folder --open 'Mes Niveaux é/my level.qx'
@@ -505,7 +508,7 @@ expect_files open-refused 'Mes Niveaux é' edback.pcx
 # folder's path, which differs.)
 check choose-continue qxeditor 0 '<Down><Enter><Enter><Enter><Right>5<Space>Q' with_levels_folder \
     --choose
-expect_lines choose-continue 'Mes Niveaux é/chateau.qx' '#1' '$1' 15 10 n '#5' 25 10
+expect_lines choose-continue 'Mes Niveaux é/castle.qx' '#1' '$1' 15 10 n '#5' 25 10
 if ! grep -q '^folder = .*Mes Niveaux é$' "$wine_appdata/chooser.ini" 2>/dev/null; then
     fail "choose-continue: %APPDATA%\\qxtools\\chooser.ini does not hold the folder chosen"
 fi
@@ -516,6 +519,7 @@ expect_files choose-escape 'Mes Niveaux é' edback.pcx
 check setup-choose-sample qxsetup 0 '<Enter>y<Esc>' nothing --choose
 sample=$(cat "$root/assets/setup.qx1"; printf x)
 expect_bytes setup-choose-sample setup.qx1 "${sample%x}"
+# Declined, the folder list is back; ESC leaves it.
 check setup-choose-declined qxsetup 0 '<Enter>n<Esc>' nothing --choose
 expect_files setup-choose-declined
 
@@ -539,7 +543,7 @@ stick_letter=${stick_letter%:}
 stick_letter=${stick_letter^^}
 drives=$tmp/drives
 mkdir -p "$drives/stick/Meine Level é"
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/chateau.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$drives/stick/Meine Level é/castle.qx"
 ln -s "$drives/stick" "$stick_drive"
 # Wine's server reads the drives when it starts: a new one, as after a stick is plugged in.
 restart_wine() {
@@ -640,10 +644,10 @@ else
         printf '> Meine Level é|<FOLDER>\n')
     expect_list stick "$expected"
     expect_list folder "$(printf 'FOLDER %s:\\Meine Level é\n..|<UP>\n' "$stick_letter"
-        printf '> CHATEAU.QX|     0    1\n')"
+        printf '> CASTLE.QX|     0    1\n')"
     printf -v bytes '%s\r\n' '#1' '$1' 15 10 n '#5' 25 10
-    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/chateau.qx"; then
-        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/chateau.qx" | head -4)"
+    if ! cmp -s <(printf '%s' "$bytes") "$drives/stick/Meine Level é/castle.qx"; then
+        drive_fail "the stick's level: $(od -c "$drives/stick/Meine Level é/castle.qx" | head -4)"
     fi
     if ! grep -qxF "folder = $stick_letter:\\Meine Level é" "$wine_appdata/chooser.ini" 2>/dev/null
     then
@@ -1120,7 +1124,9 @@ desktop_session() {
     local case_name=$1 level=$2 dir=$tmp/$1 window=""
     shift 2
     find_desktop_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
+        # "qxeditor", or with what it works on: "qxeditor - choose a level - C:\...".
+        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) ||
+            true
         [ -n "$window" ]
     }
     if ! wait_until 60 find_desktop_window; then
@@ -1151,14 +1157,14 @@ desktop_session() {
 game="$tmp/desktop-choose/Spiel Ordner é"
 mkdir -p "$game"
 cp -r "$windows_bin"/. "$game"/
-printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/chateau.qx"
+printf '#1\r\n$1\r\n15\r\n10\r\nn\r\n' >"$game/castle.qx"
 desktop_start desktop-choose "$game"
-desktop_session desktop-choose "$game/chateau.qx" Return Return Right 5 space Q
+desktop_session desktop-choose "$game/castle.qx" Return Return Right 5 space Q
 mkdir -p "$tmp/desktop-drop/work"
 with_levels_folder "$tmp/desktop-drop/work"
 desktop_start desktop-drop "$windows_bin" \
-    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx")"
-desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/chateau.qx" Return Right 5 space Q
+    "$(windows_path "$tmp/desktop-drop/work/Mes Niveaux é/castle.qx")"
+desktop_session desktop-drop "$tmp/desktop-drop/work/Mes Niveaux é/castle.qx" Return Right 5 space Q
 # A dropped file whose name is no level's: the refusal in a message box, which ENTER closes.
 mkdir -p "$tmp/desktop-drop-refused"
 printf 'notes\r\n' >"$tmp/desktop-drop/work/Mes Niveaux é/my level.qx"
@@ -1174,7 +1180,8 @@ else
     if ! wait_until 30 test -s "$tmp/desktop-drop-refused/rc" ||
         [ "$(cat "$tmp/desktop-drop-refused/rc")" != 2 ]; then
         fail "desktop-drop-refused: exit code $(cat "$tmp/desktop-drop-refused/rc" 2>/dev/null)"
-    elif [ "$(ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != 'chateau.qx my level.qx ' ]; then
+    elif [ "$(LC_ALL=C ls "$tmp/desktop-drop/work/Mes Niveaux é" | tr '\n' ' ')" != \
+        'castle.qx château.qx my level.qx ' ]; then
         fail "desktop-drop-refused: $(ls "$tmp/desktop-drop/work/Mes Niveaux é")"
     else
         log "ok: desktop-drop-refused"
