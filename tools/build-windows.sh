@@ -358,14 +358,16 @@ else
 fi
 
 # The sums of what is published together: these files, and the Debian package of the same
-# version when the package preset has made it (build-package/).
+# version when the package preset has made it (build-package/), copied beside them so that
+# the folder holds every file its sums name.
 shopt -s nullglob
-debs=("$root"/build-package/qxtools_"$version"_*.deb)
+rm -f "$out"/qxtools_*.deb
+for deb in "$root"/build-package/qxtools_"$version"_*.deb; do
+    cp "$deb" "$out/"
+    sums+=("${deb##*/}")
+done
 shopt -u nullglob
 (cd "$out" && sha256sum "${sums[@]}") >"$out/SHA256SUMS"
-for deb in "${debs[@]}"; do
-    (cd "${deb%/*}" && sha256sum "${deb##*/}") >>"$out/SHA256SUMS"
-done
 log "sums: build-windows/SHA256SUMS ($(wc -l <"$out/SHA256SUMS") files)"
 
 if $test; then

@@ -37,10 +37,12 @@ installer_case() {
         fail "installer: the installed files are not the zip's: $(head -c 600 "$dir/files.diff")"
         ok=false
     fi
-    # README.txt's paths of the installed programs.
+    # README.txt's paths of the installed programs (the programs' own data folders beside
+    # them are made when first needed, not by the installer).
     local path
     while IFS= read -r path; do
         [ -n "$path" ] || continue
+        case "$path" in *'\Programs\'* | *'\Programs') ;; *) continue ;; esac
         if ! readme_path_exists "$user_folder/AppData/Local" "${path#*LOCALAPPDATA*\\}"; then
             fail "installer: README.txt names $path, which the installer does not make"
             ok=false
