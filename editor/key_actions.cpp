@@ -221,9 +221,7 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
         return LoopOutcome::Abandon;
     } else if (key == kUndoKey && !state.lastKeyIsScanCode) {
         // The title tells what was taken back: an undo of a repeated choice shows too.
-        if (session.levelFile.canTakeBack())
-            state.lastUndone = recordNameAtEnd(session.levelFile.recordToTakeBack());
-        undoLastRecord(session);
+        state.lastUndone = recordNameAtEnd(undoLastRecord(session));
     } else if (key == kRedoKey && !state.lastKeyIsScanCode) {
         redoLastRecord(session);
     } else {

@@ -121,24 +121,15 @@ std::string LevelFile::lastRecord() {
     return tail.substr(start + 2);
 }
 
-std::string LevelFile::recordToTakeBack() {
+std::string LevelFile::takeBackLastRecord() {
     if (!canTakeBack())
         return {};
-    // Read only from a file that holds what this run left: another program's bytes are
-    // never taken for a record.
-    (void)checkAsLeft(0);
-    return lastRecord();
-}
-
-void LevelFile::takeBackLastRecord() {
-    if (!canTakeBack())
-        return;
     // Checked before its end is read for the record, and for the bytes that stay.
     (void)checkAsLeft(0);
     std::string record = lastRecord();
     const int64_t start = length_ - static_cast<int64_t>(record.size());
     if (record.empty() || start < floor_)
-        return;
+        return {};
     const LevelBytes kept = checkAsLeft(start);
     if (start < lowWater_) {
         // Old bytes of a continued file, cut for the first time: kept for ESC first.
@@ -153,7 +144,7 @@ void LevelFile::takeBackLastRecord() {
                                               "back: no copy of them could be kept (" +
                                               failure.reason + ")",
                                           /*isError=*/true);
-                return;
+                return {};
             }
         }
         lowWater_ = start;
@@ -162,6 +153,7 @@ void LevelFile::takeBackLastRecord() {
     length_ = start;
     left_ = kept;
     takenBack_.push_back(std::move(record));
+    return takenBack_.back();
 }
 
 void LevelFile::writeAgain() {

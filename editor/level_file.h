@@ -83,8 +83,9 @@ class LevelFile {
     // itself and never takes back.
     bool canTakeBack() const { return length_ > floor_; }
     // Cuts the file back to exactly its bytes before its last record, on the disk before it
-    // returns; the record is kept for writeAgain.
-    void takeBackLastRecord();
+    // returns; the record is kept for writeAgain. Gives the record taken back (its lines),
+    // empty when none was.
+    std::string takeBackLastRecord();
     // Whether a record taken back can be written again: none since the last new record.
     bool canWriteAgain() const { return !takenBack_.empty(); }
     // Writes the record last taken back again.
@@ -117,9 +118,6 @@ class LevelFile {
         if (!replaying_)
             file_.keepDurable();
     }
-
-    // The record an undo would take back now, as the file holds it (empty when none).
-    std::string recordToTakeBack();
 
   private:
     // Writes one record (its lines with their line ends) and hands it to the operating

@@ -47,11 +47,12 @@ void redrawFromFile(EditorSession& session) {
 
 }  // namespace
 
-void undoLastRecord(EditorSession& session) {
+std::string undoLastRecord(EditorSession& session) {
     if (!session.levelFile.canTakeBack())
-        return;
-    session.levelFile.takeBackLastRecord();
+        return {};
+    std::string record = session.levelFile.takeBackLastRecord();
     redrawFromFile(session);
+    return record;
 }
 
 void redoLastRecord(EditorSession& session) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pc/key_queue.h"
 
@@ -19,8 +20,8 @@ inline constexpr uint8_t kRedoKey = 25;
 // tool bar, status and mode become those after the records left, drawn by the replay that
 // continuing a level uses. The cursor stays where it is (on its cell when the mode becomes
 // Edit). The file's first line is never taken back; with nothing to take back nothing
-// happens.
-void undoLastRecord(EditorSession& session);
+// happens. Gives the record taken back (its lines), empty when none was.
+std::string undoLastRecord(EditorSession& session);
 
 // Writes the record undo last took back again and shows the screen after it; nothing when
 // a new record was written since, or nothing was taken back.
