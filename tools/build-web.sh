@@ -62,8 +62,8 @@ mkdir -p "$site/licenses"
 page=$root/hosts/web/page
 sed "s/@VERSION@/$version/g" "$page/index.html" >"$site/index.html"
 cp "$page/qxtools.css" "$page/qxtools.js" "$page/folder.js" "$page/zip.js" "$page/import.js" \
-    "$page/tabs.js" "$page/pointer.js" "$page/help.js" "$page/abandoned.js" \
-    "$page/unsaved.js" "$site/"
+    "$page/tabs.js" "$page/pointer.js" "$page/help.js" "$page/user_data.js" \
+    "$page/abandoned.js" "$page/unsaved.js" "$site/"
 cp "$out/wasm/bin/qxeditor.js" "$out/wasm/bin/qxsetup.js" "$site/"
 # The page's icon is the level editor's.
 cp "$out/icons/qxeditor.ico" "$site/favicon.ico"

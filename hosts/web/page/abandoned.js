@@ -5,23 +5,14 @@
 "use strict";
 
 const QxAbandoned = (() => {
-    const kFolder = "/userdata/qxtools/abandoned";
+    const kFolder = `${QxUserData.kTop}/abandoned`;
     const kPrefix = "qxtools-abandoned/";
 
     function owns(path) {
         return path.startsWith(`${kFolder}/`) && !path.slice(kFolder.length + 1).includes("/");
     }
 
-    function latin1(bytes) {
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 8192)
-            text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-        return text;
-    }
-
-    function bytesOf(text) {
-        return Uint8Array.from(text, (c) => c.charCodeAt(0));
-    }
+    const { textOf, bytesOf } = QxUserData;
 
     // The kept copies, the newest first: their names begin with their date and time.
     function list() {
@@ -40,12 +31,7 @@ const QxAbandoned = (() => {
 
     // Puts the kept copies into a program's file system, with the times they were kept.
     function fill(FS) {
-        let path = "";
-        for (const part of kFolder.split("/").slice(1)) {
-            path += `/${part}`;
-            if (!FS.analyzePath(path).exists)
-                FS.mkdir(path);
-        }
+        QxUserData.makeFolder(FS, kFolder);
         for (const copy of list()) {
             const stored = JSON.parse(localStorage.getItem(kPrefix + copy.name));
             const file = `${kFolder}/${copy.name}`;
@@ -59,7 +45,7 @@ const QxAbandoned = (() => {
         const name = path.slice(kFolder.length + 1);
         try {
             localStorage.setItem(kPrefix + name,
-                                 JSON.stringify({ ms: Date.now(), bytes: latin1(FS.readFile(path)) }));
+                                 JSON.stringify({ ms: Date.now(), bytes: textOf(FS.readFile(path)) }));
             return 0;
         } catch (error) {
             console.error(`${name} not kept:`, error);

@@ -7,7 +7,7 @@
 "use strict";
 
 const QxUnsaved = (() => {
-    const kFolder = "/userdata/qxtools/unsaved";
+    const kFolder = `${QxUserData.kTop}/unsaved`;
     const kPrefix = "qxtools-unsaved/";
 
     // A file of a kept set: kFolder/SET/NAME.
@@ -18,16 +18,7 @@ const QxUnsaved = (() => {
         return parts.length === 2 && parts.every((part) => part !== "" && part !== "." && part !== "..");
     }
 
-    function latin1(bytes) {
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 8192)
-            text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-        return text;
-    }
-
-    function bytesOf(text) {
-        return Uint8Array.from(text, (c) => c.charCodeAt(0));
-    }
+    const { textOf, bytesOf } = QxUserData;
 
     // The kept sets, the newest first: their names begin with their date and time.
     function list() {
@@ -61,21 +52,12 @@ const QxUnsaved = (() => {
             localStorage.removeItem(`${kPrefix}${kept.set}/${name}`);
     }
 
-    function mkdirs(FS, folder) {
-        let path = "";
-        for (const part of folder.split("/").slice(1)) {
-            path += `/${part}`;
-            if (!FS.analyzePath(path).exists)
-                FS.mkdir(path);
-        }
-    }
-
     // Puts the kept sets into a program's file system, so that a new set never takes the
     // name of one kept before.
     function fill(FS) {
-        mkdirs(FS, kFolder);
+        QxUserData.makeFolder(FS, kFolder);
         for (const kept of list()) {
-            mkdirs(FS, `${kFolder}/${kept.set}`);
+            QxUserData.makeFolder(FS, `${kFolder}/${kept.set}`);
             for (const file of filesOf(kept)) {
                 const path = `${kFolder}/${kept.set}/${file.name}`;
                 FS.writeFile(path, file.bytes);
@@ -88,7 +70,7 @@ const QxUnsaved = (() => {
     function store(FS, path) {
         const key = kPrefix + path.slice(kFolder.length + 1);
         try {
-            localStorage.setItem(key, JSON.stringify({ ms: Date.now(), bytes: latin1(FS.readFile(path)) }));
+            localStorage.setItem(key, JSON.stringify({ ms: Date.now(), bytes: textOf(FS.readFile(path)) }));
             return 0;
         } catch (error) {
             console.error(`${path} not kept:`, error);
