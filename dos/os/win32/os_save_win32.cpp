@@ -153,25 +153,30 @@ void removeName(const std::filesystem::path& path) {
     DeleteFileW(path.c_str());
 }
 
-// Neither read-only nor denied by its permissions nor held by another program that lets
-// nobody write it.
-FileFailure mayWrite(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Whether the existing path opens for access, as Windows decides it (its permissions are
+// ACLs, which it tells only by trying); the handle is closed at once.
+FileFailure mayOpen(const std::filesystem::path& path, DWORD access, DWORD flags) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return lastFailure(kErrorAccessDenied);
     CloseHandle(handle);
     return {};
 }
 
+}  // namespace
+
+// Neither read-only nor denied by its permissions nor held by another program that lets
+// nobody write it.
+FileFailure mayWrite(const std::filesystem::path& path) {
+    return mayOpen(path, FILE_WRITE_DATA, FILE_ATTRIBUTE_NORMAL);
+}
+
 // Asked of the folder itself: opened for adding a file, as its permissions decide.
 FileFailure mayCreateIn(const std::filesystem::path& folder) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastFailure(kErrorAccessDenied);
-    CloseHandle(handle);
-    return {};
+    return mayOpen(folder, FILE_ADD_FILE, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
