@@ -350,25 +350,28 @@ std::filesystem::path Save::State::keepCopy(std::string_view bytes) {
     return keptPath;
 }
 
-FileFailure checkSaveable(const std::filesystem::path& path) {
+namespace {
+
+// What a save would be refused for at path, which holds something (found as entry), or, with
+// nothing there, what whenMissing says.
+FileFailure refusalOfSave(const std::filesystem::path& path,
+                          const std::function<FileFailure()>& whenMissing) {
     Entry entry;
-    if (FileFailure looked = lookAt(path, entry)) {
-        if (looked.dosError != kErrorFileNotFound)
-            return looked;
-        return mayCreateIn(folderOf(path));
-    }
+    if (FileFailure looked = lookAt(path, entry))
+        return looked.dosError == kErrorFileNotFound ? whenMissing() : looked;
     if (FileFailure failure = refusedForWriting(entry))
         return failure;
     return mayWrite(path);
 }
 
+}  // namespace
+
+FileFailure checkSaveable(const std::filesystem::path& path) {
+    return refusalOfSave(path, [&] { return mayCreateIn(folderOf(path)); });
+}
+
 FileFailure refusalToRewrite(const std::filesystem::path& path) {
-    Entry entry;
-    if (FileFailure looked = lookAt(path, entry))
-        return looked.dosError == kErrorFileNotFound ? FileFailure{} : looked;
-    if (FileFailure failure = refusedForWriting(entry))
-        return failure;
-    return mayWrite(path);
+    return refusalOfSave(path, [] { return FileFailure{}; });
 }
 
 FileFailure KeptCopy::make(const std::filesystem::path& path, int64_t length) {
