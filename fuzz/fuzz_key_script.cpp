@@ -45,6 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case qx::ScriptItem::Kind::Wait:
                 break;
+            case qx::ScriptItem::Kind::Click:
+                // A click lands on the PC screen: x in value, y in offset.
+                if (item.value >= 320 || item.offset >= 200)
+                    std::abort();
+                break;
+            case qx::ScriptItem::Kind::Drag:
+                // Both ends on the PC screen, each point packed as x | y << 16.
+                for (const uint32_t point : {item.value, item.offset}) {
+                    if ((point & 0xFFFF) >= 320 || (point >> 16) >= 200)
+                        std::abort();
+                }
+                break;
             default:
                 if (item.value < 1 || item.value > qx::kMaxRepeat)
                     std::abort();
