@@ -47,7 +47,7 @@ size_t ByteFile::read(void* buffer, size_t count) {
         size_t got = 0;
         if (os::readAt(file_, position_ + static_cast<int64_t>(done),
                        static_cast<char*>(buffer) + done, count - done, got) != 0) {
-            runtimeError(machine_, kErrorDiskRead, name_);
+            runtimeError(machine_, kErrorDiskRead, name_, os::lastFailureReason());
         }
         if (got == 0)
             break;
@@ -67,7 +67,7 @@ int64_t ByteFile::size() {
         runtimeError(machine_, kErrorFileNotOpen, name_);
     int64_t size = 0;
     if (int error = os::fileSize(file_, size))
-        runtimeError(machine_, error, name_);
+        runtimeError(machine_, error, name_, os::lastFailureReason());
     return size;
 }
 

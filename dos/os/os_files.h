@@ -48,6 +48,10 @@ int read(File& file, void* buffer, size_t count, size_t& got);
 // Reads up to count bytes at offset into buffer; got is how many arrived (0 at the end).
 int readAt(File& file, int64_t offset, void* buffer, size_t count, size_t& got);
 
+// The system's words for why the last failed call above, on this thread, failed ("Input/
+// output error"); asked at once, before anything else may call the system.
+std::string lastFailureReason();
+
 // Cuts an open file back to its first `length` bytes; what is written next goes after them.
 int truncate(File& file, int64_t length, int fallback);
 

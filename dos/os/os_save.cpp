@@ -93,7 +93,7 @@ FileFailure copyStart(File& from, int64_t length, File& to) {
         size_t got = 0;
         const size_t want = static_cast<size_t>(std::min<int64_t>(length - done, piece.size()));
         if (int error = readAt(from, done, piece.data(), want, got))
-            return {error, "cannot be read"};
+            return {error, "cannot be read: " + lastFailureReason()};
         if (got == 0)
             return refused("is shorter than the bytes to keep", kErrorDiskRead);
         if (FileFailure failure = writeWhole(to, std::string_view(piece.data(), got)))

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "a symbolic link that leads nowhere"}),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.what); });
 
-// ---- A failing open tells the system's reason ----
+// ---- A failing open or read tells the system's reason ----
 
 struct FailingOpenCase {
     const char* what;
@@ -212,6 +212,7 @@ struct FailingOpenCase {
     std::vector<std::string> words;
     std::string script;
     const char* file;
+    const char* calls = "open,openat";  // the system calls made to fail
 };
 
 void PrintTo(const FailingOpenCase& c, std::ostream* out) {
@@ -224,8 +225,8 @@ class FailingOpenTest : public testing::TestWithParam<FailingOpenCase> {
     test::TempFolder aux{"failing-open-"};
 };
 
-// Each open of the file in turn fails with EIO (strace's fault injection), until a run
-// meets no more of them: every failure keeps a DOS code for its exit and says why.
+// Each open (or read) of the file in turn fails with EIO (strace's fault injection), until
+// a run meets no more of them: every failure keeps a DOS code for its exit and says why.
 TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
 #if defined(__SANITIZE_ADDRESS__) || defined(QX_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizer's run-time cannot run under a tracer";
@@ -249,9 +250,9 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
             "-P",
             (work / c.file).string(),
             "-e",
-            "trace=open,openat",
+            std::string("trace=") + c.calls,
             "-e",
-            "inject=open,openat:error=EIO:when=" + std::to_string(step)};
+            std::string("inject=") + c.calls + ":error=EIO:when=" + std::to_string(step)};
         const test::ProgramResult result =
             test::runHeadless(c.program, c.words, c.script, work.path(), aux.path(), launcher);
         if (test::readFile(log).find("INJECTED") == std::string::npos) {
@@ -269,7 +270,7 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
         EXPECT_NE(result.exitCode, kNotStarted) << result.err;
         EXPECT_TRUE(contains(result.err, "Input/output error")) << result.err;
     }
-    EXPECT_GT(failed, 0) << "no open of " << c.file << " was made to fail";
+    EXPECT_GT(failed, 0) << "no call of " << c.file << " was made to fail";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,7 +283,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "CASTLE.QX"},
         FailingOpenCase{"setup_file", "qxsetup", {}, "<Esc>", "setup.qx1"},
         FailingOpenCase{
-            "background_picture", "qxeditor", {"fresh"}, "<Enter>!<Space>nQ", "edback.pcx"}),
+            "background_picture", "qxeditor", {"fresh"}, "<Enter>!<Space>nQ", "edback.pcx"},
+        FailingOpenCase{"background_picture_read",
+                        "qxeditor",
+                        {"fresh"},
+                        "<Enter>!<Space>nQ",
+                        "edback.pcx",
+                        "read,pread64,readv,preadv"},
+        FailingOpenCase{"level_read",
+                        "qxeditor",
+                        {"--continue", "castle"},
+                        "<Enter><Bksp><Esc>",
+                        "CASTLE.QX",
+                        "read,pread64,readv,preadv"},
+        FailingOpenCase{
+            "setup_file_read", "qxsetup", {}, "<Esc>", "setup.qx1", "read,pread64,readv,preadv"}),
     [](const testing::TestParamInfo<FailingOpenCase>& info) {
         return std::string(info.param.what);
     });

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -91,6 +92,10 @@ int readAt(File& file, int64_t offset, void* buffer, size_t count, size_t& got) 
         if (errno != EINTR)
             return kErrorDiskRead;
     }
+}
+
+std::string lastFailureReason() {
+    return std::strerror(errno);
 }
 
 int read(File& file, void* buffer, size_t count, size_t& got) {

@@ -106,6 +106,10 @@ int fileSize(File& file, int64_t& size) {
     return 0;
 }
 
+std::string lastFailureReason() {
+    return systemMessage(GetLastError());
+}
+
 int readAt(File& file, int64_t offset, void* buffer, size_t count, size_t& got) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
