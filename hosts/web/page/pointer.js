@@ -1,24 +1,34 @@
 // The mouse over the program's picture, for the level editor: the left button's presses,
 // moves and releases go to the running program in PC pixels (qx_pointer), found with the
-// geometry that draws the picture (the largest 4:3 picture centred on the canvas). Other
-// buttons and the wheel do nothing.
+// geometry that draws the picture (pictureRect: the largest 4:3 picture centred on the
+// canvas). Other buttons and the wheel do nothing.
 "use strict";
 
 const QxPointer = (() => {
     const kPress = 0, kMove = 1, kRelease = 2, kLeave = 3;
 
-    // The PC pixel under a point of the canvas given in CSS pixels from its top-left corner.
-    function pcPixel(canvas, cssX, cssY) {
-        const ratio = window.devicePixelRatio || 1;
-        const width = canvas.width, height = canvas.height;
+    // Where the picture lies on a canvas of width by height device pixels: the largest 4:3
+    // rectangle, centred. The page draws it there, and the pointer is read against it.
+    function pictureRect(width, height) {
         let pictureWidth = width;
         let pictureHeight = Math.round((width * 3) / 4);
         if (pictureHeight > height) {
             pictureHeight = height;
             pictureWidth = Math.round((height * 4) / 3);
         }
-        const left = Math.floor((width - pictureWidth) / 2);
-        const top = Math.floor((height - pictureHeight) / 2);
+        return {
+            left: Math.floor((width - pictureWidth) / 2),
+            top: Math.floor((height - pictureHeight) / 2),
+            pictureWidth,
+            pictureHeight,
+        };
+    }
+
+    // The PC pixel under a point of the canvas given in CSS pixels from its top-left corner.
+    function pcPixel(canvas, cssX, cssY) {
+        const ratio = window.devicePixelRatio || 1;
+        const width = canvas.width, height = canvas.height;
+        const { left, top, pictureWidth, pictureHeight } = pictureRect(width, height);
         const scaleX = width / Math.max(1, canvas.clientWidth || width / ratio);
         const scaleY = height / Math.max(1, canvas.clientHeight || height / ratio);
         return {
@@ -52,5 +62,5 @@ const QxPointer = (() => {
         canvas.addEventListener("pointerleave", () => send(kLeave, null));
     }
 
-    return { install, pcPixel };
+    return { install, pcPixel, pictureRect };
 })();

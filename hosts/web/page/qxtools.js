@@ -56,14 +56,7 @@ const qx = (() => {
         const source = state.source;
         if (!source.width)
             return;
-        let pictureWidth = width;
-        let pictureHeight = Math.round((width * 3) / 4);
-        if (pictureHeight > height) {
-            pictureHeight = height;
-            pictureWidth = Math.round((height * 4) / 3);
-        }
-        const left = Math.floor((width - pictureWidth) / 2);
-        const top = Math.floor((height - pictureHeight) / 2);
+        const { left, top, pictureWidth, pictureHeight } = QxPointer.pictureRect(width, height);
         const factorX = Math.max(1, Math.floor(pictureWidth / source.width));
         const factorY = Math.max(1, Math.floor(pictureHeight / source.height));
         const scaled = state.scaled;
