@@ -177,6 +177,32 @@ void releaseEnds() {
     ::pthread_sigmask(SIG_SETMASK, &gHold.previousMask, nullptr);
 }
 
+namespace {
+
+// Removes each ordinary file of folder whose name saverOfName tells was made by a save of a
+// process that is no longer running (a save killed outright cannot remove its own files);
+// saverOfName gives 0 for a name that is none of them.
+template <typename SaverOfName>
+void removeFilesOfEndedSaves(const std::filesystem::path& folder, SaverOfName saverOfName) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    const int folderFd = ::dirfd(directory);
+    while (const struct dirent* entry = ::readdir(directory)) {
+        const pid_t saver = static_cast<pid_t>(saverOfName(std::string_view(entry->d_name)));
+        if (saver <= 0 || saver == ::getpid() || ::kill(saver, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status {};
+        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
+}  // namespace
+
 // Removes the temporary files that saves of processes no longer running left in folder (a
 // save killed outright cannot remove its own), the first time this run saves there. Files of
 // running processes, whoever they belong to, and anything that is not an ordinary file stay.
@@ -192,44 +218,14 @@ void removeLeftovers(const std::filesystem::path& folder) {
         !cleaned.insert({folder.native(), status.st_dev, status.st_ino}).second) {
         return;
     }
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr)
-        return;
-    const int folderFd = ::dirfd(directory);
-    while (const struct dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        const pid_t saver = static_cast<pid_t>(saverOf(name));
-        if (saver <= 0 || saver == ::getpid() || ::kill(saver, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status {};
-        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            ::unlinkat(folderFd, entry->d_name, 0);
-        }
-    }
-    ::closedir(directory);
+    removeFilesOfEndedSaves(folder, [](std::string_view name) { return saverOf(name); });
 }
 
 void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr)
-        return;
-    const int folderFd = ::dirfd(directory);
     const std::string file = name.native();
-    while (const struct dirent* entry = ::readdir(directory)) {
-        const std::string_view found(entry->d_name);
-        if (!keepsFile(found, std::string_view(file)))
-            continue;
-        const pid_t saver = static_cast<pid_t>(saverOf(found, kKeptCopyPrefix));
-        if (saver == ::getpid() || ::kill(saver, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status {};
-        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            ::unlinkat(folderFd, entry->d_name, 0);
-        }
-    }
-    ::closedir(directory);
+    removeFilesOfEndedSaves(folder, [&file](std::string_view found) {
+        return keepsFile(found, std::string_view(file)) ? saverOf(found, kKeptCopyPrefix) : 0;
+    });
 }
 
 void flushFolder(const std::filesystem::path& folder) {

@@ -144,6 +144,28 @@ bool processRunning(DWORD pid) {
     return running;
 }
 
+// Removes each ordinary file of folder whose name begins with prefix and, as saverOfName
+// tells, was made by a save of a process that is no longer running (a save ended outright
+// cannot remove its own files); saverOfName gives 0 for a name that is none of them.
+template <typename SaverOfName>
+void removeFilesOfEndedSaves(const std::filesystem::path& folder, const std::wstring& prefix,
+                             SaverOfName saverOfName) {
+    const std::wstring pattern = (folder / (prefix + L"*")).native();
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const DWORD saver = saverOfName(std::wstring_view(found.cFileName));
+        if (saver == 0 || saver == GetCurrentProcessId() || processRunning(saver))
+            continue;
+        DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 }  // namespace
 
 // Removes the temporary files that saves of processes no longer running left in folder
@@ -158,42 +180,17 @@ void removeLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
     if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)
         return;
-    const std::wstring pattern = (folder / (kTemporaryPrefix + L"*")).native();
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const DWORD saver = saverOf(std::wstring_view(found.cFileName));
-        if (saver == 0 ||
-            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-            processRunning(saver)) {
-            continue;
-        }
-        DeleteFileW((folder / found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    removeFilesOfEndedSaves(folder, kTemporaryPrefix,
+                            [](std::wstring_view name) { return saverOf(name); });
 }
 
 void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
-    const std::wstring prefix(kKeptCopyPrefix.begin(), kKeptCopyPrefix.end());
-    const std::wstring pattern = (folder / (prefix + L"*")).native();
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
     const std::wstring file = name.native();
-    do {
-        const std::wstring_view entry(found.cFileName);
-        if (!keepsFile(entry, std::wstring_view(file)) ||
-            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-            continue;
-        const DWORD saver = saverOf(entry, kKeptCopyPrefix);
-        if (saver == GetCurrentProcessId() || processRunning(saver))
-            continue;
-        DeleteFileW((folder / found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    removeFilesOfEndedSaves(
+        folder, std::wstring(kKeptCopyPrefix.begin(), kKeptCopyPrefix.end()),
+        [&file](std::wstring_view found) {
+            return keepsFile(found, std::wstring_view(file)) ? saverOf(found, kKeptCopyPrefix) : 0;
+        });
 }
 
 // Creates a new file of this process in folder, named prefix, the process id, a dash, a
