@@ -19,7 +19,7 @@ std::string whenAndWhat(std::string_view what) {
 
 std::optional<std::filesystem::path> unsavedFolder() {
     std::optional<std::filesystem::path> data = userDataFolder();
-    if (!data || !keepsUnsavedFiles())
+    if (!data)
         return std::nullopt;
     return *data / "qxtools" / "unsaved";
 }

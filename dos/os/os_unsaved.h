@@ -29,9 +29,6 @@ struct KeptFile {
 FileFailure keepUnsaved(std::string_view what, const std::vector<KeptFile>& files,
                         std::filesystem::path& kept);
 
-// Whether this system keeps what could not be saved in the user's data folder.
-bool keepsUnsavedFiles();
-
 // Where the files kept in folder (unsavedFolder() or a folder of it) are, in words for the
 // person: its path on a disk; in the browser, the browser's storage the page keeps them in.
 std::string keptPlace(const std::filesystem::path& folder);

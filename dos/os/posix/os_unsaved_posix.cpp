@@ -22,10 +22,6 @@ std::string shellWord(const std::string& text) {
 
 }  // namespace
 
-bool keepsUnsavedFiles() {
-    return true;
-}
-
 std::string keptPlace(const std::filesystem::path& folder) {
     return utf8FromPath(folder);
 }

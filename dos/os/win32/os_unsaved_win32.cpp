@@ -8,10 +8,6 @@
 
 namespace qx::os {
 
-bool keepsUnsavedFiles() {
-    return true;
-}
-
 std::string keptPlace(const std::filesystem::path& folder) {
     return utf8FromPath(folder);
 }

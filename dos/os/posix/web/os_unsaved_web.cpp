@@ -6,10 +6,6 @@
 
 namespace qx::os {
 
-bool keepsUnsavedFiles() {
-    return true;
-}
-
 std::string keptPlace(const std::filesystem::path& folder) {
     if (folder == unsavedFolder())
         return "this browser's storage";
