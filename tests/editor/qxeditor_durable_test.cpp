@@ -102,18 +102,8 @@ TEST(DurableTest, EveryWayOutLeavesTheRecordsOnTheDisk) {
         if (c.continuing)
             writeFile(folder / "LVL.QX", test::levelText({"#1", "$1", "45", "50", "e"}));
         const std::string trace = (aux / "trace.txt").string();
-        // The leak checker of a sanitizer build cannot run under a tracer.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        std::vector<std::string> launcher = {
-            "env",
-            "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
-            "strace",
-            "-qq",
-            "-xx",
-            "-o",
-            trace,
-            "-e",
-            "trace=openat,write,ftruncate,fdatasync,fsync,close"};
+        std::vector<std::string> launcher = test::straceLauncher(
+            trace, {"-xx", "-e", "trace=openat,write,ftruncate,fdatasync,fsync,close"});
         if (!c.inject.empty())
             launcher.insert(launcher.end(), {"-e", "inject=" + c.inject});
         writeFile(aux / "keys.txt", c.keys);

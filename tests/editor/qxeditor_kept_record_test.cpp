@@ -35,15 +35,9 @@ TEST(KeptLevelRecord, ARecordTheDiskCannotTakeIsKeptWithTheLevel) {
     aux.write("keys.txt", script);
     // Every write to the level file fails as on a full disk; the kept copy's do not.
     const std::string level = (work / "CASTLE.QX").string();
-    // The leak checker of a sanitizer build cannot run under a tracer.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::vector<std::string> launcher = {
-        "env",    "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
-        "strace", "-qq",
-        "-o",     (aux / "strace.log").string(),
-        "-P",     level,
-        "-e",     "trace=write,pwrite64",
-        "-e",     "inject=write,pwrite64:error=ENOSPC"};
+    const std::vector<std::string> launcher = test::straceLauncher(
+        (aux / "strace.log").string(),
+        {"-P", level, "-e", "trace=write,pwrite64", "-e", "inject=write,pwrite64:error=ENOSPC"});
     const test::ProgramResult run =
         test::runProgram("qxeditor", {"--continue", "castle"}, work.path(), aux.path(),
                          {"QX_VIDEO=headless", "QX_KEYS=" + (aux / "keys.txt").string(),

@@ -741,21 +741,10 @@ TEST_P(WriterPolicy, AFailureOrAKillAtEveryStepLosesNothing) {
                 if (w.prepare)
                     w.prepare(run);
                 const std::string log = (aux / "strace.log").string();
-                // The leak checker of a sanitizer build cannot run under a tracer.
-                const char* sanitizer = std::getenv("ASAN_OPTIONS");
-                run.launcher = {
-                    "env",
-                    "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
-                    "strace",
-                    "-f",
-                    "-qq",
-                    "-o",
-                    log,
-                    "-e",
-                    std::string("trace=") + fault.calls,
-                    "-e",
-                    std::string("inject=") + fault.calls + ":" + fault.action +
-                        ":when=" + std::to_string(step)};
+                run.launcher = test::straceLauncher(
+                    log, {"-f", "-e", std::string("trace=") + fault.calls, "-e",
+                          std::string("inject=") + fault.calls + ":" + fault.action +
+                              ":when=" + std::to_string(step)});
                 const test::ProgramResult result = w.run(run);
                 // An injected error is marked in the trace; a kill ends the trace at once.
                 const bool met = fileBytes(log).find("INJECTED") != std::string::npos ||

@@ -241,18 +241,9 @@ TEST_P(FailingOpenTest, EveryFailingOpenTellsTheSystemsReason) {
         work.write("setup.qx1", setupFileText());
         test::installBackground(work.path());
         const std::string log = (aux / "strace.log").string();
-        const std::vector<std::string> launcher = {
-            "strace",
-            "-f",
-            "-qq",
-            "-o",
-            log,
-            "-P",
-            (work / c.file).string(),
-            "-e",
-            std::string("trace=") + c.calls,
-            "-e",
-            std::string("inject=") + c.calls + ":error=EIO:when=" + std::to_string(step)};
+        const std::vector<std::string> launcher = test::straceLauncher(
+            log, {"-f", "-P", (work / c.file).string(), "-e", std::string("trace=") + c.calls, "-e",
+                  std::string("inject=") + c.calls + ":error=EIO:when=" + std::to_string(step)});
         const test::ProgramResult result =
             test::runHeadless(c.program, c.words, c.script, work.path(), aux.path(), launcher);
         if (test::readFile(log).find("INJECTED") == std::string::npos) {

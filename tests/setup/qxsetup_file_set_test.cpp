@@ -98,17 +98,10 @@ TEST(SetupFileSet, AFailureAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOne) {
             TempFolder folder{"qxset-"}, scratch{"qxset-"};
             putOldSet(folder);
             const std::string log = (scratch / "strace.log").string();
-            const std::vector<std::string> launcher = {"strace",
-                                                       "-f",
-                                                       "-qq",
-                                                       "-o",
-                                                       log,
-                                                       "-e",
-                                                       std::string("trace=") + fault.calls,
-                                                       "-e",
-                                                       std::string("inject=") + fault.calls + ":" +
-                                                           fault.action +
-                                                           ":when=" + std::to_string(step)};
+            const std::vector<std::string> launcher =
+                straceLauncher(log, {"-f", "-e", std::string("trace=") + fault.calls, "-e",
+                                     std::string("inject=") + fault.calls + ":" + fault.action +
+                                         ":when=" + std::to_string(step)});
             const ProgramResult run = runSetup(kSession, folder, scratch, launcher);
             const bool met = scratch.read("strace.log").find("INJECTED") != std::string::npos;
             if (!met || run.exitCode == 0) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,20 @@ inline long long bytesReadBy(pid_t process) {
             return value;
     }
     return -1;
+}
+
+// A launcher that runs a program under strace, its trace in log, with these words of
+// strace's own (what to trace, which calls to make fail). The leak checker of a sanitizer
+// build cannot run under a tracer: it is turned off.
+inline std::vector<std::string> straceLauncher(const std::string& log,
+                                               const std::vector<std::string>& words) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> launcher = {
+        "env",    "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+        "strace", "-qq",
+        "-o",     log};
+    launcher.insert(launcher.end(), words.begin(), words.end());
+    return launcher;
 }
 
 // Runs a program of the build (QX_BIN_DIR) with these words in folder, its standard output
