@@ -12,7 +12,7 @@ const QxAbandoned = (() => {
         return path.startsWith(`${kFolder}/`) && !path.slice(kFolder.length + 1).includes("/");
     }
 
-    const { textOf, bytesOf } = QxUserData;
+    const { bytesOf } = QxUserData;
 
     // The kept copies, the newest first: their names begin with their date and time.
     function list() {
@@ -40,23 +40,8 @@ const QxAbandoned = (() => {
         }
     }
 
-    // The program saved a copy (0, or 101 when the storage is full).
-    function store(FS, path) {
-        const name = path.slice(kFolder.length + 1);
-        try {
-            localStorage.setItem(kPrefix + name,
-                                 JSON.stringify({ ms: Date.now(), bytes: textOf(FS.readFile(path)) }));
-            return 0;
-        } catch (error) {
-            console.error(`${name} not kept:`, error);
-            return 101;
-        }
-    }
-
-    function forget(path) {
-        localStorage.removeItem(kPrefix + path.slice(kFolder.length + 1));
-        return 0;
-    }
+    // The program saved a copy, or removed one.
+    const { store, forget } = QxUserData.storage(kFolder, kPrefix);
 
     // Puts a kept copy into the game folder under its level's name, never over a file of
     // that name in any case; gives what happened, in words.

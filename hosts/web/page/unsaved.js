@@ -18,7 +18,7 @@ const QxUnsaved = (() => {
         return parts.length === 2 && parts.every((part) => part !== "" && part !== "." && part !== "..");
     }
 
-    const { textOf, bytesOf } = QxUserData;
+    const { bytesOf } = QxUserData;
 
     // The kept sets, the newest first: their names begin with their date and time.
     function list() {
@@ -66,22 +66,8 @@ const QxUnsaved = (() => {
         }
     }
 
-    // The program kept a file (0, or 101 when the storage is full).
-    function store(FS, path) {
-        const key = kPrefix + path.slice(kFolder.length + 1);
-        try {
-            localStorage.setItem(key, JSON.stringify({ ms: Date.now(), bytes: textOf(FS.readFile(path)) }));
-            return 0;
-        } catch (error) {
-            console.error(`${path} not kept:`, error);
-            return 101;
-        }
-    }
-
-    function forget(path) {
-        localStorage.removeItem(kPrefix + path.slice(kFolder.length + 1));
-        return 0;
-    }
+    // The program kept a file, or removed one.
+    const { store, forget } = QxUserData.storage(kFolder, kPrefix);
 
     function describe(kept) {
         return kept.what === "setup" ? `The settings of EXIT AND SAVE on ${kept.when}`

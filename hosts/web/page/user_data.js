@@ -28,5 +28,28 @@ const QxUserData = (() => {
         }
     }
 
-    return { kTop, textOf, bytesOf, makeFolder };
+    // How a program's files below folder (a folder of kTop) are kept in the browser's
+    // storage: each under prefix and its path below folder, with the time it was kept.
+    function storage(folder, prefix) {
+        const keyOf = (path) => prefix + path.slice(folder.length + 1);
+        return {
+            // The program kept a file (0, or 101 when the storage is full).
+            store(FS, path) {
+                try {
+                    localStorage.setItem(keyOf(path),
+                                         JSON.stringify({ ms: Date.now(), bytes: textOf(FS.readFile(path)) }));
+                    return 0;
+                } catch (error) {
+                    console.error(`${path} not kept:`, error);
+                    return 101;
+                }
+            },
+            forget(path) {
+                localStorage.removeItem(keyOf(path));
+                return 0;
+            },
+        };
+    }
+
+    return { kTop, textOf, bytesOf, makeFolder, storage };
 })();
