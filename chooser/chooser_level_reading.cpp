@@ -15,7 +15,6 @@ namespace {
 // One read of a level file: most levels are read whole in one, and a long one costs a few
 // milliseconds a piece.
 constexpr size_t kPieceSize = 64 * 1024;
-constexpr int kBrickSize = 10;
 
 }  // namespace
 
@@ -44,8 +43,7 @@ void ChooserLevelReading::count(const LevelRecord& record) {
             }
             break;
         case LevelRecord::Kind::Brick:
-            if (brickKindChosen_ && record.x >= 0 && record.y >= 0 &&
-                record.x + kBrickSize <= kScreenWidth && record.y + kBrickSize <= kScreenHeight)
+            if (brickKindChosen_ && record.isBrickOnScreen())
                 ++bricks_;
             break;
     }

@@ -11,8 +11,6 @@
 namespace qx {
 namespace {
 
-constexpr int kBrickSize = 10;
-
 // Which of a brick picture's 10x10 pixels it draws (colour 255 is transparent).
 using BrickMask = std::array<bool, kBrickSize * kBrickSize>;
 
@@ -94,10 +92,8 @@ void LevelInfoCounter::add(const LevelRecord& record) {
             break;
         }
         case LevelRecord::Kind::Brick: {
-            if (!kind_ || record.x < 0 || record.y < 0 || record.x + kBrickSize > kScreenWidth ||
-                record.y + kBrickSize > kScreenHeight) {
+            if (!kind_ || !record.isBrickOnScreen())
                 break;  // not a brick the editor could have placed
-            }
             const auto code = static_cast<size_t>(kind_->code());
             ++info_.bricksByCode[code];
             const int64_t number = ++info_.bricks;

@@ -21,6 +21,9 @@ inline constexpr size_t kMaxLevelProblems = 100;
 // length, with lines of any length, is read with the same small memory.
 inline constexpr size_t kLevelLineLookedAt = 64;
 
+// A brick's size in pixels: its picture is 10 by 10.
+inline constexpr int kBrickSize = 10;
+
 // One record of a level file: a brick kind chosen, a brick placed, or a start position,
 // with the number of its first line (from 1).
 struct LevelRecord {
@@ -44,6 +47,12 @@ struct LevelRecord {
     bool faulty = false;
 
     bool isCompleteStartMarker() const { return kind == Kind::StartMarker && direction != 0; }
+    // A brick wholly on the screen, as the editor places every brick: qxlevel info and the
+    // chooser count these, whatever the file holds beside them.
+    bool isBrickOnScreen() const {
+        return kind == Kind::Brick && x >= 0 && y >= 0 && x + kBrickSize <= kScreenWidth &&
+               y + kBrickSize <= kScreenHeight;
+    }
 };
 
 struct LevelProblem {
