@@ -220,8 +220,11 @@ std::optional<LoopOutcome> runKey(EditorSession& session, uint8_t key) {
     } else if (key == kKeyEscape) {
         return LoopOutcome::Abandon;
     } else if (key == kUndoKey && !state.lastKeyIsScanCode) {
-        // The title tells what was taken back: an undo of a repeated choice shows too.
-        state.lastUndone = recordNameAtEnd(undoLastRecord(session));
+        // The title tells what was taken back: an undo of a repeated choice shows too. A
+        // start position taken back leaves its head line, and the editor placing that
+        // player's start again.
+        const std::string record = undoLastRecord(session);
+        state.lastUndone = takenBackRecordName(record, state.placingPlayer);
     } else if (key == kRedoKey && !state.lastKeyIsScanCode) {
         redoLastRecord(session);
     } else {

@@ -23,27 +23,25 @@ std::string kindName(std::string_view code) {
 
 }  // namespace
 
-std::string recordNameAtEnd(std::string_view text) {
+std::string takenBackRecordName(std::string_view record, int headPlayer) {
     std::vector<std::string_view> lines;
-    while (text.ends_with("\r\n") && lines.size() < 4) {
-        text.remove_suffix(2);
-        const size_t start = text.rfind('\n');
-        const size_t from = start == std::string_view::npos ? 0 : start + 1;
-        lines.insert(lines.begin(), text.substr(from));
-        text = text.substr(0, from);
+    while (!record.empty()) {
+        const size_t end = record.find("\r\n");
+        if (end == std::string_view::npos || lines.size() == 3)
+            return {};
+        lines.push_back(record.substr(0, end));
+        record.remove_prefix(end + 2);
     }
-    if (lines.empty())
-        return {};
-    const std::string_view last = lines.back();
-    if (last.starts_with("#"))
-        return kindName(last.substr(1));
-    if (last == "$1" || last == "$2")
-        return "start of player " + std::string(1, last[1]) + " begun";
-    if ((last == "n" || last == "s" || last == "e" || last == "w") && lines.size() == 4 &&
-        (lines[0] == "$1" || lines[0] == "$2"))
-        return "start position of player " + std::string(1, lines[0][1]);
-    if (allDigits(last) && lines.size() >= 2 && allDigits(lines[lines.size() - 2]))
-        return "brick at (" + std::string(lines[lines.size() - 2]) + ", " + std::string(last) + ")";
+    if (lines.size() == 1 && lines[0].starts_with("#"))
+        return kindName(lines[0].substr(1));
+    if (lines.size() == 1 && (lines[0] == "$1" || lines[0] == "$2"))
+        return "start of player " + std::string(1, lines[0][1]) + " begun";
+    if (lines.size() == 2 && allDigits(lines[0]) && allDigits(lines[1]))
+        return "brick at (" + std::string(lines[0]) + ", " + std::string(lines[1]) + ")";
+    if (lines.size() == 3 && allDigits(lines[0]) && allDigits(lines[1]) &&
+        (lines[2] == "n" || lines[2] == "s" || lines[2] == "e" || lines[2] == "w") &&
+        (headPlayer == 1 || headPlayer == 2))
+        return "start position of player " + std::to_string(headPlayer);
     return {};
 }
 

@@ -5,10 +5,11 @@
 
 namespace qx {
 
-// The record whose lines end a level file's text (its last bytes, whole lines), in words,
-// as the title tells what undo takes back: "brick kind A1", "brick at (25, 10)", "start
-// position of player 1", "start of player 2 begun". Empty when its end is no record the
+// A record undo took back (its lines, each with its line end), in words, as the title tells
+// it: "brick kind A1", "brick at (25, 10)", "start position of player 1", "start of player
+// 2 begun". A start position's place and direction follow its head line, which undo leaves
+// in the file: headPlayer is the player that head names. Empty when record is no record the
 // editor writes.
-std::string recordNameAtEnd(std::string_view text);
+std::string takenBackRecordName(std::string_view record, int headPlayer);
 
 }  // namespace qx

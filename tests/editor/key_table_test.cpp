@@ -268,6 +268,25 @@ TEST_F(KeyTableTest, EachKeyActsOnce) {
     EXPECT_EQ(linesAfterFirst(), levelText({"#3"}));
 }
 
+// BACKSPACE names what it took back, for the title: each kind of record the editor writes.
+TEST_F(KeyTableTest, UndoNamesTheRecordItTookBack) {
+    const struct {
+        std::string keys;
+        std::string name;
+    } cases[] = {
+        {"3", "brick kind A3"},
+        {" ", "brick at (15, 10)"},
+        {"!", "start of player 1 begun"},
+        {"! n", "start position of player 1"},
+        {"\" e", "start position of player 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        type(c.keys + "\b");
+        EXPECT_EQ(session.state.lastUndone, c.name);
+    }
+}
+
 TEST_F(KeyTableTest, ACharacterOfNoKeyStaysInLastKey) {
     type("x");
     EXPECT_EQ(session.state.lastKey, 'x');
