@@ -678,14 +678,33 @@ const tests = [
             assert.equal(kept[0].level, "CASTLE.QX");
             await page.evaluate(() => qx.refreshFiles());
             await waitFor(page, () => !document.getElementById("abandoned").hidden, "the abandoned levels");
+            // A restore changes the game folder: it waits for a program in another tab, and
+            // the other tabs hear of it.
+            const other = await openPage(context, `${base}index.html`);
+            await other.evaluate(() => qx.startEditor("other"));
+            await waitFor(other, () => qx.running, "an editor in the other tab");
+            const restoreState = () => document.getElementById("abandoned-state").textContent;
+            await page.bringToFront();
+            await page.click("#abandoned button");
+            await waitFor(page, () => document.getElementById("abandoned-state").textContent !== "", "the refused restore");
+            assert.equal(await page.evaluate(restoreState),
+                         "The level can be restored once the level editor on OTHER.QX has ended: it runs in another tab or window of this browser.");
+            assert.ok(!("CASTLE.QX" in await folderFiles(page)), "nothing restored while the other tab's editor runs");
+            await other.bringToFront();
+            await typeScript(other, "<Enter><Wait 300>!<Space>nQ");
+            await waitFor(other, () => qx.lastExit !== null, "the other tab's editor to end");
+            await page.bringToFront();
+            await page.evaluate(() => { document.getElementById("abandoned-state").textContent = ""; });
             await page.click("#abandoned button");
             await waitFor(page, () => document.getElementById("abandoned-state").textContent !== "", "the restore");
-            assert.equal(await page.evaluate(() => document.getElementById("abandoned-state").textContent),
-                         "CASTLE.QX is back in the game folder.");
+            assert.equal(await page.evaluate(restoreState), "CASTLE.QX is back in the game folder.");
             const files = await folderFiles(page);
-            assert.equal(describe(files), describe({ "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n25\r\n10\r\n") }));
+            assert.equal(describe({ "CASTLE.QX": files["CASTLE.QX"] }),
+                         describe({ "CASTLE.QX": Buffer.from("#1\r\n15\r\n10\r\n25\r\n10\r\n") }));
             assert.deepEqual(await page.evaluate(() => QxAbandoned.list()), [], "the copy went back");
-            assert.deepEqual(page.errors, [], "errors on the page");
+            await waitFor(other, () => [...document.querySelectorAll("#files a")].some((a) => a.textContent === "CASTLE.QX"),
+                          "CASTLE.QX in the other tab's list");
+            assert.deepEqual([...page.errors, ...other.errors], [], "errors on the pages");
         } finally {
             await context.close();
         }

@@ -56,8 +56,10 @@ const QxAbandoned = (() => {
     }
 
     // The list of kept copies in the element, each with a button that puts it back; hidden
-    // when there is none. afterRestore(message) runs once a copy is back.
-    function show(element, folder, afterRestore) {
+    // when there is none. change(what, work) runs a change of the game folder once no
+    // program works on it (or throws why not); afterRestore(message) runs once a copy is
+    // back, or tells why it is not.
+    function show(element, folder, change, afterRestore) {
         element.textContent = "";
         const copies = list();
         element.hidden = copies.length === 0;
@@ -74,7 +76,13 @@ const QxAbandoned = (() => {
             button.dataset.needsIdle = "";
             button.textContent = `Restore ${copy.level}`;
             button.title = `Put ${copy.level}, thrown away with ESC on ${copy.when}, back into the game folder`;
-            button.addEventListener("click", async () => afterRestore(await restore(copy, folder)));
+            button.addEventListener("click", async () => {
+                try {
+                    await afterRestore(await change("The level can be restored", () => restore(copy, folder)));
+                } catch (error) {
+                    await afterRestore(String(error && error.message || error));
+                }
+            });
             item.append(button, ` thrown away on ${copy.when}`);
             items.appendChild(item);
         }

@@ -607,15 +607,17 @@ const qx = (() => {
         }
         $("empty").hidden = state.folder.kind !== "browser" || !files.length;
         refreshLevels(files);
-        QxAbandoned.show($("abandoned"), state.folder, async (message) => {
-            await refreshFiles();
-            $("abandoned-state").textContent = message;
-        });
-        QxUnsaved.show($("unsaved"), state.folder, async (what, work) => {
+        // A change of the game folder from a list of kept files: the other tabs hear of it.
+        const changeAndAnnounce = async (what, work) => {
             const message = await changeFolder(what, work);
             QxTabs.announceChange();
             return message;
-        }, async (message) => {
+        };
+        QxAbandoned.show($("abandoned"), state.folder, changeAndAnnounce, async (message) => {
+            await refreshFiles();
+            $("abandoned-state").textContent = message;
+        });
+        QxUnsaved.show($("unsaved"), state.folder, changeAndAnnounce, async (message) => {
             await refreshFiles();
             $("unsaved-state").textContent = message;
         });
