@@ -174,13 +174,11 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
 
     std::unique_ptr<Host> host;
     std::string windowProblem;
-    bool windowFailed = false;
-    if (video == "window" || !video) {
+    const bool windowTried = video == "window" || !video;
+    if (windowTried) {
         // Opening the window is the test of whether one can be opened: asking first
         // would start the window system twice.
         host = openWindowHost(programName, windowProblem);
-        windowFailed =
-            !host && (!windowProblem.empty() || video == "window" || windowCanBeOpened());
     }
     if (!host && noTerminalHost) {
         std::cerr << programName << ": no window can be opened"
@@ -190,8 +188,10 @@ int programMain(std::string_view programName, const std::vector<std::string>& wo
     }
     if (!host) {
         host = makeTerminalHost(programName);
-        // Told once it is known where the run goes instead.
-        if (host && windowFailed) {
+        // Told once it is known where the run goes instead, when a window was wanted or
+        // could have been opened (asked only now: it starts the window system again).
+        if (host && windowTried &&
+            (!windowProblem.empty() || video == "window" || windowCanBeOpened())) {
             std::cerr << programName << ": "
                       << (windowProblem.empty() ? "no window can be opened" : windowProblem)
                       << "; using the terminal\n";
