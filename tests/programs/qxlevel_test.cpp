@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -560,6 +561,29 @@ TEST_F(QxlevelTest, LevelsRenderedInParallelGiveWhatOneAtATimeGives) {
         ++pictures;
     }
     EXPECT_EQ(pictures, 40 - 6 - 1);
+}
+
+// The folder the pictures go to is read once, for what saves of ended processes left there,
+// however many pictures are saved into it (not once for each picture).
+TEST_F(QxlevelTest, TheOutputFolderIsReadOnceForManyPictures) {
+    std::vector<std::string> words = {"render"};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "level" + std::to_string(i) + ".qx";
+        writeFile(work / name, numberedLevel(i));
+        words.push_back(name);
+    }
+    std::filesystem::create_directory(work / "out");
+    const std::string trace = (aux / "trace.txt").string();
+    words.insert(words.end(), {"-j", "1", "-o", "out"});
+    const test::ProgramResult result = test::runProgram(
+        "qxlevel", words, work.path(), aux.path(), {},
+        test::straceLauncher(trace,
+                             {"-f", "-P", (work / "out").string(), "-e", "trace=getdents64"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string calls = readFile(trace);
+    const auto reads = std::count(calls.begin(), calls.end(), '\n');
+    EXPECT_GE(reads, 1) << calls;
+    EXPECT_LE(reads, 4) << calls;
 }
 
 // More levels than a picture that viewers open holds go on numbered sheets of whole rows,

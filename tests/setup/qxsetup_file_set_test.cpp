@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -175,6 +176,38 @@ TEST(SetupFileSet, TwoSavesAtOnceNeverMix) {
         EXPECT_TRUE(now == savedByA || now == savedByB) << "round " << round;
         EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
     }
+}
+
+// The id of a process that has ended: a child that exited and was waited for.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save of the set removes the copies of its files that saves of ended processes kept
+// (their old bytes are out of date once the file is whole again); a running process's
+// copies, and the copies of other files, stay.
+TEST(SetupFileSet, ASaveRemovesTheKeptCopiesOfItsFilesThatEndedSavesLeft) {
+    TempFolder folder{"qxset-"}, scratch{"qxset-"};
+    putOldSet(folder);
+    const std::string ended = std::to_string(endedProcess());
+    const std::vector<std::string> removed = {".qxtools-kept-" + ended + "-a1b2-setup.qx1",
+                                              ".qxtools-kept-" + ended + "-c3d4-p2keys.qx1"};
+    const std::vector<std::string> kept = {".qxtools-kept-1-e5f6-setup.qx1",
+                                           ".qxtools-kept-" + ended + "-a7b8-CASTLE.QX"};
+    for (const std::vector<std::string>& names : {removed, kept}) {
+        for (const std::string& name : names)
+            folder.write(name, "old bytes");
+    }
+    const ProgramResult run = runSetup(kSession, folder, scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& name : removed)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
 
 }  // namespace

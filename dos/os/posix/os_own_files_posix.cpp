@@ -14,8 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -203,25 +204,62 @@ void removeFilesOfEndedSaves(const std::filesystem::path& folder, SaverOfName sa
 
 }  // namespace
 
+namespace {
+
+// The folders this run has saved in, each known by its name and its inode (a folder made
+// anew may get either), with whether another process's kept copy lay in it when it was
+// first read. Saves may run on several threads at once (qxlevel's).
+struct SavedFolders {
+    std::mutex mutex;
+    std::map<std::tuple<std::string, dev_t, ino_t>, bool> keptCopiesSeen;
+};
+
+SavedFolders& savedFolders() {
+    static SavedFolders folders;
+    return folders;
+}
+
+std::optional<std::tuple<std::string, dev_t, ino_t>> folderKey(
+    const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::tuple{folder.native(), status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
 // Removes the temporary files that saves of processes no longer running left in folder (a
 // save killed outright cannot remove its own), the first time this run saves there. Files of
 // running processes, whoever they belong to, and anything that is not an ordinary file stay.
 void removeLeftovers(const std::filesystem::path& folder) {
     // Once a run per folder: a folder of many snapshots is not read again for each one.
-    // A folder is known by its name and its inode (a folder made anew may get either).
-    // Saves may run on several threads at once (qxlevel's).
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 ||
-        !cleaned.insert({folder.native(), status.st_dev, status.st_ino}).second) {
+    SavedFolders& folders = savedFolders();
+    std::lock_guard lock(folders.mutex);
+    const auto key = folderKey(folder);
+    if (!key || folders.keptCopiesSeen.contains(*key))
         return;
-    }
-    removeFilesOfEndedSaves(folder, [](std::string_view name) { return saverOf(name); });
+    bool keptCopies = false;
+    const pid_t self = ::getpid();
+    removeFilesOfEndedSaves(folder, [&keptCopies, self](std::string_view name) {
+        const uint32_t keeper = saverOf(name, kKeptCopyPrefix);
+        keptCopies = keptCopies || (keeper != 0 && static_cast<pid_t>(keeper) != self);
+        return saverOf(name);
+    });
+    folders.keptCopiesSeen.emplace(*key, keptCopies);
 }
 
 void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
+    // Only a folder that held another process's kept copies when this run first read it is
+    // read again, once for each file saved: a folder of many pictures is never read again.
+    {
+        SavedFolders& folders = savedFolders();
+        std::lock_guard lock(folders.mutex);
+        const auto key = folderKey(folder);
+        const auto seen = key ? folders.keptCopiesSeen.find(*key) : folders.keptCopiesSeen.end();
+        if (seen != folders.keptCopiesSeen.end() && !seen->second)
+            return;
+    }
     const std::string file = name.native();
     removeFilesOfEndedSaves(folder, [&file](std::string_view found) {
         return keepsFile(found, std::string_view(file)) ? saverOf(found, kKeptCopyPrefix) : 0;

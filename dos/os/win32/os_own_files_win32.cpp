@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -166,6 +166,44 @@ void removeFilesOfEndedSaves(const std::filesystem::path& folder, const std::wst
     FindClose(search);
 }
 
+std::wstring keptCopyPrefix() {
+    return std::wstring(kKeptCopyPrefix.begin(), kKeptCopyPrefix.end());
+}
+
+// Whether folder holds a kept copy that another process's save made.
+bool holdsOthersKeptCopies(const std::filesystem::path& folder) {
+    const std::wstring pattern = (folder / (keptCopyPrefix() + L"*")).native();
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool others = false;
+    do {
+        const DWORD keeper = saverOf(std::wstring_view(found.cFileName), kKeptCopyPrefix);
+        others = keeper != 0 && keeper != GetCurrentProcessId();
+    } while (!others && FindNextFileW(search, &found));
+    FindClose(search);
+    return others;
+}
+
+// The folders this run has saved in, by their absolute paths, with whether another
+// process's kept copy lay in one when it was first read. Saves may run on several threads
+// at once (qxlevel's).
+struct SavedFolders {
+    std::mutex mutex;
+    std::map<std::wstring, bool> keptCopiesSeen;
+};
+
+SavedFolders& savedFolders() {
+    static SavedFolders folders;
+    return folders;
+}
+
+std::wstring folderKey(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::absolute(folder, error).native();
+}
+
 }  // namespace
 
 // Removes the temporary files that saves of processes no longer running left in folder
@@ -173,24 +211,30 @@ void removeFilesOfEndedSaves(const std::filesystem::path& folder, const std::wst
 // that is not an ordinary file, stay.
 void removeLeftovers(const std::filesystem::path& folder) {
     // Once a run per folder: a folder of many snapshots is not read again for each one.
-    // Saves may run on several threads at once (qxlevel's).
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    static std::set<std::wstring> cleaned;
-    std::error_code error;
-    if (!cleaned.insert(std::filesystem::absolute(folder, error).native()).second)
+    SavedFolders& folders = savedFolders();
+    std::lock_guard lock(folders.mutex);
+    const std::wstring key = folderKey(folder);
+    if (folders.keptCopiesSeen.contains(key))
         return;
     removeFilesOfEndedSaves(folder, kTemporaryPrefix,
                             [](std::wstring_view name) { return saverOf(name); });
+    folders.keptCopiesSeen.emplace(key, holdsOthersKeptCopies(folder));
 }
 
 void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesystem::path& name) {
+    // Only a folder that held another process's kept copies when this run first read it is
+    // read again, once for each file saved: a folder of many pictures is never read again.
+    {
+        SavedFolders& folders = savedFolders();
+        std::lock_guard lock(folders.mutex);
+        const auto seen = folders.keptCopiesSeen.find(folderKey(folder));
+        if (seen != folders.keptCopiesSeen.end() && !seen->second)
+            return;
+    }
     const std::wstring file = name.native();
-    removeFilesOfEndedSaves(
-        folder, std::wstring(kKeptCopyPrefix.begin(), kKeptCopyPrefix.end()),
-        [&file](std::wstring_view found) {
-            return keepsFile(found, std::wstring_view(file)) ? saverOf(found, kKeptCopyPrefix) : 0;
-        });
+    removeFilesOfEndedSaves(folder, keptCopyPrefix(), [&file](std::wstring_view found) {
+        return keepsFile(found, std::wstring_view(file)) ? saverOf(found, kKeptCopyPrefix) : 0;
+    });
 }
 
 // Creates a new file of this process in folder, named prefix, the process id, a dash, a
