@@ -278,7 +278,7 @@ FileFailure createTemporary(const std::filesystem::path& folder, bool createsNew
                             std::filesystem::path& path, bool& folderRefuses) {
     // A replacement is private until it has the old file's permissions.
     const int fd =
-        createOwnFile(folder, kSaveFilePrefix, createsNew ? 0666 : 0600, path, {}, randomPart);
+        createOwnFile(folder, kSaveFilePrefix, createsNew ? 0666 : 0600, path, randomPart);
     if (fd < 0) {
         const int error = errno;
         folderRefuses = error == EACCES || error == EPERM || error == EROFS;

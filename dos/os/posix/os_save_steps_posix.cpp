@@ -77,11 +77,10 @@ FileFailure lastFailure(int fallback) {
 }
 
 int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, mode_t permissions,
-                  std::filesystem::path& path, std::string_view tail, std::string (*part)()) {
+                  std::filesystem::path& path, std::string (*part)()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate =
-            folder /
-            (std::string(prefix) + std::to_string(::getpid()) + "-" + part() + std::string(tail));
+            folder / (std::string(prefix) + std::to_string(::getpid()) + "-" + part());
         int fd =
             ::open(candidate.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, permissions);

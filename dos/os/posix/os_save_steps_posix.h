@@ -17,10 +17,10 @@ namespace qx::os {
 FileFailure systemFailure(int error, int fallback);
 FileFailure lastFailure(int fallback);
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash, the
-// part that part() gives and tail, with exclusive create and no-follow: a file or link at
-// the name is never opened, another name is tried. Gives the descriptor, or -1 with errno set.
+// Creates a new file of this process in folder, named prefix, the process id, a dash and the
+// part that part() gives, with exclusive create and no-follow: a file or link at the name is
+// never opened, another name is tried. Gives the descriptor, or -1 with errno set.
 int createOwnFile(const std::filesystem::path& folder, std::string_view prefix, mode_t permissions,
-                  std::filesystem::path& path, std::string_view tail, std::string (*part)());
+                  std::filesystem::path& path, std::string (*part)());
 
 }  // namespace qx::os

@@ -237,13 +237,13 @@ void removeKeptLeftovers(const std::filesystem::path& folder, const std::filesys
     });
 }
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash, a
-// random part and tail; a file planted at the name is never opened, another name is tried.
+// Creates a new file of this process in folder, named prefix, the process id, a dash and a
+// random part; a file planted at the name is never opened, another name is tried.
 int createOwnFile(const std::filesystem::path& folder, const std::wstring& prefix, File& file,
-                  std::filesystem::path& path, const std::wstring& tail) {
+                  std::filesystem::path& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate =
-            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart() + tail);
+            folder / (prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart());
         int error = createNew(candidate, file);
         if (error == 0) {
             path = candidate;

@@ -28,10 +28,10 @@ int createNew(const std::filesystem::path& path, File& file);
 // a POSIX link) rather than a file of its folder: what it leads to is somewhere else.
 bool isLink(const std::filesystem::path& path, DWORD attributes);
 
-// Creates a new file of this process in folder, named prefix, the process id, a dash, a
-// random part and tail; a file planted at the name is never opened, another name is tried.
+// Creates a new file of this process in folder, named prefix, the process id, a dash and a
+// random part; a file planted at the name is never opened, another name is tried.
 int createOwnFile(const std::filesystem::path& folder, const std::wstring& prefix, File& file,
-                  std::filesystem::path& path, const std::wstring& tail = {});
+                  std::filesystem::path& path);
 
 // Writes all of bytes where the handle's position is; ERROR_SUCCESS or the error.
 DWORD writeFully(HANDLE handle, std::string_view bytes);

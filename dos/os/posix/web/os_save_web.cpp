@@ -56,7 +56,7 @@ bool endIsWaiting() {
 FileFailure createTemporary(const std::filesystem::path& folder, bool, File& file,
                             std::filesystem::path& path, bool& folderRefuses) {
     folderRefuses = false;
-    const int fd = createOwnFile(folder, kSaveFilePrefix, 0666, path, {}, serialPart);
+    const int fd = createOwnFile(folder, kSaveFilePrefix, 0666, path, serialPart);
     if (fd < 0)
         return lastFailure(kErrorAccessDenied);
     FileAccess::adopt(file, fd);
@@ -83,7 +83,7 @@ FileFailure moveIntoPlaceKeepingOld(const std::filesystem::path& temporary,
                                     std::filesystem::path& kept) {
     kept.clear();
     std::filesystem::path aside;
-    const int fd = createOwnFile(folder, kSaveFilePrefix, 0600, aside, {}, serialPart);
+    const int fd = createOwnFile(folder, kSaveFilePrefix, 0600, aside, serialPart);
     if (fd < 0)
         return lastFailure(kErrorAccessDenied);
     ::close(fd);
