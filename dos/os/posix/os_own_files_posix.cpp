@@ -114,7 +114,6 @@ namespace {
 // terminal back; or the default), which then run.
 volatile sig_atomic_t gRecordFd = -1;
 struct sigaction gBeforeFlush[NSIG];
-constexpr int kSignalsThatFlush[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // Async-signal-safe: fdatasync, sigaction and raise only.
 void flushThenEnd(int signal) {
@@ -131,7 +130,7 @@ void flushThenEnd(int signal) {
 void flushOnEndingSignals(File* file) {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        for (const int signal : kSignalsThatFlush) {
+        for (const int signal : kEndingSignals) {
             struct sigaction action {};
             action.sa_handler = flushThenEnd;
             action.sa_flags = SA_RESTART;
