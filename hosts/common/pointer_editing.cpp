@@ -52,7 +52,7 @@ void PointerEditing::press(PcPixel pixel) {
 void PointerEditing::move(PcPixel pixel) {
     pointer_ = pixel;
     // Motion counts only while the button is held; the events before it may hold it.
-    if (!events_.empty() || held_) {
+    if (!events_.empty() || heldAt_) {
         events_.push_back({Event::Kind::Move, pixel});
     }
 }
@@ -92,19 +92,17 @@ void PointerEditing::feed(const ProgramStatus& status, KeyQueue& keyboard) {
 
 void PointerEditing::act(const Event& event, const ProgramStatus& status, KeyQueue& keyboard) {
     if (event.kind == Event::Kind::Release) {
-        held_ = false;
         heldAt_.reset();
         lastCell_.reset();
         return;
     }
-    const bool moved = event.kind == Event::Kind::Move && heldAt_.has_value();
-    const PcPixel from = heldAt_.value_or(event.pixel);
     if (event.kind == Event::Kind::Press) {
-        held_ = true;
         lastCell_.reset();
-    } else if (!held_) {
+    } else if (!heldAt_) {
         return;
     }
+    const bool moved = event.kind == Event::Kind::Move;
+    const PcPixel from = moved ? *heldAt_ : event.pixel;
     heldAt_ = event.pixel;
     if (!editing(status)) {
         lastCell_.reset();

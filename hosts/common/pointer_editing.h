@@ -44,9 +44,8 @@ class PointerEditing {
     void release();
     // The pointer left the picture (or the window): it is over no cell.
     void leave();
-    // A key typed while clicks or drags wait to become keys goes in after their keys, in
-    // the order typed; holdsKeys tells whether keys must come this way.
-    bool holdsKeys() const { return !events_.empty(); }
+    // A key typed while clicks or drags wait to become keys (hasEvents) goes in after their
+    // keys, in the order typed.
     void typeCharacter(uint8_t character);
 
     // Turns the events waiting into keys while the keyboard is empty: each event's keys are
@@ -67,8 +66,8 @@ class PointerEditing {
     void act(const Event& event, const ProgramStatus& status, KeyQueue& keyboard);
 
     std::deque<Event> events_;
-    bool held_ = false;
-    // Where the held pointer was, and the cell it last entered on the play field.
+    // Where the held pointer was (nothing while the button is up), and the cell it last
+    // entered on the play field.
     std::optional<PcPixel> heldAt_;
     std::optional<PcPixel> lastCell_;
     std::optional<PcPixel> pointer_;

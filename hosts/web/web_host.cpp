@@ -140,7 +140,7 @@ void WebHost::takePendingInput(Machine& machine) {
             pointer.release();
         } else if (input.pointer == 3) {
             pointer.leave();
-        } else if (pointer.holdsKeys()) {
+        } else if (pointer.hasEvents()) {
             // Keys typed after a click go after the click's keys.
             pointer.typeCharacter(input.character);
         } else {

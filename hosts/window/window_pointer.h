@@ -31,7 +31,7 @@ class WindowPointer {
     std::optional<PcPixel> overPlayField() const { return editing_.overPlayField(); }
     // A character typed: into the keyboard, or after the keys of the clicks still waiting.
     void typeCharacter(uint8_t character, KeyQueue& keyboard) {
-        if (editing_.holdsKeys()) {
+        if (editing_.hasEvents()) {
             editing_.typeCharacter(character);
         } else {
             keyboard.pushCharacter(character);
