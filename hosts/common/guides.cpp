@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/common/pointer_editing.h"
 #include "hosts/common/start_marks.h"
 
 namespace qx {
@@ -175,24 +176,18 @@ std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int he
 std::vector<GuideRect> pointerGuideRects(const ProgramStatus& status, int pointerX, int pointerY,
                                          int width, int height, GuideMode mode) {
     std::vector<GuideRect> rects;
+    const PcPixel pointer{pointerX, pointerY};
     if (mode == GuideMode::Off || !status.isEditing || width <= 0 || height <= 0 ||
-        pointerX < kFieldLeft || pointerX >= kFieldLeft + kFieldColumns * kCell ||
-        pointerY < kFieldTop || pointerY >= kFieldTop + kFieldRows * kCell)
+        !onPlayField(pointer))
         return rects;
     const Scale scale(width, height);
-    int left = pointerX;
-    int top = pointerY;
-    int size = 1;
-    if (!status.inStartPositionMode) {
-        left = kFieldLeft + (pointerX - kFieldLeft) / kCell * kCell;
-        top = pointerY / kCell * kCell;
-        size = kCell;
-    }
-    const size_t first = rects.size();
-    addFrame(rects, scale.x(left), scale.y(top), scale.x(left + size), scale.y(top + size),
-             scale.line(), kPointerGuideColor);
-    for (size_t i = first; i < rects.size(); ++i) {
-        rects[i].alpha = kPointerGuideAlpha;
+    // Placing a start position the pointer's pixel, else its cell.
+    const PcPixel corner = status.inStartPositionMode ? pointer : cellOf(pointer);
+    const int size = status.inStartPositionMode ? 1 : kCell;
+    addFrame(rects, scale.x(corner.x), scale.y(corner.y), scale.x(corner.x + size),
+             scale.y(corner.y + size), scale.line(), kPointerGuideColor);
+    for (GuideRect& rect : rects) {
+        rect.alpha = kPointerGuideAlpha;
     }
     return rects;
 }
