@@ -6,14 +6,12 @@
 #include <optional>
 
 #include "dos/escaped_text.h"
+#include "pc/adapter.h"
 #include "pc/cp437.h"
 #include "pc/key_queue.h"
 
 namespace qx {
 namespace {
-
-constexpr uint64_t kPcScreenWidth = 320;
-constexpr uint64_t kPcScreenHeight = 200;
 
 struct NamedKey {
     std::string_view name;  // lower case
@@ -331,8 +329,8 @@ class Parser {
             const size_t begin = i;
             while (i < argument.end && text_[i] != ' ')
                 ++i;
-            const uint64_t largest =
-                numbers.size() % 2 == 0 ? kPcScreenWidth - 1 : kPcScreenHeight - 1;
+            const auto largest = static_cast<uint64_t>(numbers.size() % 2 == 0 ? kScreenWidth - 1
+                                                                               : kScreenHeight - 1);
             const std::optional<uint64_t> number = numberIn(Span{begin, i}, largest);
             if (!number || numbers.size() == wanted) {
                 failAt(begin, display + " needs " + std::to_string(wanted) +
