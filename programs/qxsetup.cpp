@@ -1,8 +1,5 @@
 // The setup screen: reads setup.qx1 from the current directory and writes the game's settings;
 // --choose picks the game folder on a screen first.
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <array>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "dos/os/os_files.h"
 #include "dos/program_end.h"
 #include "dos/unsaved_files.h"
+#include "hosts/common/host_os.h"
 #include "hosts/program_main.h"
 #include "pc/machine.h"
 #include "programs/command_line.h"
@@ -61,14 +59,11 @@ constexpr qx::CommandLineSyntax kSyntax = {
 // not there, as for a program run from its build folder.
 std::optional<std::filesystem::path> sampleSetupFile() {
 #ifdef _WIN32
-    std::wstring program(MAX_PATH, L'\0');
-    const DWORD length =
-        GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    if (length == 0 || length >= program.size())
+    const std::string program = qx::ownProgramPath();
+    if (program.empty())
         return std::nullopt;
-    program.resize(length);
     const std::filesystem::path sample =
-        std::filesystem::path(program).parent_path() / "sample" / "setup.qx1";
+        qx::os::pathFromUtf8(program).parent_path() / "sample" / "setup.qx1";
 #else
     const std::filesystem::path sample = QX_SAMPLE_SETUP_FILE;
 #endif
