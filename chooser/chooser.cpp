@@ -244,13 +244,8 @@ class Chooser {
     }
 
     void selectLevel(const std::string& dosName) {
-        for (size_t i = 0; i < folder_.entries.size(); ++i) {
-            if (folder_.entries[i].kind == ChooserEntry::Kind::Level &&
-                folder_.entries[i].dosName == dosName) {
-                select(i);
-                return;
-            }
-        }
+        if (const ChooserEntry* level = findLevel(folder_, dosName))
+            select(static_cast<size_t>(level - folder_.entries.data()));
     }
 
     // The setup screen runs on the folder's setup.qx1; without one, the chooser offers to
