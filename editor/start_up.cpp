@@ -173,10 +173,11 @@ void writeFileRefusal(Machine& machine, const std::string& levelFileName,
 // read-only level being continued, or a new level in a folder that takes no new file.
 void refuseWhatCannotBeWritten(Machine& machine, const std::string& levelFileName,
                                bool continuing) {
-    const std::optional<std::filesystem::path> existing = findEntry(machine, levelFileName);
-    const os::FileFailure failure = continuing && existing
-                                        ? os::refusalToRewrite(*existing)
-                                        : os::refusalToAddFiles(machine.currentDirectory);
+    // Only a level being continued is looked for: a new one is a file the folder must take.
+    const std::optional<std::filesystem::path> existing =
+        continuing ? findEntry(machine, levelFileName) : std::nullopt;
+    const os::FileFailure failure = existing ? os::refusalToRewrite(*existing)
+                                             : os::refusalToAddFiles(machine.currentDirectory);
     if (!failure)
         return;
     writeFileRefusal(machine, levelFileName,
