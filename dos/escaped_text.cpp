@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "dos/os/os_files.h"
+
 namespace qx {
 
 std::string escapedExcerpt(std::string_view text, size_t maxLength) {
@@ -29,6 +31,10 @@ std::string escapedExcerpt(std::string_view text, size_t maxLength) {
 
 std::string escapedText(std::string_view text) {
     return escapedExcerpt(text, std::string::npos);
+}
+
+std::string escapedPath(const std::filesystem::path& path) {
+    return escapedText(os::utf8FromPath(path));
 }
 
 }  // namespace qx

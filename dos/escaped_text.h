@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ std::string escapedExcerpt(std::string_view text, size_t maxLength = 60);
 // All of text, escaped as escapedExcerpt escapes it: how every name, argument and
 // environment value is shown, so that none can put its own bytes on a terminal.
 std::string escapedText(std::string_view text);
+
+// A path, as escapedText shows its UTF-8 spelling.
+std::string escapedPath(const std::filesystem::path& path);
 
 }  // namespace qx

@@ -19,9 +19,9 @@ std::variant<LevelToOpen, std::string> levelToOpen(std::string_view utf8Path) {
     LevelToOpen level;
     level.folder = path.parent_path();
     if (!isExistingFolder(level.folder))
-        return "there is no folder " + escapedText(os::utf8FromPath(level.folder));
+        return "there is no folder " + escapedPath(level.folder);
     if (isExistingFolder(path))
-        return escapedText(os::utf8FromPath(path)) + " is a folder, not a level file";
+        return escapedPath(path) + " is a folder, not a level file";
 
     // A name without an extension is the level of that name with .qx.
     const bool hasExtension = fileName.find('.') != std::string::npos;

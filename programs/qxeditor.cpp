@@ -76,9 +76,8 @@ bool changeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {
-        std::cerr << kSyntax.program << ": cannot change into "
-                  << qx::escapedText(qx::os::utf8FromPath(folder)) << ": " << error.message()
-                  << "\n";
+        std::cerr << kSyntax.program << ": cannot change into " << qx::escapedPath(folder) << ": "
+                  << error.message() << "\n";
     }
     return !error;
 }

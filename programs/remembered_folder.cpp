@@ -82,8 +82,7 @@ void rememberFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(path->parent_path(), made);
     const os::FileFailure failure = made ? os::FileFailure{} : os::saveFile(*path, *text);
     if (made || failure) {
-        std::cerr << "the chosen folder cannot be remembered in "
-                  << escapedText(os::utf8FromPath(*path)) << ": "
+        std::cerr << "the chosen folder cannot be remembered in " << escapedPath(*path) << ": "
                   << (made ? made.message() : failure.reason) << "\n";
     }
 }

@@ -19,7 +19,7 @@ namespace {
 // link, folder or special file of that name is refused, never written through.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     if (os::FileFailure failure = os::saveFile(path, bytes)) {
-        error = "cannot write " + escapedText(os::utf8FromPath(path)) + ": " + failure.reason;
+        error = "cannot write " + escapedPath(path) + ": " + failure.reason;
         return false;
     }
     return true;
@@ -31,8 +31,7 @@ bool removeIfPresent(const std::filesystem::path& path, std::string& error) {
     if (!std::filesystem::is_symlink(path, code) && !std::filesystem::exists(path, code))
         return true;
     if (int failed = os::removeFile(path)) {
-        error = "cannot remove " + escapedText(os::utf8FromPath(path)) + ": DOS error " +
-                std::to_string(failed);
+        error = "cannot remove " + escapedPath(path) + ": DOS error " + std::to_string(failed);
         return false;
     }
     return true;
@@ -73,11 +72,10 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
     std::error_code code;
     std::filesystem::create_directories(directory, code);
     if (code)
-        return "cannot create the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
-               ": " + code.message();
+        return "cannot create the snapshot folder " + escapedPath(directory) + ": " +
+               code.message();
     if (!std::filesystem::is_directory(directory, code)) {
-        return "the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
-               " is not a folder";
+        return "the snapshot folder " + escapedPath(directory) + " is not a folder";
     }
     // A file of a name nobody else uses, saved and removed again.
     for (int number = 1; number <= 1000; ++number) {
@@ -89,11 +87,11 @@ std::optional<std::string> prepareShotsDirectory(const std::filesystem::path& di
             return std::nullopt;
         }
         if (failure.dosError != kErrorFileExists) {
-            return "cannot write into the snapshot folder " +
-                   escapedText(os::utf8FromPath(directory)) + ": " + failure.reason;
+            return "cannot write into the snapshot folder " + escapedPath(directory) + ": " +
+                   failure.reason;
         }
     }
-    return "cannot write into the snapshot folder " + escapedText(os::utf8FromPath(directory)) +
+    return "cannot write into the snapshot folder " + escapedPath(directory) +
            ": no free name for a test file";
 }
 
@@ -111,8 +109,7 @@ bool writeSnapshot(const Adapter& adapter, const std::filesystem::path& director
     std::string png;
     std::string pngError;
     if (!encodePng(image, png, pngError)) {
-        error = "cannot write " + escapedText(os::utf8FromPath(withExtension(".png"))) + ": " +
-                pngError;
+        error = "cannot write " + escapedPath(withExtension(".png")) + ": " + pngError;
         return false;
     }
     if (!writeFile(withExtension(".png"), png, error))
@@ -166,7 +163,7 @@ bool writeGuidesSnapshot(const Adapter& adapter, const ProgramStatus& status, Gu
     std::string png;
     std::string pngError;
     if (!encodePng(image, png, pngError)) {
-        error = "cannot write " + escapedText(os::utf8FromPath(path)) + ": " + pngError;
+        error = "cannot write " + escapedPath(path) + ": " + pngError;
         return false;
     }
     return writeFile(path, png, error);

@@ -29,11 +29,11 @@ std::optional<std::filesystem::path> saveScreenshot(const std::filesystem::path&
         if (!failure)
             return path;
         if (failure.dosError != kErrorFileExists) {
-            error = escapedText(os::utf8FromPath(path)) + ": " + failure.reason;
+            error = escapedPath(path) + ": " + failure.reason;
             return std::nullopt;
         }
     }
-    error = "no free screenshot number in " + escapedText(os::utf8FromPath(folder));
+    error = "no free screenshot number in " + escapedPath(folder);
     return std::nullopt;
 }
 

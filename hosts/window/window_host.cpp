@@ -361,8 +361,7 @@ class WindowHost : public Host, private PacedDisplay {
         renderScreen(machine.adapter, pacer_.presentedPhase(), image);
         std::string error;
         if (auto path = saveScreenshot(machine.currentDirectory, image, error)) {
-            std::fprintf(stderr, "Screenshot saved as %s\n",
-                         escapedText(os::utf8FromPath(path->filename())).c_str());
+            std::fprintf(stderr, "Screenshot saved as %s\n", escapedPath(path->filename()).c_str());
         } else {
             std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
         }

@@ -294,18 +294,16 @@ SettingsFile loadSettingsFile(const std::filesystem::path& path) {
     const os::FileFailure failure = os::readWholeFile(path, kWindowSettingsLimit, text);
     if (failure && failure.dosError != kErrorFileNotFound) {
         std::fprintf(stderr, "%s: %s; the window starts with its defaults\n",
-                     escapedText(os::utf8FromPath(path)).c_str(), failure.reason.c_str());
+                     escapedPath(path).c_str(), failure.reason.c_str());
         SettingsFile file;
         file.leaveAlone();
         return file;
     }
     SettingsFile file = SettingsFile::parse(text, warnings);
     for (size_t i = 0; i < warnings.size() && i < kWindowSettingsWarnings; ++i)
-        std::fprintf(stderr, "%s:%s\n", escapedText(os::utf8FromPath(path)).c_str(),
-                     warnings[i].c_str());
+        std::fprintf(stderr, "%s:%s\n", escapedPath(path).c_str(), warnings[i].c_str());
     if (warnings.size() > kWindowSettingsWarnings) {
-        std::fprintf(stderr, "%s: %zu more lines passed over\n",
-                     escapedText(os::utf8FromPath(path)).c_str(),
+        std::fprintf(stderr, "%s: %zu more lines passed over\n", escapedPath(path).c_str(),
                      warnings.size() - kWindowSettingsWarnings);
     }
     return file;
@@ -317,11 +315,11 @@ bool saveSettingsFile(const std::filesystem::path& path, std::string_view text,
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (code) {
-        error = escapedText(os::utf8FromPath(folder)) + ": " + code.message();
+        error = escapedPath(folder) + ": " + code.message();
         return false;
     }
     if (os::FileFailure failure = os::saveFile(path, text)) {
-        error = escapedText(os::utf8FromPath(path)) + ": " + failure.reason;
+        error = escapedPath(path) + ": " + failure.reason;
         return false;
     }
     return true;

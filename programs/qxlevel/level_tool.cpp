@@ -123,10 +123,6 @@ std::string shown(std::string_view text) {
     return escapedText(text);
 }
 
-std::string shownPath(const fs::path& path) {
-    return escapedText(os::utf8FromPath(path));
-}
-
 // A usage error: its message, printed after "qxlevel: ".
 struct UsageError {
     std::string message;
@@ -552,7 +548,7 @@ class LevelTool {
             if (bytes) {
                 background->bytes = std::move(*bytes);
             } else {
-                background->problem = shownPath(*path) + ": " + error;
+                background->problem = escapedPath(*path) + ": " + error;
             }
         }
         known = std::move(background);
@@ -587,7 +583,7 @@ class LevelTool {
         const fs::path& used = background->used;
         LevelScreen screen(LevelBackground{background->bytes, !line_.render.noBackground});
         if (!screen.shown()) {
-            say(to, shownPath(used) + ": not a 256-colour PCX picture the editor can show");
+            say(to, escapedPath(used) + ": not a 256-colour PCX picture the editor can show");
             worsen(code, kLevelToolTrouble);
             return std::nullopt;
         }
@@ -595,7 +591,7 @@ class LevelTool {
             return RgbImage{};
         }
         if (screen.passedOver()) {
-            say(to, shownPath(used) +
+            say(to, escapedPath(used) +
                         ": the editor passes over this picture (it is no 256-colour PCX picture "
                         "of version 5 with a palette) and shows the level on black, as drawn here");
         }
@@ -657,7 +653,7 @@ class LevelTool {
         rules.fillEmptyFileInPlace = true;
         std::string error;
         if (!writePng(path, image, error, rules)) {
-            say(to, shownPath(path) + ": " + error);
+            say(to, escapedPath(path) + ": " + error);
             return false;
         }
         return true;
@@ -687,12 +683,12 @@ class LevelTool {
             folder = os::pathFromUtf8(*r.output);
             if (fs::exists(fs::symlink_status(*folder, code)) &&
                 !fs::is_directory(fs::symlink_status(*folder, code))) {
-                say("-o " + shownPath(*folder) + ": with several levels, -o names a folder");
+                say("-o " + escapedPath(*folder) + ": with several levels, -o names a folder");
                 return std::nullopt;
             }
             fs::create_directories(*folder, code);
             if (code) {
-                say(shownPath(*folder) + ": " + code.message());
+                say(escapedPath(*folder) + ": " + code.message());
                 return std::nullopt;
             }
         }
@@ -703,7 +699,7 @@ class LevelTool {
             name.replace_extension(".png");
             const fs::path path = folder ? *folder / name : name;
             if (!taken.insert(path.lexically_normal()).second) {
-                say("two levels would both be drawn into " + shownPath(path) +
+                say("two levels would both be drawn into " + escapedPath(path) +
                     "; use --sheet, or render them one by one");
                 return std::nullopt;
             }
@@ -836,7 +832,7 @@ class LevelTool {
             say(std::to_string(drawable.size()) + " levels make a picture larger than viewers " +
                 "open (" + std::to_string(kLargestSheetSide) + " pixels a side): they go on " +
                 std::to_string(sheets) + " sheets of up to " + std::to_string(perSheet) + ", " +
-                shownPath(names.front()) + " to " + shownPath(names.back()));
+                escapedPath(names.front()) + " to " + escapedPath(names.back()));
         }
 
         // The sheets are encoded side by side, each on its own share of the processors:
@@ -881,7 +877,7 @@ class LevelTool {
         bool writing = writer.open(toStandardOutput ? std::nullopt : std::optional<fs::path>(path),
                                    levels.size(), width, height, error);
         const auto fail = [&] {
-            say(to, (toStandardOutput ? std::string("standard output") : shownPath(path)) + ": " +
+            say(to, (toStandardOutput ? std::string("standard output") : escapedPath(path)) + ": " +
                         error);
             worsen(code, kLevelToolTrouble);
             writing = false;
