@@ -282,7 +282,7 @@ const qx = (() => {
         if (program !== "qxeditor")
             return "The setup screen";
         const word = words[words.length - 1] || "";
-        return `The level editor on ${levelNameOf(word).toUpperCase()}.QX`;
+        return `The level editor on ${levelFileOf(word)}`;
     }
 
     // Runs work (a change to the folder's files) unless a program runs on the folder, in
@@ -319,7 +319,7 @@ const qx = (() => {
     // The level an editor's words open ("CASTLE.QX"), or null for any other program.
     function editedLevel(program, words) {
         const word = program === "qxeditor" ? words.filter((w) => !w.startsWith("--")).pop() : undefined;
-        return word ? `${levelNameOf(word)}.QX`.toUpperCase() : null;
+        return word ? levelFileOf(word) : null;
     }
 
     async function start(program, words) {
@@ -337,7 +337,7 @@ const qx = (() => {
             return false;
         }
         setBusy(true);
-        const levelFile = program === "qxeditor" && words.length ? `${levelNameOf(words[words.length - 1]).toUpperCase()}.QX` : null;
+        const levelFile = program === "qxeditor" && words.length ? levelFileOf(words[words.length - 1]) : null;
         const run = { levelFile, program, what, messages: [], printed: [], early: [], partial: new Set(), stored: new Set(),
                       ended: false, hostStarted: false, unlock };
         state.run = run;
@@ -471,8 +471,13 @@ const qx = (() => {
         return name.slice(0, 8);
     }
 
+    // The level file a word names, as the editor names it ("CASTLE.QX").
+    function levelFileOf(word) {
+        return `${levelNameOf(word)}.QX`.toUpperCase();
+    }
+
     function levelExists(word) {
-        const wanted = `${levelNameOf(word)}.QX`.toUpperCase();
+        const wanted = levelFileOf(word);
         return state.files.some((file) => file.name.toUpperCase() === wanted);
     }
 
