@@ -124,11 +124,7 @@ installer_case() {
             "$menu/BLORVIK-ZAP Level Editor.lnk" >"$dir/menu.out" 2>"$dir/menu.err" 9>&- ||
             status=$?
         echo "$status" >"$dir/menu.rc") &
-    find_chooser_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
-        [ -n "$window" ]
-    }
-    if ! wait_until 60 find_chooser_window; then
+    if ! wait_until 60 find_editor_window; then
         fail "installer: the Start menu entry opened no editor; stderr: $(cat "$dir/menu.err")"
         ok=false
     else

@@ -821,6 +821,16 @@ wait_until() {
     done
 }
 
+# The editor's window, by its title: "qxeditor", or with what it works on ("qxeditor -
+# choose a level - C:\..."). find_editor_window puts it in the caller's window and tells
+# whether there is one; xdotool's own waiting gives up when a window it looks at goes
+# meanwhile, so callers ask again instead (wait_until).
+window_id() { xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1 || true; }
+find_editor_window() {
+    window=$(window_id)
+    [ -n "$window" ]
+}
+
 # window_start NAME: starts the packaged qxeditor.exe on level "castle" in the window, in a
 # fresh folder without edback.pcx (the built-in picture is shown), and waits until the
 # editing screen is up: the level file has its first line.
@@ -837,13 +847,7 @@ window_start() {
 # window_enter NAME: finds the window, gives it the focus, and leaves the help screen.
 window_enter() {
     local dir=$tmp/$1 window=""
-    # xdotool's own waiting gives up when a window it looks at goes meanwhile: it is asked
-    # again instead.
-    find_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
-        [ -n "$window" ]
-    }
-    if ! wait_until 60 find_window; then
+    if ! wait_until 60 find_editor_window; then
         fail "$1: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
         return 1
     fi
@@ -925,8 +929,7 @@ pixel_at() {
     od -An -tu1 -j "$offset" -N 3 "$file" | awk '{ print $3, $2, $1 }'
 }
 set_dpi() {
-    "$wineserver" -k 9>&- 2>/dev/null || true
-    "$wineserver" -w 9>&- 2>/dev/null || true
+    restart_wine
     timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
         >/dev/null 2>&1 9>&- || fail "dpi: LogPixels $1 could not be set"
     "$wineserver" -w 9>&- 2>/dev/null || true
@@ -939,11 +942,7 @@ dpi_case() {
         cd "$dir/work" && env -u QX_VIDEO -u QX_KEYS -u QX_SHOTS timeout 120 "$wine" \
             "$windows_bin/qxeditor.exe" castle >"$dir/out" 2>"$dir/err" 9>&- || status=$?
         echo "$status" >"$dir/rc") &
-    find_dpi_window() {
-        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) || true
-        [ -n "$window" ]
-    }
-    if ! wait_until 60 find_dpi_window; then
+    if ! wait_until 60 find_editor_window; then
         fail "$name: no window; stderr: $(cat "$dir/err")"
         return
     fi
@@ -975,7 +974,6 @@ rm -f "$window_ini"
 # A window left maximised opens maximised next time, and its own size is the one remembered
 # and given back. A person maximises and restores it with a double click on openbox's title
 # bar, just above the window's top left corner (which xwininfo tells).
-window_id() { xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1 || true; }
 window_box() { xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left|Width:|Height:/ {printf "%s ", $NF}'; }
 double_click_title_bar() {
     local x y
@@ -1123,13 +1121,7 @@ desktop_start() {
 desktop_session() {
     local case_name=$1 level=$2 dir=$tmp/$1 window=""
     shift 2
-    find_desktop_window() {
-        # "qxeditor", or with what it works on: "qxeditor - choose a level - C:\...".
-        window=$(xdotool search --onlyvisible --name '^qxeditor( - |$)' 2>/dev/null | head -1) ||
-            true
-        [ -n "$window" ]
-    }
-    if ! wait_until 60 find_desktop_window; then
+    if ! wait_until 60 find_editor_window; then
         fail "$case_name: no qxeditor window opened; stderr: $(cat "$dir/err" 2>/dev/null)"
         return
     fi
