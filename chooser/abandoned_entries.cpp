@@ -1,6 +1,7 @@
 #include "chooser/abandoned_entries.h"
 
 #include "dos/abandoned_levels.h"
+#include "dos/dos_errors.h"
 
 namespace qx {
 
@@ -34,7 +35,7 @@ ChooserFolder abandonedLevelsList() {
 std::string restoreAbandonedEntry(Machine& machine, const ChooserEntry& entry) {
     const AbandonedLevel level{entry.name, entry.dosName, entry.when};
     if (const os::FileFailure failure = restoreAbandonedLevel(machine, level)) {
-        if (failure.dosError == 80)
+        if (failure.dosError == kErrorFileExists)
             return entry.dosName + " IS HERE ALREADY: IT IS NOT REPLACED";
         return entry.dosName + " CANNOT BE RESTORED: " + failure.reason;
     }

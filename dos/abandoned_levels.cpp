@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 // "2027-01-03_11-37-25": the date and time that begins every kept copy's name.
 constexpr size_t kTimeLength = 19;
-// A kept copy is read back whole; no level the editor writes in a working day comes near.
-constexpr size_t kLargestCopy = 256 * 1024 * 1024;
 
 // The level's name in a kept copy's name: after the time, a number that tells copies of one
 // second apart, and "_".
@@ -128,7 +126,7 @@ os::FileFailure restoreAbandonedLevel(Machine& machine, const AbandonedLevel& le
     if (findEntry(machine, level.levelFileName))
         return {80, level.levelFileName + " is there already"};
     std::string bytes;
-    if (os::FileFailure failure = os::readWholeFile(level.path, kLargestCopy, bytes))
+    if (os::FileFailure failure = os::readWholeFile(level.path, kLargestAbandonedLevel, bytes))
         return failure;
     if (os::FileFailure failure =
             os::saveFile(machine.currentDirectory / os::pathFromUtf8(level.levelFileName), bytes,

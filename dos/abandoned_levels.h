@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,9 @@ class Machine;
 // kAbandonedLevelDays days.
 inline constexpr size_t kMostAbandonedLevels = 100;
 inline constexpr int kAbandonedLevelDays = 30;
+// The largest level kept, or read back: no level the editor writes in a working day comes
+// near.
+inline constexpr size_t kLargestAbandonedLevel = 256 * 1024 * 1024;
 
 struct AbandonedLevel {
     std::filesystem::path path;  // the kept copy

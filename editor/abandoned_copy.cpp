@@ -13,9 +13,6 @@
 namespace qx {
 namespace {
 
-// The level file is read back whole to be kept; a level typed in a run is far smaller.
-constexpr size_t kLargestKept = 256 * 1024 * 1024;
-
 // The first line the editing screen writes for every new level: a new level holding only
 // it has nothing to keep.
 constexpr std::string_view kFirstLine = "#1\r\n";
@@ -34,7 +31,7 @@ void keepWhatEscThrowsAway(EditorSession& session) {
     if (!path)
         return;
     std::string bytes;
-    if (os::FileFailure failure = os::readWholeFile(*path, kLargestKept, bytes)) {
+    if (os::FileFailure failure = os::readWholeFile(*path, kLargestAbandonedLevel, bytes)) {
         tell(failure.reason);
         return;
     }
