@@ -21,12 +21,7 @@ void saveFileSet(Machine& machine, const std::vector<NamedBytes>& files) {
     const os::SetFailure failed = os::saveFileSet(set);
     if (!failed)
         return;
-    std::string name;
-    for (size_t i = 0; i < set.size(); ++i) {
-        if (set[i].path == failed.path)
-            name = files[i].name;
-    }
-    runtimeError(machine, failed.failure.dosError, name, failed.failure.reason);
+    runtimeError(machine, failed.failure.dosError, files[failed.index].name, failed.failure.reason);
 }
 
 }  // namespace qx

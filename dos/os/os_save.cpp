@@ -476,11 +476,11 @@ SetFailure saveFileSet(const std::vector<SetFile>& files) {
     std::vector<Save> saves(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         if (FileFailure failure = saves[i].begin(files[i].path))
-            return {failure, files[i].path};
+            return {failure, i};
         if (FileFailure failure = saves[i].write(files[i].bytes))
-            return {failure, files[i].path};
+            return {failure, i};
         if (FileFailure failure = saves[i].state_->ready())
-            return {failure, files[i].path};
+            return {failure, i};
     }
     // Then each takes its name, its old file kept until all have: a file that fails
     // puts every one before it back.
@@ -495,7 +495,7 @@ SetFailure saveFileSet(const std::vector<SetFile>& files) {
             }
             saves[j].state_->forgetOld();
         }
-        return {failure, files[i].path};
+        return {failure, i};
     }
     for (Save& save : saves) {
         save.state_->forgetOld();

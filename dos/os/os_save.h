@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -72,10 +73,10 @@ struct SetFile {
     std::string bytes;
 };
 
-// Why a set could not be saved, and the file of the set that failed.
+// Why a set could not be saved, and which file of the set failed (its index).
 struct SetFailure {
     FileFailure failure;
-    std::filesystem::path path;
+    size_t index = 0;
 
     explicit operator bool() const { return static_cast<bool>(failure); }
 };
