@@ -160,7 +160,7 @@ std::string_view guideModeName(GuideMode mode) {
 }
 
 std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int height,
-                                  GuideMode mode) {
+                                  GuideMode mode, std::optional<PcPixel> pointer) {
     std::vector<GuideRect> rects;
     if (mode == GuideMode::Off || !status.isEditing || width <= 0 || height <= 0)
         return rects;
@@ -170,6 +170,11 @@ std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int he
     // A start mark on the cursor's cell stays readable: it is drawn over the outline.
     addCursor(rects, status, scale);
     addStartMarks(rects, status, scale);
+    if (pointer) {
+        const std::vector<GuideRect> outline =
+            pointerGuideRects(status, pointer->x, pointer->y, width, height, mode);
+        rects.insert(rects.end(), outline.begin(), outline.end());
+    }
     return rects;
 }
 

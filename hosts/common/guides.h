@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/pointer_editing.h"
 #include "hosts/common/screen_render.h"
 #include "pc/program_status.h"
 
@@ -38,9 +39,10 @@ inline constexpr Rgb kGuideShadowColor{0, 0, 0};
 // The guides of an editing program's status over its 320x200 screen shown as a picture of
 // width x height pixels (any scale, any aspect), to be painted in order; none when the
 // status is not one of editing or the mode is Off. A screen pixel (x, y) covers picture
-// columns x * width / 320 up to (x + 1) * width / 320, and likewise rows.
+// columns x * width / 320 up to (x + 1) * width / 320, and likewise rows. With the mouse
+// pointer's pixel, its outline (pointerGuideRects) comes last.
 std::vector<GuideRect> guideRects(const ProgramStatus& status, int width, int height,
-                                  GuideMode mode);
+                                  GuideMode mode, std::optional<PcPixel> pointer = std::nullopt);
 
 // The colour and the opacity of the faint outline of the cell under the mouse pointer.
 inline constexpr Rgb kPointerGuideColor{255, 255, 255};

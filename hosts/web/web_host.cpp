@@ -320,12 +320,8 @@ EMSCRIPTEN_KEEPALIVE int qx_guide_rects(int width, int height, int mode) {
     const qx::GuideMode guideMode = mode == 2   ? qx::GuideMode::WithGrid
                                     : mode == 1 ? qx::GuideMode::On
                                                 : qx::GuideMode::Off;
-    std::vector<qx::GuideRect> rects = qx::guideRects(qx::gStatus, width, height, guideMode);
-    if (const std::optional<qx::PcPixel> pointer = qx::webPointer().overPlayField()) {
-        const std::vector<qx::GuideRect> outline =
-            qx::pointerGuideRects(qx::gStatus, pointer->x, pointer->y, width, height, guideMode);
-        rects.insert(rects.end(), outline.begin(), outline.end());
-    }
+    const std::vector<qx::GuideRect> rects =
+        qx::guideRects(qx::gStatus, width, height, guideMode, qx::webPointer().overPlayField());
     qx::gGuideRects.clear();
     for (const qx::GuideRect& rect : rects) {
         qx::gGuideRects.insert(qx::gGuideRects.end(),

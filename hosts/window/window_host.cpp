@@ -184,14 +184,9 @@ class WindowHost : public Host, private PacedDisplay {
             return false;
         if (adapter.mode == kGraphicsMode) {
             const PixelRect& picture = pictureRenderer_.pictureRect();
-            std::vector<GuideRect> rects =
-                guideRects(status_, picture.width, picture.height, guides_);
-            if (const std::optional<PcPixel> pointer = pointer_.overPlayField()) {
-                const std::vector<GuideRect> outline = pointerGuideRects(
-                    status_, pointer->x, pointer->y, picture.width, picture.height, guides_);
-                rects.insert(rects.end(), outline.begin(), outline.end());
-            }
-            drawGuideOverlay(renderer_, picture, rects);
+            drawGuideOverlay(renderer_, picture,
+                             guideRects(status_, picture.width, picture.height, guides_,
+                                        pointer_.overPlayField()));
         }
         if (helpShown_)
             drawHelpOverlay(
