@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qx {
+
+// The hosts' help key, and how long after a program's start the title names it.
+inline constexpr std::string_view kHelpKey = "Ctrl+/";
+inline constexpr uint64_t kHelpHintNs = 10'000'000'000;
 
 // The help a window or a page shows over the picture on its help key: the keys and the
 // mouse that a program's host adds beside the DOS program's own keys, for the program

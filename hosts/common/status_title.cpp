@@ -1,5 +1,6 @@
 #include "hosts/common/status_title.h"
 
+#include "hosts/common/help_text.h"
 #include "pc/cp437.h"
 
 namespace qx {
@@ -75,6 +76,18 @@ std::string statusTitle(const ProgramStatus& status, std::string_view programNam
         }
     }
     return withoutControls(title);
+}
+
+std::string hostTitle(const ProgramStatus& status, std::string_view programName,
+                      std::optional<PcPixel> pointer, bool capsLock, bool helpHinted) {
+    std::string title = statusTitle(status, programName);
+    if (status.awaitingDirection && capsLock)
+        title += " - CAPS LOCK is on";
+    if (const std::string shown = pointerTitle(status, pointer); !shown.empty())
+        title += " - " + shown;
+    if (helpHinted)
+        title += " - " + helpHint(kHelpKey);
+    return title;
 }
 
 }  // namespace qx

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "hosts/common/pointer_editing.h"
 #include "pc/program_status.h"
 
 namespace qx {
@@ -18,5 +20,12 @@ namespace qx {
 // programName stands in until the program has named itself. The file's name is code page
 // 437, as every text of the PC; the title holds no control characters.
 std::string statusTitle(const ProgramStatus& status, std::string_view programName);
+
+// The whole title a window or the page shows: statusTitle; then, while a direction letter
+// is awaited with CAPS LOCK on, "CAPS LOCK is on" (upper-case letters are ignored there, as
+// on DOS); the pointer's place over the play field (pointerTitle); and while helpHinted,
+// the help key.
+std::string hostTitle(const ProgramStatus& status, std::string_view programName,
+                      std::optional<PcPixel> pointer, bool capsLock, bool helpHinted);
 
 }  // namespace qx

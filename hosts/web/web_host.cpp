@@ -59,8 +59,6 @@ namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // A keyboard poll asks for this little time; it sleeps until something happens instead.
 constexpr uint64_t kKeyboardPollNs = 2'000'000;
-// How long after the page was opened the status names the help key.
-constexpr uint64_t kHelpHintNs = 10'000'000'000;
 
 // Input the page passed on and the program has not taken yet: characters, or a break, or
 // the pointer (its kind as qx_pointer takes it, and its PC pixel).
@@ -78,6 +76,17 @@ ProgramStatus gStatus;
 std::vector<int32_t> gGuideRects;
 // Caps Lock is on: upper-case letters count for nothing where a direction is awaited.
 bool gCapsLock = false;
+// The name the program runs under, until it names itself in its status.
+std::string gProgramName;
+
+// The page's status line: the program's last status with what the page adds to it (the
+// pointer, Caps Lock, and in the program's first seconds the help key).
+void showStatusTitle() {
+    const bool helpHinted = emscripten_get_now() * 1e6 < static_cast<double>(kHelpHintNs);
+    const std::string title =
+        hostTitle(gStatus, gProgramName, webPointer().overPlayField(), gCapsLock, helpHinted);
+    qxShowStatus(title.c_str(), gStatus.isEditing);
+}
 
 void wakeProgram() {
     EM_ASM({
@@ -88,7 +97,8 @@ void wakeProgram() {
 
 }  // namespace
 
-WebHost::WebHost(std::string_view programName) : programName_(programName) {
+WebHost::WebHost(std::string_view programName) {
+    gProgramName = programName;
     gPending.clear();
     gStatus = ProgramStatus{};
     qxHostStarted();
@@ -252,16 +262,7 @@ void WebHost::present(const Machine& machine, BlinkPhase phase, uint64_t frame) 
 
 void WebHost::statusChanged(const ProgramStatus& status) {
     gStatus = status;
-    std::string title = statusTitle(status, programName_);
-    if (const std::string shown = pointerTitle(status, webPointer().overPlayField());
-        !shown.empty())
-        title += " - " + shown;
-    if (status.awaitingDirection && gCapsLock)
-        title += " - CAPS LOCK is on";
-    // The help key, named in the program's first seconds.
-    if (realNs() < kHelpHintNs)
-        title += " - " + helpHint("Ctrl+/");
-    qxShowStatus(title.c_str(), status.isEditing);
+    showStatusTitle();
 }
 
 void WebHost::capsLock(bool on) {
@@ -269,8 +270,7 @@ void WebHost::capsLock(bool on) {
         return;
     gCapsLock = on;
     if (gStatus.awaitingDirection)
-        qxShowStatus((statusTitle(gStatus, "qxeditor") + (on ? " - CAPS LOCK is on" : "")).c_str(),
-                     true);
+        showStatusTitle();
 }
 
 void WebHost::toggleGuides() {
@@ -283,7 +283,7 @@ void WebHost::toggleFullscreen() {
 
 void WebHost::toggleHelp() {
     std::string text;
-    for (const std::string& line : helpLines(gStatus.programName, "Ctrl+/")) {
+    for (const std::string& line : helpLines(gStatus.programName, kHelpKey)) {
         text += line;
         text += '\n';
     }

@@ -51,7 +51,6 @@ class WebHost : public Host {
     void present(const Machine& machine, BlinkPhase phase, uint64_t frame);
     void takePendingInput(Machine& machine);
 
-    std::string programName_;
     // How far the program's clock is behind the page's: what the last wait overran.
     uint64_t lagNs_ = 0;
     std::optional<uint64_t> lastFrame_;

@@ -53,9 +53,6 @@ constexpr int kMostFramesToShowTheEnd = 100;
 // and the system's own Ctrl+Break key end the run as closing the window does. Called on the
 // console's own thread, or in SDL's message handling; SDL's event queue may be filled from
 // any thread.
-// The help key, and how long the title names it after the window opens.
-constexpr std::string_view kHelpKey = "Ctrl+/";
-constexpr uint64_t kHelpHintNs = 10'000'000'000;
 
 void pushQuitEvent() {
     SDL_Event event{};
@@ -105,16 +102,9 @@ class WindowHost : public Host, private PacedDisplay {
     }
 
     void showTitle() {
-        std::string title = statusTitle(status_, title_);
-        // Upper-case letters are ignored where the direction is awaited, as on DOS.
-        if (status_.awaitingDirection && (SDL_GetModState() & KMOD_CAPS) != 0)
-            title += " - CAPS LOCK is on";
-        if (const std::string pointer = pointerTitle(status_, pointer_.overPlayField());
-            !pointer.empty())
-            title += " - " + pointer;
         helpHinted_ = realNs() < kHelpHintNs;
-        if (helpHinted_)
-            title += " - " + helpHint(kHelpKey);
+        std::string title = hostTitle(status_, title_, pointer_.overPlayField(),
+                                      (SDL_GetModState() & KMOD_CAPS) != 0, helpHinted_);
         if (title != shownTitle_) {
             shownTitle_ = std::move(title);
             SDL_SetWindowTitle(window_, shownTitle_.c_str());
