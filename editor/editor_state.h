@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +69,7 @@ struct EditorState {
     std::optional<ContinuedLevel> continued;
     // This run's claim on the level file, held from the moment the file exists until the
     // program ends, so that no second editor opens the level meanwhile.
-    std::shared_ptr<os::EditLock> editLock = std::make_shared<os::EditLock>();
+    os::EditLock editLock;
 };
 
 }  // namespace qx

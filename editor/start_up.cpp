@@ -271,7 +271,7 @@ void claimLevelFile(Machine& machine, EditorState& state, Vga* graphics) {
     const std::optional<std::filesystem::path> entry = findEntry(machine, state.levelFileName);
     if (!entry)
         return;
-    const os::EditLock::Outcome outcome = state.editLock->take(*entry);
+    const os::EditLock::Outcome outcome = state.editLock.take(*entry);
     if (outcome == os::EditLock::Outcome::Taken) {
         if (graphics != nullptr) {
             graphics->enterTextMode();
@@ -279,7 +279,7 @@ void claimLevelFile(Machine& machine, EditorState& state, Vga* graphics) {
         refuseLevelInUse(machine, state.levelFileName);
     }
     if (outcome == os::EditLock::Outcome::Failed) {
-        const os::FileFailure& failure = state.editLock->failure();
+        const os::FileFailure& failure = state.editLock.failure();
         runtimeError(machine, failure.dosError, state.levelFileName, failure.reason);
     }
 }
