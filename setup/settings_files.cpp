@@ -97,27 +97,11 @@ std::vector<NamedBytes> settingsFileSet(const SetupRecords& records) {
     return files;
 }
 
-void writeSetupFile(Machine& machine, const GameSettings& settings) {
-    TextFile file(machine);
-    file.assign(kSetupFileName);
-    file.rewrite(CreateMode::Replace);
-    file.writeText(setupFileBytes(settings));
-    file.close();
-}
-
 void writeSampleSetupFile(Machine& machine) {
     TextFile file(machine);
     file.assign(kSetupFileName);
     file.rewrite(CreateMode::Exclusive);
     file.writeText(sampleSetupFile());
-    file.close();
-}
-
-void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys) {
-    TextFile file(machine);
-    file.assign(playerKeyFileName(player));
-    file.rewrite(CreateMode::Replace);
-    file.writeText(playerKeyFileBytes(keys));
     file.close();
 }
 

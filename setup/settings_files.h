@@ -29,16 +29,9 @@ std::vector<NamedBytes> settingsFileSet(const SetupRecords& records);
 // run-time error; a file that ends early leaves the fields not yet read at 0.
 void readSetupFile(Machine& machine, GameSettings& settings);
 
-// Writes settings to "setup.qx1", 13 lines. The old file is replaced only once the new
-// one is complete, so a failed write leaves it as it was.
-void writeSetupFile(Machine& machine, const GameSettings& settings);
-
 // Creates "setup.qx1" as a copy of the sample setup file; one that appeared meanwhile is
 // refused with error 80, never replaced.
 void writeSampleSetupFile(Machine& machine);
-
-// Writes one player's keys to that player's key file, eight lines of one byte each.
-void writePlayerKeyFile(Machine& machine, int player, const PlayerKeys& keys);
 
 // The save of "EXIT AND SAVE": settingsFileSet saved as one set, all or nothing; a failure
 // ends the program with the run-time error of the file that failed, after the whole set

@@ -5,13 +5,28 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dos/file_set.h"
 #include "dos/program_end.h"
 #include "tests/setup/setup_test_support.h"
 
 namespace qx::test {
 namespace {
+
+// The files EXIT AND SAVE writes for these settings and, for each player given keys, that
+// player's key file, saved as it saves them.
+void saveSetupFiles(Machine& machine, const GameSettings& settings,
+                    const std::vector<std::pair<int, PlayerKeys>>& keys = {}) {
+    SetupRecords records;
+    records.settings = settings;
+    for (const auto& [player, playerKeys] : keys) {
+        records.playerKeys[player - 1] = playerKeys;
+        records.keysCaptured[player - 1] = 1;
+    }
+    saveFileSet(machine, settingsFileSet(records));
+}
 
 // Builds a GameSettings from the 13 values in the setup file's line order.
 GameSettings fromLines(int16_t lives, int32_t points, int16_t length, int16_t speed,
@@ -144,37 +159,37 @@ TEST(ReadSetupFile, FindsTheFileWhateverItsCase) {
     EXPECT_EQ(settings, kOneToThirteen);
 }
 
-TEST(WriteSetupFile, WritesThirteenLinesInLineOrder) {
+TEST(SaveSetupFile, WritesThirteenLinesInLineOrder) {
     SetupFixture f;
-    ASSERT_EQ(f.runUntilHalt([&] { writeSetupFile(f.machine, kOneToThirteen); }), -1);
+    ASSERT_EQ(f.runUntilHalt([&] { saveSetupFiles(f.machine, kOneToThirteen); }), -1);
     EXPECT_EQ(visible(f.folder.read("setup.qx1")), visible(kThirteenLines));
 }
 
-TEST(WriteSetupFile, WritesNegativeAndWideValuesInShortestDecimal) {
+TEST(SaveSetupFile, WritesNegativeAndWideValuesInShortestDecimal) {
     SetupFixture f;
     const GameSettings settings =
         fromLines(-5, 99900, 0, -32768, 32767, 100, 10000, 0, 32700, 2, -1, 10000, 0);
-    ASSERT_EQ(f.runUntilHalt([&] { writeSetupFile(f.machine, settings); }), -1);
+    ASSERT_EQ(f.runUntilHalt([&] { saveSetupFiles(f.machine, settings); }), -1);
     EXPECT_EQ(visible(f.folder.read("setup.qx1")),
               visible("-5\r\n99900\r\n0\r\n-32768\r\n32767\r\n100\r\n10000\r\n0\r\n32700\r\n"
                       "2\r\n-1\r\n10000\r\n0\r\n"));
     EXPECT_EQ(f.folder.entries(), std::vector<std::string>{"setup.qx1"});
 }
 
-TEST(WriteSetupFile, ReadingBackGivesTheSameValues) {
+TEST(SaveSetupFile, ReadingBackGivesTheSameValues) {
     SetupFixture f;
     const GameSettings settings =
         fromLines(-5, -2147483647 - 1, 7, -32768, 32767, 1, 2, 3, 4, 5, 6, 7, 8);
     GameSettings readBack;
     ASSERT_EQ(f.runUntilHalt([&] {
-        writeSetupFile(f.machine, settings);
+        saveSetupFiles(f.machine, settings);
         readSetupFile(f.machine, readBack);
     }),
               -1);
     EXPECT_EQ(readBack, settings);
 }
 
-TEST(WriteSetupFile, AFileReadWithExtraLinesIsWrittenWithThirteen) {
+TEST(SaveSetupFile, AFileReadWithExtraLinesIsWrittenWithThirteen) {
     SetupFixture f;
     f.folder.write("setup.qx1",
                    "1 a\r\n\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"
@@ -182,30 +197,30 @@ TEST(WriteSetupFile, AFileReadWithExtraLinesIsWrittenWithThirteen) {
     GameSettings settings;
     ASSERT_EQ(f.runUntilHalt([&] {
         readSetupFile(f.machine, settings);
-        writeSetupFile(f.machine, settings);
+        saveSetupFiles(f.machine, settings);
     }),
               -1);
     EXPECT_EQ(visible(f.folder.read("setup.qx1")), visible(kThirteenLines));
 }
 
-TEST(WriteSetupFile, KeepsTheSpellingOfTheFileOnDisk) {
+TEST(SaveSetupFile, KeepsTheSpellingOfTheFileOnDisk) {
     SetupFixture f;
     f.folder.write("SETUP.QX1", "9\r\n");
-    ASSERT_EQ(f.runUntilHalt([&] { writeSetupFile(f.machine, kOneToThirteen); }), -1);
+    ASSERT_EQ(f.runUntilHalt([&] { saveSetupFiles(f.machine, kOneToThirteen); }), -1);
     EXPECT_EQ(f.folder.entries(), std::vector<std::string>{"SETUP.QX1"});
     EXPECT_EQ(f.folder.read("SETUP.QX1"), kThirteenLines);
 }
 
-TEST(WriteSetupFile, ARefusedReadOnlyFileIsLeftAsItWas) {
+TEST(SaveSetupFile, ARefusedReadOnlyFileIsLeftAsItWas) {
     SetupFixture f;
     f.folder.write("setup.qx1", "old\r\n");
     ASSERT_EQ(chmod((f.folder.path() / "setup.qx1").c_str(), 0444), 0);
-    EXPECT_EQ(f.runUntilHalt([&] { writeSetupFile(f.machine, kOneToThirteen); }), 5);
+    EXPECT_EQ(f.runUntilHalt([&] { saveSetupFiles(f.machine, kOneToThirteen); }), 5);
     EXPECT_EQ(f.folder.read("setup.qx1"), "old\r\n");
     EXPECT_EQ(f.folder.entries(), std::vector<std::string>{"setup.qx1"});
 }
 
-TEST(WritePlayerKeyFile, WritesEachKeyByteInCaptureOrder) {
+TEST(SavePlayerKeyFile, WritesEachKeyByteInCaptureOrder) {
     SetupFixture f;
     PlayerKeys keys;
     keys.up = 'w';
@@ -217,8 +232,7 @@ TEST(WritePlayerKeyFile, WritesEachKeyByteInCaptureOrder) {
     keys.wall = 10;
     keys.launch = 255;
     ASSERT_EQ(f.runUntilHalt([&] {
-        writePlayerKeyFile(f.machine, 1, keys);
-        writePlayerKeyFile(f.machine, 2, PlayerKeys{});
+        saveSetupFiles(f.machine, kOneToThirteen, {{1, keys}, {2, PlayerKeys{}}});
     }),
               -1);
     EXPECT_EQ(f.folder.read("p1keys.qx1"),
