@@ -5,6 +5,7 @@
 #include <system_error>
 
 namespace qx {
+#if !defined(_WIN32) && !defined(__APPLE__)
 namespace {
 
 // The socket of a local X display ":N" or ":N.S", or nothing for any other name.
@@ -23,8 +24,14 @@ std::string localXSocket(std::string_view display) {
 }
 
 }  // namespace
+#endif
 
 std::string displayProblem(std::string_view sdlError) {
+#if defined(_WIN32) || defined(__APPLE__)
+    // The system's own desktop is the display: no variable names it, SDL tells why.
+    return sdlError.empty() ? "the window system gives no reason"
+                            : "the window system says: " + std::string(sdlError);
+#else
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string named;
@@ -45,6 +52,7 @@ std::string displayProblem(std::string_view sdlError) {
     if (why.empty())
         why = sdlError.empty() ? "the window system gives no reason" : std::string(sdlError);
     return named + " cannot be opened: " + why;
+#endif
 }
 
 }  // namespace qx
