@@ -175,6 +175,11 @@ for index in "${!guides[@]}"; do
     done < "$scratch/blocks-$index"
 done
 
+# A guide's text outside its fenced blocks, and the inline code spans in it (one a line,
+# each once).
+prose() { awk '/^```/ { inside = !inside; next } !inside' "$1"; }
+code_spans() { prose "$1" | grep -o '`[^`]*`' | tr -d '`' | sort -u; }
+
 # The headings of a guide as GitHub anchors them, one a line (a repeated one as NAME-1, ...).
 anchors() {
     awk '/^```/ { inside = !inside; next }
@@ -190,8 +195,7 @@ missing=0
 top_folders=$(cd "$copy" && find . -mindepth 1 -maxdepth 1 -type d | sed 's|^\./||')
 for guide in "${guides[@]}"; do
     # The paths a guide names, from its inline code spans outside the fenced blocks.
-    awk '/^```/ { inside = !inside; next } !inside' "$copy/$guide" |
-        grep -o '`[^`]*`' | tr -d '`' | sort -u > "$scratch/spans" || true
+    code_spans "$copy/$guide" > "$scratch/spans" || true
     while IFS= read -r span; do
         word=${span%% *}
         case "$word" in
@@ -251,13 +255,12 @@ for guide in "${guides[@]}"; do
             echo "check-readme: $guide links to $link, a heading its file does not have" >&2
             missing=1
         fi
-    done < <(awk '/^```/ { inside = !inside; next } !inside' "$copy/$guide" |
-        sed 's/`[^`]*`//g' | grep -o '\](\([^)]*\))' | sed 's/^](\(.*\))$/\1/' || true)
+    done < <(prose "$copy/$guide" | sed 's/`[^`]*`//g' | grep -o '\](\([^)]*\))' |
+        sed 's/^](\(.*\))$/\1/' || true)
 done
 
 # And everything the install puts in bin/ and the manual pages is named in the README.
-awk '/^```/ { inside = !inside; next } !inside' "$copy/README.md" |
-    grep -o '`[^`]*`' | tr -d '`' | sort -u > "$scratch/readme-spans"
+code_spans "$copy/README.md" > "$scratch/readme-spans"
 named() { grep -qxF -- "$1" "$scratch/readme-spans"; }
 if [ -d "$prefix/bin" ]; then
     for program in "$prefix"/bin/*; do
