@@ -4,21 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/common/pointer_editing.h"
+#include "hosts/common/play_field.h"
 #include "hosts/common/start_marks.h"
+#include "pc/adapter.h"
 
 namespace qx {
 namespace {
-
-constexpr int kScreenColumns = 320;
-constexpr int kScreenRows = 200;
-
-// The play field and its grid, in screen pixels.
-constexpr int kFieldLeft = 15;
-constexpr int kFieldTop = 10;
-constexpr int kFieldColumns = 29;
-constexpr int kFieldRows = 17;
-constexpr int kCell = 10;
 
 constexpr Rgb kGridColor{255, 255, 255};
 constexpr uint8_t kGridAlpha = 48;
@@ -27,13 +18,13 @@ constexpr uint8_t kGridAlpha = 48;
 class Scale {
   public:
     Scale(int width, int height) : width_(width), height_(height) {}
-    int x(int screenX) const {
-        return static_cast<int>(int64_t{screenX} * width_ / kScreenColumns);
+    int x(int screenX) const { return static_cast<int>(int64_t{screenX} * width_ / kScreenWidth); }
+    int y(int screenY) const {
+        return static_cast<int>(int64_t{screenY} * height_ / kScreenHeight);
     }
-    int y(int screenY) const { return static_cast<int>(int64_t{screenY} * height_ / kScreenRows); }
     // The width of lines: about half a screen pixel, at least one picture pixel.
     int line() const {
-        const int least = std::min(width_ / kScreenColumns, height_ / kScreenRows);
+        const int least = std::min(width_ / kScreenWidth, height_ / kScreenHeight);
         return std::max(1, (least + 1) / 2);
     }
 
@@ -60,16 +51,16 @@ void addOutlinedFrame(std::vector<GuideRect>& rects, int left, int top, int righ
 
 void addGrid(std::vector<GuideRect>& rects, const Scale& scale) {
     const int top = scale.y(kFieldTop);
-    const int bottom = scale.y(kFieldTop + kFieldRows * kCell);
+    const int bottom = scale.y(kFieldTop + kFieldRows * kFieldCell);
     const int left = scale.x(kFieldLeft);
-    const int right = scale.x(kFieldLeft + kFieldColumns * kCell);
+    const int right = scale.x(kFieldLeft + kFieldColumns * kFieldCell);
     for (int i = 0; i <= kFieldColumns; ++i) {
         rects.push_back(
-            {scale.x(kFieldLeft + i * kCell), top, 1, bottom - top, kGridColor, kGridAlpha});
+            {scale.x(kFieldLeft + i * kFieldCell), top, 1, bottom - top, kGridColor, kGridAlpha});
     }
     for (int j = 0; j <= kFieldRows; ++j) {
         rects.push_back(
-            {left, scale.y(kFieldTop + j * kCell), right - left, 1, kGridColor, kGridAlpha});
+            {left, scale.y(kFieldTop + j * kFieldCell), right - left, 1, kGridColor, kGridAlpha});
     }
 }
 
@@ -93,8 +84,8 @@ void addCursor(std::vector<GuideRect>& rects, const ProgramStatus& status, const
     const int t = scale.line();
     if (!status.inStartPositionMode) {
         addOutlinedFrame(rects, scale.x(status.cursorX), scale.y(status.cursorY),
-                         scale.x(status.cursorX + kCell), scale.y(status.cursorY + kCell), t,
-                         kGuideCursorColor);
+                         scale.x(status.cursorX + kFieldCell), scale.y(status.cursorY + kFieldCell),
+                         t, kGuideCursorColor);
         return;
     }
     const Rgb color = playerColor(status.placingPlayer);
@@ -188,7 +179,7 @@ std::vector<GuideRect> pointerGuideRects(const ProgramStatus& status, int pointe
     const Scale scale(width, height);
     // Placing a start position the pointer's pixel, else its cell.
     const PcPixel corner = status.inStartPositionMode ? pointer : cellOf(pointer);
-    const int size = status.inStartPositionMode ? 1 : kCell;
+    const int size = status.inStartPositionMode ? 1 : kFieldCell;
     addFrame(rects, scale.x(corner.x), scale.y(corner.y), scale.x(corner.x + size),
              scale.y(corner.y + size), scale.line(), kPointerGuideColor);
     for (GuideRect& rect : rects) {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/pointer_editing.h"
+#include "hosts/common/play_field.h"
 #include "hosts/common/screen_render.h"
 #include "pc/program_status.h"
 

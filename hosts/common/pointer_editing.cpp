@@ -7,13 +7,6 @@
 namespace qx {
 namespace {
 
-// The play field and its grid, in screen pixels, as the editor draws them.
-constexpr int kFieldLeft = 15;
-constexpr int kFieldTop = 10;
-constexpr int kFieldRight = 304;
-constexpr int kFieldBottom = 179;
-constexpr int kCell = 10;
-
 void pushTimes(KeyQueue& keyboard, uint8_t scanCode, int times) {
     for (int i = 0; i < times; ++i) {
         keyboard.pushExtended(scanCode);
@@ -34,15 +27,6 @@ bool editing(const ProgramStatus& status) {
 }
 
 }  // namespace
-
-bool onPlayField(PcPixel pixel) {
-    return pixel.x >= kFieldLeft && pixel.x <= kFieldRight && pixel.y >= kFieldTop &&
-           pixel.y <= kFieldBottom;
-}
-
-PcPixel cellOf(PcPixel pixel) {
-    return {kFieldLeft + (pixel.x - kFieldLeft) / kCell * kCell, pixel.y / kCell * kCell};
-}
 
 void PointerEditing::press(PcPixel pixel) {
     pointer_ = pixel;
@@ -126,7 +110,7 @@ void PointerEditing::act(const Event& event, const ProgramStatus& status, KeyQue
             return;
         }
         lastCell_ = cell;
-        pushMoves(keyboard, at, cell, kCell);
+        pushMoves(keyboard, at, cell, kFieldCell);
         at = cell;
         if (status.brickKindCode >= 0) {
             keyboard.pushCharacter(' ');

@@ -5,23 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/play_field.h"
 #include "pc/key_queue.h"
 #include "pc/program_status.h"
 
 namespace qx {
-
-// A pixel of the PC's 320x200 screen.
-struct PcPixel {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const PcPixel&, const PcPixel&) = default;
-};
-
-// Whether a pixel lies on the editor's play field (x 15 to 304, y 10 to 179).
-bool onPlayField(PcPixel pixel);
-
-// The top-left pixel of the play-field cell that holds a pixel of the play field.
-PcPixel cellOf(PcPixel pixel);
 
 // The mouse of a level author, turned into the keys that do the same: a left click on a
 // play-field cell is the arrow keys that take the cursor there and SPACE (so a run with the
