@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <ctime>
 
 #include "dos/os/os_files.h"
 #include "dos/os/os_user_folders.h"
@@ -25,12 +24,6 @@ std::optional<std::filesystem::path> userDataFolder() {
     if (std::optional<std::string> home = variable("HOME"))
         return pathFromUtf8(*home) / ".local" / "share";
     return std::nullopt;
-}
-
-std::tm localTime(std::time_t moment) {
-    std::tm local{};
-    localtime_r(&moment, &local);
-    return local;
 }
 
 }  // namespace qx::os

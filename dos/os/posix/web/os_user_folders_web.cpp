@@ -1,5 +1,3 @@
-#include <ctime>
-
 #include "dos/os/os_user_folders.h"
 
 namespace qx::os {
@@ -8,12 +6,6 @@ namespace qx::os {
 // storage and keeps there (hosts/web/page/abandoned.js), never in the game folder.
 std::optional<std::filesystem::path> userDataFolder() {
     return std::filesystem::path("/userdata");
-}
-
-std::tm localTime(std::time_t moment) {
-    std::tm local{};
-    localtime_r(&moment, &local);
-    return local;
 }
 
 }  // namespace qx::os
