@@ -446,9 +446,7 @@ async function zipRoundTrip(browser, base) {
     const context = await browser.createBrowserContext();
     try {
         const page = await openPage(context, `${base}index.html`);
-        await page.evaluate(async (text) => {
-            await qx.importFiles([new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], "game.zip")]);
-        }, zip.toString("latin1"));
+        await importInto(page, { "game.zip": zip });
         assert.equal(describe(readZip(await exportedZip(page))), describe(sorted(entries)));
         const links = await page.$$eval("#files a", (anchors) => Promise.all(anchors.map(async (a) =>
             [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()), (b) => String.fromCharCode(b)).join("")])));
